@@ -1,0 +1,38 @@
+# Warnings for every target of ours.
+function(trevask_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+# trevask_layer(<name> DEPS <libs...>): a library from every .cpp and .h of the current folder.
+function(trevask_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _cpp)
+    return() # a layer with no sources yet
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  trevask_warnings(${name})
+endfunction()
+
+# trevask_gtests(<layer> LIBS <libs...> [ENV <VAR=value...>]): one GoogleTest executable per
+# test_*.cpp in the current folder, each registered with CTest test by test.
+function(trevask_gtests layer)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    set(_exe ${layer}_${_n})
+    add_executable(${_exe} ${_t} ${_support})
+    target_include_directories(${_exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${_exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    trevask_warnings(${_exe})
+    gtest_discover_tests(${_exe} TEST_PREFIX "${layer}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  endforeach()
+endfunction()

@@ -1,0 +1,37 @@
+// Amplitude and unwrapped phase spectrum of one analysis window.
+#pragma once
+
+#include "engine/xfft.h"
+
+// One bin of a spectrum. fAmplitude is |X[k]| of the unnormalised transform, in units of 16-bit
+// sample values (linear, not dB); fPhase is the unwrapped phase in radians relative to bin 0.
+struct SpectrumBin {
+    float fAmplitude;
+    float fPhase;
+};
+
+// Room for N/2 bins at the largest N.
+inline constexpr int kSpectrumBins = kMaxFFTSize / 2;
+
+// The extremes kept beside a spectrum array, over bins 0 .. N/2-1.
+struct SpectrumExtremes {
+    float fMaxAmplitude; // never below 1e-30: the reference of the dB plot
+    float fMaxPhase;     // >= 0
+    float fMinPhase;     // <= 0 and always < fMaxPhase
+};
+
+// Fills Spectrum[0 .. N/2-1] and the extremes from a window already loaded into FFTData:
+// entry n of FFTData holds (v[n], 0) for n = 0 .. N-1, N = fft.nSize. Runs the transform, then
+// computes the amplitudes, the phases unwrapped along k, and the extremes. Allocates nothing.
+// Bins N/2 and beyond are left as they are.
+void AnalyseSpectrum(CXFFT& fft, SpectrumBin* Spectrum, SpectrumExtremes& extremes);
+
+// One unwrapping step: the phase of bin k from the stored phase of bin k-1 and the principal phase
+// difference d (single precision, in [-pi, pi]). Where rounding the sum pushes the stored step
+// beyond pi in magnitude, the result is brought back by 2*pi, so each stored step stays within pi of
+// its predecessor and the phase stays congruent to the sum modulo 2*pi.
+float UnwrapPhaseStep(float fPrevPhase, float d);
+
+// The extremes that the analysis rules give for a spectrum array that holds only its initial
+// content (amplitude 1e-30, phase 0): used before the first analysis of a file.
+SpectrumExtremes InitialSpectrumExtremes();

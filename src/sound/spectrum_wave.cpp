@@ -1,0 +1,49 @@
+#include "sound/spectrum_wave.h"
+
+#include <new>
+
+#include "sound/user_notice.h"
+
+CSpectrumWave::CSpectrumWave(CXFFT* pFFT_) : pFFT(pFFT_)
+{
+    Spectrum = new (std::nothrow) SpectrumBin[kSpectrumBins];
+    if (!Spectrum) {
+        UserNotice().ShowMessage("Не хватило оперативной памяти для создания Spectrum в WaveSpectrum !",
+                                 NoticeIcon::None);
+    } else {
+        for (int i = 0; i < kSpectrumBins; ++i) {
+            Spectrum[i].fAmplitude = 1e-30f;
+            Spectrum[i].fPhase = 0.0f;
+        }
+    }
+    // Until the first analysis the extremes describe the initial array, so a viewer shown before
+    // any file is open paints a defined picture.
+    const SpectrumExtremes initial = InitialSpectrumExtremes();
+    fMaxAmplitude = initial.fMaxAmplitude;
+    fMaxPhase = initial.fMaxPhase;
+    fMinPhase = initial.fMinPhase;
+}
+
+CSpectrumWave::~CSpectrumWave() { delete[] Spectrum; }
+
+void CSpectrumWave::ComputeSpectrum(int nPos)
+{
+    if (!IsOpen() || !Spectrum || !pFFT)
+        return;
+    WaitCursorScope wait;
+
+    const int N = pFFT->nSize;
+    if (N > kMaxFFTSize)
+        return; // FFTData has no room for more
+    SetWindowLength(N); // a refused length leaves no window; the values then come from the file
+    PositWindow(N / 2 + nPos);
+    DecodeWindowValues(nPos, N, FFTData);
+
+    SpectrumExtremes extremes{fMaxAmplitude, fMaxPhase, fMinPhase};
+    AnalyseSpectrum(*pFFT, Spectrum, extremes);
+    fMaxAmplitude = extremes.fMaxAmplitude;
+    fMaxPhase = extremes.fMaxPhase;
+    fMinPhase = extremes.fMinPhase;
+
+    RequestRepaint();
+}

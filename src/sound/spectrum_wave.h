@@ -1,0 +1,31 @@
+// A sound file together with the spectrum of its current analysis window: what a spectrum viewer
+// is apart from being a window. The viewer derives from it and turns the repaint request into a
+// widget update.
+#pragma once
+
+#include "engine/spectrum.h"
+#include "sound/xwave.h"
+
+class CSpectrumWave : public CXWave {
+public:
+    // pFFT: the program's engine (not owned). Allocates the spectrum array once, for
+    // the largest N; a failed allocation is reported and that array stays null.
+    explicit CSpectrumWave(CXFFT* pFFT);
+    ~CSpectrumWave() override;
+
+    // Analyses the window of N = pFFT->nSize frames that starts at frame nPos: reads it, transforms
+    // it, stores amplitudes and unwrapped phases of bins 0 .. N/2-1 with their extremes, then asks
+    // for a repaint. Does nothing at all when no file is open.
+    void ComputeSpectrum(int nPos);
+
+    // Bins 0 .. N/2-1 are in use; null when it could not be allocated.
+    SpectrumBin* Spectrum = nullptr;
+    CXFFT* pFFT = nullptr;
+    float fMaxAmplitude;
+    float fMaxPhase;
+    float fMinPhase;
+
+protected:
+    // Called after every analysis; the viewer repaints its client area.
+    virtual void RequestRepaint() {}
+};

@@ -1,0 +1,93 @@
+// CXWave: one RIFF WAVE file kept open for shared reading, its format and frame count, one analysis
+// window of raw frames that can be positioned again and again, and playback of frame ranges.
+// Failures are shown through UserNotice() unless bShowMessages is false; operations return plain
+// success values.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/xfft.h"
+#include "sound/playback_device.h"
+#include "sound/riff.h"
+
+// The format record as stored in the "fmt " chunk (18 bytes, byte-packed, little-endian fields).
+#pragma pack(push, 1)
+struct WaveFormatEx {
+    uint16_t wFormatTag;
+    uint16_t nChannels;
+    uint32_t nSamplesPerSec;
+    uint32_t nAvgBytesPerSec;
+    uint16_t nBlockAlign;
+    uint16_t wBitsPerSample;
+    uint16_t cbSize;
+};
+#pragma pack(pop)
+static_assert(sizeof(WaveFormatEx) == 18);
+
+// Largest analysis window, in bytes.
+inline constexpr int32_t kMaxWindowBytes = 0x20000;
+
+class RiffReader; // the open file (defined by the chunk layer)
+
+class CXWave {
+public:
+    CXWave();
+    virtual ~CXWave();
+
+    CXWave(const CXWave&) = delete;
+    CXWave& operator=(const CXWave&) = delete;
+
+    // Closes the file if one is open, stores the path, opens and parses the new file.
+    bool Open(std::string path);
+    // Closes the file; true when closing reported no error. The window is not touched.
+    bool Close();
+    bool IsOpen() const { return bOpen; }
+    int32_t GetSampleCount() const { return nSampleCount; }
+    uint32_t GetSampleRate() const { return WaveFormat.nSamplesPerSec; }
+    uint8_t* GetWindowData() const { return pWindow; }
+
+    // Window length n in frames (even, >= 2); (re)allocates and refills at the stored centre.
+    bool SetWindowLength(int32_t n);
+    // Stores the centre and fills the window with frames [centre - len/2, centre + len/2);
+    // returns the state -1 (starts before the data), 0 (inside) or 1 (reaches the end).
+    int32_t PositWindow(int32_t centre);
+
+    // Plays frames [from, to) of the file at strPath through the default output and returns when
+    // they have played. Errors are shown with the warning icon; nothing stays open afterwards.
+    void PlayRange(int32_t from, int32_t to);
+
+    // Writes (v[n], 0) into dest[n] for n = 0 .. nValues-1, where v is the sequence of sample values
+    // of the frames that start at frame nPos, in file order, each on the signed 16-bit scale
+    // (16-bit samples unchanged, unsigned 8-bit as (v-128)*256, wider integers and floats scaled to
+    // the same range). Frames outside the data chunk give zeros. Values come from the window buffer
+    // when it holds them and from the file otherwise; never reads beyond the window buffer.
+    void DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest);
+
+    const std::string& GetPath() const { return strPath; }
+    const WaveFormatEx& GetFormat() const { return WaveFormat; }
+    int32_t GetWindowLength() const { return nWindowLength; }
+    int32_t GetWindowCentre() const { return nWindowCentre; }
+    const ChunkInfo& GetDataChunk() const { return ckData; }
+
+    // When false, failures are not shown (the same paths run silently).
+    bool bShowMessages = true;
+
+protected:
+    // Builds "Сообщение о звуковом файле - " + strPath + ":\n" + text and shows it (no icon).
+    void ShowMessage(const std::string& text);
+
+    std::string strPath;
+    PlaybackOpenParms mciOpenParms;
+    std::unique_ptr<RiffReader> hmmio;
+    bool bOpen = false;
+    ChunkInfo ckRiff;
+    ChunkInfo ckFormat;
+    ChunkInfo ckData;
+    int32_t nSampleCount = 0;
+    WaveFormatEx WaveFormat{};
+    uint8_t* pWindow = nullptr;
+    int32_t nWindowCentre = 0;
+    int32_t nWindowLength = 0;
+};
