@@ -20,8 +20,8 @@ inline constexpr int kCosTableSize = 81920; // one and a quarter periods of 6553
 
 // The work buffer shared by the analysis and the mixing: they write their input here, call
 // Transform and read the result here. A transform of length N touches entries 0 .. N-1 only.
-// All zero at program start.
-extern FFTComplex FFTData[kMaxFFTSize];
+// All zero at program start. Aligned to a cache line.
+alignas(64) extern FFTComplex FFTData[kMaxFFTSize];
 
 // CosTable[i] = cos(2*pi*i/65536) rounded to float, for i = 0 .. 81919.
 extern float CosTable[kCosTableSize];
