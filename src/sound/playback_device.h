@@ -1,7 +1,18 @@
 // The playback device layer: open a WAVE file by path, report its length in sample frames, play a
 // range of frames to completion, close; a text for every error code.
+//
+// A device is opened with a device type ("waveaudio") and an element (the file's path) and is then
+// addressed by the id the open fills in. The file is read with libsndfile and played through
+// PortAudio's blocking interface on the default output device, with the file's channel count and
+// sample rate. Every command runs to completion before it returns; Play returns once the range has
+// been played out (the stream has drained). No notification, no threads of our own.
+//
+// Ownership: an open device holds its file and a PortAudio session until PlaybackClose; a play
+// holds its output stream only for the duration of the call. Not thread-safe: every command is
+// issued from one thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What PlayRange hands to the device when it opens it, and the id the open fills in.
@@ -10,3 +21,64 @@ struct PlaybackOpenParms {
     std::string strElementName; // the file's path
     int nDeviceId = 0;          // filled in by a successful open; 0 when none is open
 };
+
+// Result of a device command: 0 is success. The range an error code lies in names the layer that
+// produced it, so that the code alone selects its text:
+//   kPlaybackDeviceErrorBase + n  the device layer's own errors (PlaybackDeviceError)
+//   kPlaybackSystemErrorBase + e  the operating system's errno e (opening the element)
+//   kPlaybackSoundFileErrorBase + n  libsndfile error number n (n > 0)
+//   kPlaybackPortAudioErrorBase + (p - paNotInitialized)  PortAudio error p (p < 0)
+using PlaybackError = uint32_t;
+
+inline constexpr PlaybackError kPlaybackOk = 0;
+inline constexpr PlaybackError kPlaybackDeviceErrorBase = 0x100;
+inline constexpr PlaybackError kPlaybackSystemErrorBase = 0x1000;
+inline constexpr PlaybackError kPlaybackSoundFileErrorBase = 0x2000;
+inline constexpr PlaybackError kPlaybackPortAudioErrorBase = 0x3000;
+inline constexpr PlaybackError kPlaybackErrorLayerSpan = 0x1000; // codes per layer
+
+// The device layer's own errors (add kPlaybackDeviceErrorBase for the code).
+enum class PlaybackDeviceError : uint32_t {
+    UnknownDeviceType = 1, // the device type is not "waveaudio"
+    InvalidDeviceId,       // no open device has this id
+    NotWaveFile,           // the element is a sound file, but not a RIFF WAVE file
+    NoOutputDevice,        // the system has no default output device
+    StartBeyondEnd,        // play: the start lies beyond the file's length
+    BadRange,              // play: the end lies before the start or beyond the length
+    ReadFailed,            // play: the file ended or failed before the range was read
+};
+
+constexpr PlaybackError PlaybackErrorCode(PlaybackDeviceError e)
+{
+    return kPlaybackDeviceErrorBase + static_cast<uint32_t>(e);
+}
+
+// Units of positions and lengths for a device. A device opens in milliseconds.
+enum class PlaybackTimeFormat { Milliseconds, Samples };
+
+// Opens parms.strElementName as a device of type parms.strDeviceType. On success fills
+// parms.nDeviceId (never 0); on failure sets it to 0 and leaves nothing open.
+PlaybackError PlaybackOpen(PlaybackOpenParms& parms);
+// Sets the unit of later positions and lengths of the device.
+PlaybackError PlaybackSetTimeFormat(int nDeviceId, PlaybackTimeFormat format);
+// The file's length in the device's time format (milliseconds rounded down).
+PlaybackError PlaybackStatusLength(int nDeviceId, uint32_t& nLength);
+// Plays [nFrom, nTo) in the device's time format and returns once it has been played out.
+// nFrom == nTo plays nothing and succeeds. A start beyond the length is StartBeyondEnd; an end before
+// the start or beyond the length is BadRange.
+PlaybackError PlaybackPlay(int nDeviceId, uint32_t nFrom, uint32_t nTo);
+// Closes the device: its file and PortAudio session. InvalidDeviceId when none is open with the id.
+PlaybackError PlaybackClose(int nDeviceId);
+
+// The text for code (UTF-8): true and text filled for every code the layers know, false (text
+// untouched) for a code none of them knows, including 0.
+bool PlaybackGetErrorText(PlaybackError code, std::string& text);
+
+// What the layer holds open right now; all zero when no device is open and no play is running.
+struct PlaybackResources {
+    int nDevices = 0;       // open device ids
+    int nSoundFiles = 0;    // open libsndfile handles
+    int nStreams = 0;       // open PortAudio streams
+    int nAudioSessions = 0; // PortAudio initialisations not yet terminated
+};
+PlaybackResources PlaybackOpenResources();

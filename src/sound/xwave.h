@@ -90,4 +90,12 @@ protected:
     uint8_t* pWindow = nullptr;
     int32_t nWindowCentre = 0;
     int32_t nWindowLength = 0;
+
+    // Playback
+private:
+    // 0: false. Otherwise shows the code's text (or the fallback text) with the warning icon when
+    // bShowMessages, closes the device and returns true.
+    bool CheckMciResult(PlaybackError code);
+    // Closes the device held in mciOpenParms (if any) and forgets its id.
+    void CloseDevice();
 };

@@ -1,0 +1,49 @@
+// CXWave::PlayRange: plays a range of sample frames of the file at strPath through the playback
+// device layer, one device open → time format → length → play → close per call.
+#include "sound/user_notice.h"
+#include "sound/xwave.h"
+
+void CXWave::PlayRange(int32_t from, int32_t to)
+{
+    mciOpenParms.strDeviceType = "waveaudio";
+    mciOpenParms.strElementName = strPath;
+    if (CheckMciResult(PlaybackOpen(mciOpenParms)))
+        return;
+    if (CheckMciResult(PlaybackSetTimeFormat(mciOpenParms.nDeviceId, PlaybackTimeFormat::Samples)))
+        return;
+    uint32_t nLength = 0;
+    if (CheckMciResult(PlaybackStatusLength(mciOpenParms.nDeviceId, nLength)))
+        return;
+
+    if (from < 0)
+        from = 0;
+    if (to < from)
+        to = from;
+    // Both are non-negative here; a start beyond the length is left for the device to refuse.
+    if (static_cast<uint32_t>(to) > nLength)
+        to = static_cast<int32_t>(nLength);
+
+    if (CheckMciResult(PlaybackPlay(mciOpenParms.nDeviceId, static_cast<uint32_t>(from), static_cast<uint32_t>(to))))
+        return;
+    CloseDevice();
+}
+
+bool CXWave::CheckMciResult(PlaybackError code)
+{
+    if (code == kPlaybackOk)
+        return false;
+    if (bShowMessages) {
+        std::string text;
+        if (!PlaybackGetErrorText(code, text))
+            text = "Неизвестная ошибка воспроизведения звукового файла.";
+        UserNotice().ShowMessage(text, NoticeIcon::Warning);
+    }
+    CloseDevice();
+    return true;
+}
+
+void CXWave::CloseDevice()
+{
+    PlaybackClose(mciOpenParms.nDeviceId);
+    mciOpenParms.nDeviceId = 0;
+}
