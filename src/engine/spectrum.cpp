@@ -24,6 +24,13 @@ float UnwrapPhaseStep(float fPrevPhase, float d)
         fPhase = static_cast<float>(fPhase - kTwoPi);
     else if (fPhase - prev < -kPi)
         fPhase = static_cast<float>(fPhase + kTwoPi);
+    // Far from zero a unit in the last place is larger than the margin that the turn leaves, and
+    // the corrected value can round to just beyond pi on the other side. The nearest value inside
+    // then lies a unit or so closer to the predecessor.
+    while (fPhase - prev > kPi)
+        fPhase = std::nextafter(fPhase, fPrevPhase);
+    while (fPhase - prev < -kPi)
+        fPhase = std::nextafter(fPhase, fPrevPhase);
     return fPhase;
 }
 
