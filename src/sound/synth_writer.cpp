@@ -1,0 +1,191 @@
+#include "sound/synth_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "sound/riff.h"
+
+namespace {
+
+SynthFaultHook gFaultHook;
+
+bool Fails(SynthStep step, int nCall = 0) { return gFaultHook && gFaultHook(step, nCall); }
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates a new file beside path, never replacing an existing one; returns its descriptor or -1.
+int CreateTempBeside(const std::string& path, std::string& tempPath)
+{
+    if (Fails(SynthStep::CreateTemp))
+        return -1;
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::string prefix = FolderOf(path) + "/." + NameOf(path) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%012llx.tmp",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        tempPath = prefix + suffix;
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    tempPath.clear();
+    return -1;
+}
+
+bool WriteAllAt(int fd, uint64_t offset, const void* bytes, size_t count)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        const ssize_t done = pwrite(fd, p, count, static_cast<off_t>(offset));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (done == 0)
+            return false;
+        p += done;
+        offset += static_cast<uint64_t>(done);
+        count -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+} // namespace
+
+class SynthFile {
+public:
+    SynthFile(int fd, std::string path, std::string tempPath)
+        : nFd(fd), strPath(std::move(path)), strTempPath(std::move(tempPath)),
+          writer([this](uint64_t offset, const void* bytes, size_t count) {
+              if (Fails(SynthStep::Write, nWriteCalls++))
+                  return false;
+              return WriteAllAt(nFd, offset, bytes, count);
+          })
+    {
+    }
+
+    // Drops an unfinished file: closes and removes the temporary.
+    ~SynthFile()
+    {
+        if (nFd >= 0)
+            close(nFd);
+        if (!strTempPath.empty())
+            unlink(strTempPath.c_str());
+    }
+
+    SynthFile(const SynthFile&) = delete;
+    SynthFile& operator=(const SynthFile&) = delete;
+
+    bool WriteHeaders(uint32_t sampleRate)
+    {
+        ckRiff.fccType = MakeFourCC('W', 'A', 'V', 'E');
+        ckFormat.ckid = MakeFourCC('f', 'm', 't', ' ');
+        ckFormat.cksize = 16;
+        ckData.ckid = MakeFourCC('d', 'a', 't', 'a');
+        uint8_t format[16];
+        WriteLE16(format, 1);      // PCM
+        WriteLE16(format + 2, 1);  // mono
+        WriteLE32(format + 4, sampleRate);
+        WriteLE32(format + 8, static_cast<uint32_t>(2ull * sampleRate));
+        WriteLE16(format + 12, 2); // bytes per frame
+        WriteLE16(format + 14, 16);
+        return writer.CreateChunk(ckRiff, true) && writer.CreateChunk(ckFormat, false) &&
+               writer.Write(format, sizeof format) && writer.CreateChunk(ckData, false);
+    }
+
+    bool Finish(const int16_t* samples, int32_t N)
+    {
+        std::vector<uint8_t> bytes(static_cast<size_t>(N) * 2);
+        for (int32_t n = 0; n < N; ++n)
+            WriteLE16(bytes.data() + 2 * n, static_cast<uint16_t>(samples[n]));
+        if (!writer.Write(bytes.data(), bytes.size()) || !writer.Ascend(ckData) || !writer.Ascend(ckRiff))
+            return false;
+        // The file must hold exactly what was written, whatever stood in it before.
+        if (ftruncate(nFd, static_cast<off_t>(writer.Tell())) != 0)
+            return false;
+        if (Fails(SynthStep::Flush) || fsync(nFd) != 0)
+            return false;
+        const bool closeFailed = Fails(SynthStep::Close);
+        const int closed = close(nFd);
+        nFd = -1;
+        if (closed != 0 || closeFailed)
+            return false;
+        if (Fails(SynthStep::Rename) || rename(strTempPath.c_str(), strPath.c_str()) != 0)
+            return false;
+        strTempPath.clear();
+        // Make the new name durable too; the file itself is already complete in place.
+        const int dir = open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+        return true;
+    }
+
+private:
+    int nFd;
+    std::string strPath;
+    std::string strTempPath;
+    int nWriteCalls = 0;
+    RiffWriter writer;
+    ChunkInfo ckRiff;
+    ChunkInfo ckFormat;
+    ChunkInfo ckData;
+};
+
+void SynthFileDeleter::operator()(SynthFile* file) const { delete file; }
+
+SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate)
+{
+    if (path.empty() || path.back() == '/')
+        return nullptr;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        // An existing destination must be a file we may replace.
+        if (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0)
+            return nullptr;
+    } else if (errno != ENOENT) {
+        return nullptr;
+    }
+    std::string tempPath;
+    const int fd = CreateTempBeside(path, tempPath);
+    if (fd < 0)
+        return nullptr;
+    SynthFilePtr file(new SynthFile(fd, path, tempPath));
+    if (!file->WriteHeaders(sampleRate))
+        return nullptr; // the deleter removes the temporary
+    return file;
+}
+
+bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N)
+{
+    if (!file || N < 0 || (N > 0 && !samples) || N > (INT32_MAX - 44) / 2)
+        return false;
+    return file->Finish(samples, N);
+}
+
+void SetSynthFaultHookForTesting(SynthFaultHook hook) { gFaultHook = std::move(hook); }

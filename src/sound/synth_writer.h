@@ -1,0 +1,37 @@
+// The synthesised sound file: mono, 16-bit PCM RIFF WAVE, exactly 44 + 2*N bytes for N samples.
+// Written in two halves around the mixing: BeginSynthFile creates the file and writes everything up
+// to the sample data, FinishSynthFile writes the samples and completes it.
+//
+// The bytes go to a temporary file in the destination folder; only a complete, flushed file is
+// moved over the destination path. Whatever was at the path stays untouched until then, and on any
+// failure (or when the open file is dropped without finishing) the temporary file is removed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class SynthFile; // an open synthesised file (defined in synth_writer.cpp)
+
+struct SynthFileDeleter {
+    void operator()(SynthFile* file) const;
+};
+using SynthFilePtr = std::unique_ptr<SynthFile, SynthFileDeleter>;
+
+// Creates the file for path (UTF-8) at sampleRate samples per second and writes the RIFF, "fmt "
+// and "data" headers. Returns null, with nothing created or changed, when the path is a folder,
+// its folder does not exist or cannot be written, or any header write fails.
+SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate);
+
+// Writes samples[0 .. N-1] (signed 16-bit, little-endian in the file), corrects the chunk sizes,
+// flushes, closes, and moves the file over the destination. True only when the file at the path
+// is then complete; false leaves the path as it was. The file is consumed either way.
+bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N);
+
+// Test seam: the steps of writing a synthesised file that can be made to fail.
+enum class SynthStep { CreateTemp, Write, Flush, Close, Rename };
+// When set, the hook is asked before each step (Write: once per write call, counted from 0 within
+// one file) and a true answer makes that step fail as an I/O error would. Pass {} to remove it.
+using SynthFaultHook = std::function<bool(SynthStep step, int nCall)>;
+void SetSynthFaultHookForTesting(SynthFaultHook hook);

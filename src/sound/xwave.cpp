@@ -1,0 +1,252 @@
+#include "sound/xwave.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "sound/user_notice.h"
+
+namespace {
+
+constexpr uint16_t kTagPcm = 1;
+constexpr uint16_t kTagFloat = 3;
+constexpr uint16_t kTagExtensible = 0xFFFE;
+// Bytes 24 .. 39 of an extensible "fmt " chunk hold the sub-format GUID; its last 14 bytes are
+// fixed for the PCM and float sub-formats, the first two hold the plain format tag.
+constexpr uint32_t kSubFormatOffset = 24;
+constexpr uint32_t kExtensibleFmtBytes = 40;
+constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+} // namespace
+
+CXWave::CXWave() = default;
+
+CXWave::~CXWave()
+{
+    delete[] pWindow;
+    pWindow = nullptr;
+    if (bOpen)
+        Close();
+}
+
+void CXWave::ShowMessage(const std::string& text)
+{
+    UserNotice().ShowMessage("Сообщение о звуковом файле - " + strPath + ":\n" + text, NoticeIcon::None);
+}
+
+bool CXWave::Open(std::string path)
+{
+    if (bOpen)
+        Close();
+    else
+        Reset();
+    strPath = std::move(path);
+    bWindowFilled = false;
+    bOpen = ParseFile();
+    if (bOpen)
+        FitWindowToFormat();
+    return bOpen;
+}
+
+void CXWave::Reset()
+{
+    hmmio.reset();
+    bOpen = false;
+    nWindowLength = 0;
+}
+
+bool CXWave::Close()
+{
+    uint32_t result = 5; // invalid handle: nothing is open
+    if (hmmio) {
+        result = hmmio->Close();
+        hmmio.reset();
+    }
+    bOpen = false;
+    return !CheckMmioResult(result);
+}
+
+bool CXWave::CheckMmioResult(uint32_t code)
+{
+    if (code == 0)
+        return false;
+    char text[64];
+    switch (code) {
+    case kRiffErrCannotWrite:
+        std::snprintf(text, sizeof text, "%li = MMIOERR_CANNOTWRITE", static_cast<long>(code));
+        break;
+    case kRiffErrCannotSeek:
+        std::snprintf(text, sizeof text, "%li = MMIOERR_CANNOTSEEK", static_cast<long>(code));
+        break;
+    case kRiffErrChunkNotFound:
+        std::snprintf(text, sizeof text, "%li = MMIOERR_CHUNKNOTFOUND", static_cast<long>(code));
+        break;
+    default:
+        std::snprintf(text, sizeof text, "%s", "Неизвестная ошибка");
+        break;
+    }
+    if (bShowMessages)
+        ShowMessage(text);
+    return true;
+}
+
+bool CXWave::ParseFile()
+{
+    if (!OpenMmio()) {
+        if (bShowMessages)
+            ShowMessage("Файл не открывается.");
+        return false;
+    }
+    if (DescendWave() && ReadFormat() && DescendData()) {
+        const int64_t frames = static_cast<int64_t>(ckData.cksize) / WaveFormat.nBlockAlign;
+        // Positions are 32-bit frame indices; frames beyond the largest one cannot be addressed.
+        nSampleCount = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
+        return true;
+    }
+    Close();
+    return false;
+}
+
+bool CXWave::OpenMmio()
+{
+    hmmio.reset();
+    auto source = OpenRiffFileSource(strPath);
+    if (!source)
+        return false;
+    hmmio = std::make_unique<RiffReader>(std::move(source));
+    return true;
+}
+
+bool CXWave::DescendWave()
+{
+    ckRiff = ChunkInfo{};
+    ckRiff.fccType = MakeFourCC('W', 'A', 'V', 'E');
+    return !CheckMmioResult(hmmio->DescendRiff(ckRiff));
+}
+
+bool CXWave::ReadFormat()
+{
+    ckFormat = ChunkInfo{};
+    ckFormat.ckid = MakeFourCC('f', 'm', 't', ' ');
+    if (CheckMmioResult(hmmio->DescendChunk(ckFormat, ckRiff)))
+        return false;
+
+    // The record holds the first 18 bytes; a shorter chunk leaves cbSize 0. Fewer than 16 bytes
+    // leave the frame size undefined and are refused like an unreadable chunk.
+    const char* const kFormatError = "Ошибка чтения звукового файла.\nНе читается чанк формата.";
+    uint8_t raw[sizeof(WaveFormatEx)] = {};
+    const int64_t wanted = std::min<int64_t>(ckFormat.cksize, sizeof raw);
+    const int64_t got = ckFormat.cksize < 16 ? 0 : hmmio->Read(raw, wanted);
+    WaveFormat.wFormatTag = ReadLE16(raw);
+    WaveFormat.nChannels = ReadLE16(raw + 2);
+    WaveFormat.nSamplesPerSec = ReadLE32(raw + 4);
+    WaveFormat.nAvgBytesPerSec = ReadLE32(raw + 8);
+    WaveFormat.nBlockAlign = ReadLE16(raw + 12);
+    WaveFormat.wBitsPerSample = ReadLE16(raw + 14);
+    WaveFormat.cbSize = ReadLE16(raw + 16);
+    if (ckFormat.cksize < 16 || got != wanted || WaveFormat.nBlockAlign == 0) {
+        if (bShowMessages) {
+            ShowMessage(kFormatError);
+            if (got == -1)
+                ShowMessage("Плохая ошибка.\nВозвращен код ошибки -1 при чтении чанка формата");
+        }
+        return false;
+    }
+
+    uint8_t subFormat[16];
+    const uint8_t* pSubFormat = nullptr;
+    if (ckFormat.cksize >= kExtensibleFmtBytes &&
+        hmmio->Seek(static_cast<int64_t>(ckFormat.dwDataOffset) + kSubFormatOffset) >= 0 &&
+        hmmio->Read(subFormat, sizeof subFormat) == static_cast<int64_t>(sizeof subFormat))
+        pSubFormat = subFormat;
+    if (!SelectSampleKind(pSubFormat)) {
+        if (bShowMessages)
+            ShowMessage("Формат звукового файла не поддерживается.");
+        return false;
+    }
+    // The search for the data goes on from the byte after the format data.
+    hmmio->Seek(static_cast<int64_t>(ckFormat.dwDataOffset) + ckFormat.cksize);
+    return true;
+}
+
+bool CXWave::SelectSampleKind(const uint8_t* subFormat)
+{
+    eSampleKind = SampleKind::None;
+    uint16_t tag = WaveFormat.wFormatTag;
+    if (tag == kTagExtensible) {
+        if (!subFormat || std::memcmp(subFormat + 2, kSubFormatTail, sizeof kSubFormatTail) != 0)
+            return false;
+        tag = ReadLE16(subFormat);
+    }
+    const int bits = WaveFormat.wBitsPerSample;
+    SampleKind kind = SampleKind::None;
+    if (tag == kTagPcm) {
+        kind = bits == 8    ? SampleKind::Unsigned8
+               : bits == 16 ? SampleKind::Int16
+               : bits == 24 ? SampleKind::Int24
+               : bits == 32 ? SampleKind::Int32
+                            : SampleKind::None;
+    } else if (tag == kTagFloat) {
+        kind = bits == 32 ? SampleKind::Float32 : bits == 64 ? SampleKind::Float64 : SampleKind::None;
+    }
+    const int bytes = bits / 8;
+    // A frame must hold every channel's sample; padding after them is allowed and skipped.
+    if (kind == SampleKind::None || WaveFormat.nChannels == 0 ||
+        static_cast<int64_t>(WaveFormat.nChannels) * bytes > WaveFormat.nBlockAlign)
+        return false;
+    eSampleKind = kind;
+    nDecodeChannels = WaveFormat.nChannels;
+    nBytesPerSample = bytes;
+    return true;
+}
+
+bool CXWave::DescendData()
+{
+    ckData = ChunkInfo{};
+    ckData.ckid = MakeFourCC('d', 'a', 't', 'a');
+    if (CheckMmioResult(hmmio->DescendChunk(ckData, ckRiff))) {
+        nSampleCount = 0;
+        return false;
+    }
+    return true;
+}
+
+void CXWave::FitWindowToFormat()
+{
+    if (nWindowLength == 0 || nWindowBytes == int64_t{nWindowLength} * WaveFormat.nBlockAlign)
+        return;
+    delete[] pWindow;
+    pWindow = nullptr;
+    nWindowBytes = 0;
+    const int64_t bytes = int64_t{nWindowLength} * WaveFormat.nBlockAlign;
+    if (bytes <= kMaxWindowBytes)
+        pWindow = new (std::nothrow) uint8_t[bytes]();
+    if (!pWindow) {
+        nWindowLength = 0;
+        return;
+    }
+    nWindowBytes = bytes;
+}
+
+bool CXWave::SetWindowLength(int32_t n)
+{
+    if (n < 2 || !bOpen || (n & 1))
+        return false;
+    if (n == nWindowLength)
+        return true;
+    delete[] pWindow;
+    pWindow = nullptr;
+    nWindowBytes = 0;
+    nWindowLength = 0;
+    const int64_t bytes = int64_t{n} * WaveFormat.nBlockAlign;
+    if (bytes > kMaxWindowBytes)
+        return false;
+    pWindow = new (std::nothrow) uint8_t[bytes];
+    if (!pWindow)
+        return false;
+    nWindowLength = n;
+    nWindowBytes = bytes;
+    PositWindow(nWindowCentre);
+    return true;
+}

@@ -1,0 +1,200 @@
+// The analysis window of CXWave: positioning it over the frames of the data chunk, and decoding
+// sample values of a frame range for the analysis.
+#include <algorithm>
+#include <cstring>
+
+#include "sound/xwave.h"
+
+namespace {
+
+const char* const kTailSeek = "\n\nПлохая ошибка.\nНе удалось провильно позиционироваться на сигнале.";
+const char* const kTailRead = "\n\nПлохая ошибка.\nОшибка при чтении чанка данных с отсчетами сигнала.";
+
+std::string PositMessage(int32_t state, const char* tail)
+{
+    return "PositWindow() = " + std::to_string(state) + tail;
+}
+
+// Float samples are clamped to this many full scales, so that any window transforms to finite
+// values; NaN and infinities decode as 0.
+constexpr double kFloatLimit = 1024.0;
+constexpr int64_t kScratchBytes = 0x20000;
+
+float FloatToScale(double v)
+{
+    if (!(v >= -kFloatLimit && v <= kFloatLimit)) // also false for NaN
+        return v > kFloatLimit ? static_cast<float>(kFloatLimit * 32768.0)
+               : v < -kFloatLimit ? static_cast<float>(-kFloatLimit * 32768.0)
+                                  : 0.0f;
+    return static_cast<float>(v * 32768.0);
+}
+
+} // namespace
+
+int32_t CXWave::PositWindow(int32_t centre)
+{
+    nWindowCentre = centre;
+    const int64_t half = nWindowLength / 2;
+    const int64_t start = int64_t{centre} - half;
+    const int64_t end = int64_t{centre} + half;
+    int32_t state = 0;
+    if (start < 0)
+        state = -1;
+    if (end >= nSampleCount)
+        state = 1;
+
+    bWindowFilled = false;
+    const int64_t b = WaveFormat.nBlockAlign;
+    const int64_t W = nWindowBytes;
+    if (!pWindow || W == 0)
+        return state;
+    if (!bOpen || !hmmio || W != int64_t{nWindowLength} * b) {
+        std::memset(pWindow, 0, static_cast<size_t>(W));
+        return state;
+    }
+    const int64_t S = start * b;
+    const int64_t D = ckData.dwDataOffset;
+    const int64_t dataBytes = int64_t{nSampleCount} * b;
+
+    if (state == -1) {
+        const int64_t L = -S;
+        if (L >= W) {
+            std::memset(pWindow, 0, static_cast<size_t>(W));
+            bWindowFilled = true;
+            return state;
+        }
+        std::memset(pWindow, 0, static_cast<size_t>(L));
+        if (hmmio->Seek(D) != D && bShowMessages)
+            ShowMessage(PositMessage(state, kTailSeek));
+        int64_t got = hmmio->Read(pWindow + L, W - L);
+        if (got < 0) {
+            if (bShowMessages)
+                ShowMessage(PositMessage(state, kTailRead));
+            got = 0;
+        }
+        // Bytes the file did not deliver are zero, never left from an earlier window.
+        std::memset(pWindow + L + got, 0, static_cast<size_t>(W - L - got));
+    } else if (state == 0) {
+        if (hmmio->Seek(D + S) != D + S && bShowMessages)
+            ShowMessage(PositMessage(state, kTailSeek));
+        int64_t got = hmmio->Read(pWindow, W);
+        if (got != W && bShowMessages)
+            ShowMessage(PositMessage(state, kTailRead));
+        got = std::max<int64_t>(got, 0);
+        std::memset(pWindow + got, 0, static_cast<size_t>(W - got));
+    } else {
+        // Only the bytes of whole frames inside the data chunk are read; everything before the
+        // first frame and after the last one is zero.
+        const int64_t lead = std::min(std::max<int64_t>(-S, 0), W);
+        const int64_t from = std::max<int64_t>(S, 0);
+        const int64_t count = std::min(S + W, dataBytes) - from;
+        std::memset(pWindow, 0, static_cast<size_t>(W));
+        if (count > 0) {
+            const int64_t landed = hmmio->Seek(D + from);
+            if (landed >= 0) {
+                if (landed != D + from && bShowMessages)
+                    ShowMessage(PositMessage(state, kTailSeek));
+                const int64_t got = hmmio->Read(pWindow + lead, count);
+                if (got < 0) {
+                    if (bShowMessages)
+                        ShowMessage(PositMessage(state, kTailRead));
+                    std::memset(pWindow + lead, 0, static_cast<size_t>(count));
+                } else {
+                    std::memset(pWindow + lead + got, 0, static_cast<size_t>(count - got));
+                }
+            }
+        }
+    }
+    bWindowFilled = true;
+    return state;
+}
+
+void CXWave::ReadFramesZeroed(int64_t first, int64_t count, uint8_t* dest)
+{
+    const int64_t b = WaveFormat.nBlockAlign;
+    std::memset(dest, 0, static_cast<size_t>(count * b));
+    const int64_t lo = std::max<int64_t>(first, 0);
+    const int64_t hi = std::min<int64_t>(first + count, nSampleCount);
+    if (lo >= hi || !hmmio)
+        return;
+    const int64_t at = int64_t{ckData.dwDataOffset} + lo * b;
+    if (hmmio->Seek(at) != at)
+        return;
+    uint8_t* out = dest + (lo - first) * b;
+    const int64_t got = hmmio->Read(out, (hi - lo) * b);
+    if (got < 0)
+        std::memset(out, 0, static_cast<size_t>((hi - lo) * b));
+}
+
+float CXWave::DecodeSample(const uint8_t* frame, int32_t channel) const
+{
+    const uint8_t* p = frame + int64_t{channel} * nBytesPerSample;
+    switch (eSampleKind) {
+    case SampleKind::Unsigned8:
+        return static_cast<float>((int32_t{p[0]} - 128) * 256);
+    case SampleKind::Int16:
+        return static_cast<float>(static_cast<int16_t>(ReadLE16(p)));
+    case SampleKind::Int24: {
+        const int32_t v = static_cast<int32_t>((uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) |
+                                               (uint32_t{p[2]} << 24)) /
+                          256;
+        return static_cast<float>(v) / 256.0f;
+    }
+    case SampleKind::Int32:
+        return static_cast<float>(static_cast<double>(static_cast<int32_t>(ReadLE32(p))) / 65536.0);
+    case SampleKind::Float32: {
+        const uint32_t bits = ReadLE32(p);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return FloatToScale(f);
+    }
+    case SampleKind::Float64: {
+        const uint64_t bits = uint64_t{ReadLE32(p)} | (uint64_t{ReadLE32(p + 4)} << 32);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return FloatToScale(d);
+    }
+    case SampleKind::None:
+        break;
+    }
+    return 0.0f;
+}
+
+void CXWave::DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest)
+{
+    if (nValues <= 0 || !dest)
+        return;
+    if (!bOpen || eSampleKind == SampleKind::None || nDecodeChannels <= 0) {
+        for (int32_t n = 0; n < nValues; ++n)
+            dest[n] = FFTComplex{0.0f, 0.0f};
+        return;
+    }
+    const int64_t b = WaveFormat.nBlockAlign;
+    const int64_t C = nDecodeChannels;
+    const int64_t framesNeeded = (int64_t{nValues} + C - 1) / C;
+    const int64_t windowStart = int64_t{nWindowCentre} - nWindowLength / 2;
+
+    auto decodeFrames = [&](const uint8_t* frames, int64_t firstValue, int64_t lastValue) {
+        // frames holds the frame of value firstValue first.
+        const int64_t frameBase = firstValue / C;
+        for (int64_t n = firstValue; n < lastValue; ++n) {
+            const uint8_t* frame = frames + (n / C - frameBase) * b;
+            dest[n] = FFTComplex{DecodeSample(frame, static_cast<int32_t>(n % C)), 0.0f};
+        }
+    };
+
+    if (pWindow && bWindowFilled && nWindowLength > 0 && nWindowBytes == int64_t{nWindowLength} * b &&
+        nPos >= windowStart && nPos + framesNeeded <= windowStart + nWindowLength) {
+        decodeFrames(pWindow + (nPos - windowStart) * b, 0, nValues);
+        return;
+    }
+
+    if (!pScratch)
+        pScratch.reset(new uint8_t[kScratchBytes]);
+    const int64_t framesPerBlock = kScratchBytes / b; // at least 2: b <= 65535
+    for (int64_t frame = 0; frame < framesNeeded; frame += framesPerBlock) {
+        const int64_t frames = std::min(framesPerBlock, framesNeeded - frame);
+        ReadFramesZeroed(int64_t{nPos} + frame, frames, pScratch.get());
+        decodeFrames(pScratch.get(), frame * C, std::min<int64_t>((frame + frames) * C, nValues));
+    }
+}

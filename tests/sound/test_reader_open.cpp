@@ -1,0 +1,192 @@
+// Opening sound files: which files are refused with which message, and what an accepted file
+// reports.
+#include <gtest/gtest.h>
+
+#include "sound/xwave.h"
+#include "support_wav.h"
+
+namespace {
+
+const std::string kNotFound = "265 = MMIOERR_CHUNKNOTFOUND";
+const std::string kFormatError = "Ошибка чтения звукового файла.\nНе читается чанк формата.";
+const std::string kUnsupported = "Формат звукового файла не поддерживается.";
+const std::string kCannotOpen = "Файл не открывается.";
+
+Bytes Fmt16Mono() { return Chunk("fmt ", FmtPayload(1, 1, 8000, 2, 16)); }
+Bytes Data(size_t bytes) { return Chunk("data", Bytes(bytes, 0x11)); }
+Bytes WaveOf(const Bytes& a, const Bytes& b = {}, const Bytes& c = {})
+{
+    Bytes body = a;
+    Append(body, b);
+    Append(body, c);
+    return Riff("WAVE", body);
+}
+Bytes Truncated(Bytes b, size_t n)
+{
+    b.resize(n);
+    return b;
+}
+
+struct RefusedCase {
+    const char* name;
+    Bytes file;
+    std::string text;
+};
+
+std::vector<RefusedCase> RefusedCases()
+{
+    const Bytes good = WaveOf(Fmt16Mono(), Data(8));
+    Bytes riffTooLong = good;
+    riffTooLong[4] += 2; // RIFF size two bytes beyond the file
+    Bytes dataPastRiff = WaveOf(Fmt16Mono(), Data(8));
+    dataPastRiff[4] -= 2;
+    dataPastRiff.resize(dataPastRiff.size() + 2, 0);
+    Bytes hugeData = WaveOf(Fmt16Mono(), Chunk("data", Bytes(8, 1), 0xFFFFFFF0));
+    Bytes hugeJunk = WaveOf(Chunk("junk", {}, 0xFFFFFFFF), Fmt16Mono(), Data(8));
+    return {
+        {"Empty", {}, kNotFound},
+        {"RiffIdOnly", Truncated(good, 4), kNotFound},
+        {"RiffWithoutForm", Truncated(good, 8), kNotFound},
+        {"FormOnly", Riff("WAVE", {}), kNotFound},
+        {"FmtHeaderCut", Truncated(good, 16), kNotFound},
+        {"FmtDataCut", Truncated(good, 30), kNotFound},
+        {"DataHeaderCut", Truncated(good, 40), kNotFound},
+        {"DataBytesCut", Truncated(good, 50), kNotFound},
+        {"RiffSizePastFile", riffTooLong, kNotFound},
+        {"DataPastRiff", dataPastRiff, kNotFound},
+        {"DataSizeNear4G", hugeData, kNotFound},
+        {"SkippedChunkNear4G", hugeJunk, kNotFound},
+        {"NoFmt", WaveOf(Data(8)), kNotFound},
+        {"NoData", WaveOf(Fmt16Mono()), kNotFound},
+        {"DataBeforeFmt", WaveOf(Data(8), Fmt16Mono()), kNotFound},
+        {"OtherForm", Riff("AVI ", Fmt16Mono()), kNotFound},
+        {"NotRiff", Bytes{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, kNotFound},
+        {"FmtOf14Bytes", WaveOf(Chunk("fmt ", Truncated(FmtPayload(1, 1, 8000, 2, 16), 14)), Data(8)), kFormatError},
+        {"FmtOf0Bytes", WaveOf(Chunk("fmt ", {}), Data(8)), kFormatError},
+        {"BlockAlignZero", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 8000, 0, 16)), Data(8)), kFormatError},
+        {"Adpcm", WaveOf(Chunk("fmt ", FmtPayload(2, 1, 8000, 2, 4)), Data(8)), kUnsupported},
+        {"Pcm12Bit", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 8000, 2, 12)), Data(8)), kUnsupported},
+        {"Float16", WaveOf(Chunk("fmt ", FmtPayload(3, 1, 8000, 2, 16)), Data(8)), kUnsupported},
+        {"NoChannels", WaveOf(Chunk("fmt ", FmtPayload(1, 0, 8000, 2, 16)), Data(8)), kUnsupported},
+        {"BlockAlignBelowFrame", WaveOf(Chunk("fmt ", FmtPayload(1, 2, 8000, 2, 16)), Data(8)), kUnsupported},
+        {"ExtensibleWithoutSubFormat", WaveOf(Chunk("fmt ", FmtPayload(0xFFFE, 1, 8000, 2, 16, true)), Data(8)),
+         kUnsupported},
+        {"ExtensibleOtherSubFormat", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(1, 8000, 2, 16, 2)), Data(8)),
+         kUnsupported},
+    };
+}
+
+class RefusedFile : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFile, IsRefusedWithItsMessageAndLeftClosed)
+{
+    TempDir dir;
+    const std::string path = dir.File("f.wav");
+    WriteWholeFile(path, GetParam().file);
+    NoticeRecorder notices;
+    CXWave wave;
+    EXPECT_FALSE(wave.Open(path));
+    EXPECT_FALSE(wave.IsOpen());
+    EXPECT_EQ(wave.GetPath(), path);
+    EXPECT_EQ(notices.texts, std::vector<std::string>{WaveMessage(path, GetParam().text)});
+    EXPECT_EQ(notices.icons, std::vector<NoticeIcon>{NoticeIcon::None});
+    EXPECT_FALSE(wave.SetWindowLength(64));
+
+    CXWave silent;
+    silent.bShowMessages = false;
+    EXPECT_FALSE(silent.Open(path));
+    EXPECT_EQ(notices.texts.size(), 1u) << "a silenced object showed a message";
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, RefusedFile, ::testing::ValuesIn(RefusedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RefusedFile, FolderAndMissingPathDoNotOpen)
+{
+    TempDir dir;
+    for (const std::string& path : {dir.Path().string(), dir.File("missing.wav")}) {
+        NoticeRecorder notices;
+        CXWave wave;
+        EXPECT_FALSE(wave.Open(path)) << path;
+        EXPECT_EQ(notices.texts, std::vector<std::string>{WaveMessage(path, kCannotOpen)});
+    }
+}
+
+struct AcceptedCase {
+    const char* name;
+    Bytes file;
+    int32_t nSampleCount;
+    uint32_t nRate;
+    uint16_t nBlockAlign;
+};
+
+std::vector<AcceptedCase> AcceptedCases()
+{
+    const Bytes fmt = Fmt16Mono();
+    Bytes topLevelJunk = Chunk("JUNK", Bytes(3, 9));
+    Append(topLevelJunk, WaveOf(fmt, Data(10)));
+    return {
+        {"Plain", WaveOf(fmt, Data(10)), 5, 8000, 2},
+        {"OddChunkWithPadBeforeFmt", WaveOf(Chunk("junk", Bytes(3, 0xEE)), fmt, Data(10)), 5, 8000, 2},
+        {"ChunkBetweenFmtAndData", WaveOf(fmt, Chunk("LIST", Bytes(6, 1)), Data(10)), 5, 8000, 2},
+        {"TopLevelChunkBeforeRiff", topLevelJunk, 5, 8000, 2},
+        {"PartialTrailingFrame", WaveOf(fmt, Data(7)), 3, 8000, 2},
+        {"EmptyData", WaveOf(fmt, Data(0)), 0, 8000, 2},
+        {"OddFmtWithPad", WaveOf(Chunk("fmt ", [] { Bytes b = FmtPayload(1, 1, 8000, 2, 16, true); b.push_back(0); return b; }()), Data(10)), 5, 8000, 2},
+        {"Fmt18", WaveOf(Chunk("fmt ", FmtPayload(1, 2, 44100, 4, 16, true)), Data(10)), 2, 44100, 4},
+        {"ExtensiblePcm24", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(2, 96000, 6, 24, 1)), Data(12)), 2, 96000, 6},
+        {"ExtensibleFloat32", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(1, 48000, 4, 32, 3)), Data(12)), 3, 48000, 4},
+        {"PaddedFrames", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 8000, 4, 16)), Data(12)), 3, 8000, 4},
+        {"RateZero", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 0, 1, 8)), Data(3)), 3, 0, 1},
+        {"RateMax", WaveOf(Chunk("fmt ", FmtPayload(3, 1, 0xFFFFFFFF, 8, 64)), Data(16)), 2, 0xFFFFFFFF, 8},
+    };
+}
+
+class AcceptedFile : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedFile, OpensWithItsFrameCountAndRate)
+{
+    TempDir dir;
+    const std::string path = dir.File("f.wav");
+    WriteWholeFile(path, GetParam().file);
+    NoticeRecorder notices;
+    CXWave wave;
+    ASSERT_TRUE(wave.Open(path));
+    EXPECT_TRUE(wave.IsOpen());
+    EXPECT_EQ(wave.GetSampleCount(), GetParam().nSampleCount);
+    EXPECT_EQ(wave.GetSampleRate(), GetParam().nRate);
+    EXPECT_EQ(wave.GetFormat().nBlockAlign, GetParam().nBlockAlign);
+    EXPECT_TRUE(notices.texts.empty());
+    EXPECT_TRUE(wave.Close());
+    EXPECT_FALSE(wave.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(WellFormed, AcceptedFile, ::testing::ValuesIn(AcceptedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenSequence, SecondOpenReplacesTheFirstAndAFailedOneLeavesTheObjectClosed)
+{
+    TempDir dir;
+    WriteWholeFile(dir.File("a.wav"), Pcm16File(std::vector<int16_t>(10, 1), 1));
+    WriteWholeFile(dir.File("b.wav"), Pcm16File(std::vector<int16_t>(20, 1), 2, 22050));
+    NoticeRecorder notices;
+    CXWave wave;
+    ASSERT_TRUE(wave.Open(dir.File("a.wav")));
+    ASSERT_TRUE(wave.Open(dir.File("b.wav")));
+    EXPECT_EQ(wave.GetSampleCount(), 10);
+    EXPECT_EQ(wave.GetSampleRate(), 22050u);
+    EXPECT_FALSE(wave.Open(dir.File("missing.wav")));
+    EXPECT_FALSE(wave.IsOpen());
+    EXPECT_EQ(wave.GetPath(), dir.File("missing.wav"));
+    EXPECT_EQ(notices.texts, std::vector<std::string>{WaveMessage(dir.File("missing.wav"), kCannotOpen)});
+}
+
+TEST(OpenSequence, CloseOfAClosedObjectReportsAnError)
+{
+    NoticeRecorder notices;
+    CXWave wave;
+    EXPECT_FALSE(wave.Close());
+    EXPECT_EQ(notices.texts, std::vector<std::string>{WaveMessage("", "Неизвестная ошибка")});
+}
+
+} // namespace
