@@ -91,6 +91,39 @@ protected:
     int32_t nWindowCentre = 0;
     int32_t nWindowLength = 0;
 
+    // Internal steps of Open.
+    void Reset();
+    bool ParseFile();
+    bool OpenMmio();
+    bool DescendWave();
+    bool ReadFormat();
+    bool DescendData();
+    // Shows the text for a non-zero chunk-layer result; true when code is an error.
+    bool CheckMmioResult(uint32_t code);
+
+private:
+    // How the samples of the open file are decoded to the 16-bit scale.
+    enum class SampleKind { None, Unsigned8, Int16, Int24, Int32, Float32, Float64 };
+
+    // Decides from WaveFormat (and the extensible sub-format) how samples are decoded; false for
+    // an encoding the tool cannot decode.
+    bool SelectSampleKind(const uint8_t* subFormat);
+    // After a successful Open: re-sizes a kept window whose byte size no longer matches the new
+    // frame size (or drops it when it would exceed kMaxWindowBytes).
+    void FitWindowToFormat();
+    // Fills dest with frames [first, first + count): frames outside [0, nSampleCount) and bytes
+    // that cannot be read become zero. No message.
+    void ReadFramesZeroed(int64_t first, int64_t count, uint8_t* dest);
+    // Decodes the sample of the given channel in the frame at frame, on the signed 16-bit scale.
+    float DecodeSample(const uint8_t* frame, int32_t channel) const;
+
+    int64_t nWindowBytes = 0;   // bytes held by pWindow (0 when null)
+    bool bWindowFilled = false; // the window holds the frames of the open file at nWindowCentre
+    SampleKind eSampleKind = SampleKind::None;
+    int32_t nDecodeChannels = 0;
+    int32_t nBytesPerSample = 0;
+    std::unique_ptr<uint8_t[]> pScratch; // frames read for DecodeWindowValues beyond the window
+
     // Playback
 private:
     // 0: false. Otherwise shows the code's text (or the fallback text) with the warning icon when
