@@ -1,6 +1,7 @@
 #include "sound/playback_backends.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -51,6 +52,43 @@ void QuietAudioLibraries()
         setenv("JACK_NO_START_SERVER", "1", 0);
     });
 }
+
+// Sends file descriptor 2 to /dev/null for the lifetime of the object. PortAudio's initialisation
+// opens every PCM the ALSA configuration names, and some plugins (JACK's among them) print warnings
+// straight to standard error rather than through ALSA's handler. The window is kept to that one
+// call; if any step of the redirection fails, nothing is redirected.
+class StderrSilencer {
+public:
+    StderrSilencer()
+    {
+        std::fflush(stderr);
+        saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved < 0)
+            return;
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || dup2(null, 2) < 0) {
+            if (null >= 0)
+                close(null);
+            close(saved);
+            saved = -1;
+            return;
+        }
+        close(null);
+    }
+    ~StderrSilencer()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+    }
+    StderrSilencer(const StderrSilencer&) = delete;
+    StderrSilencer& operator=(const StderrSilencer&) = delete;
+
+private:
+    int saved = -1;
+};
 
 } // namespace
 
@@ -117,6 +155,7 @@ int64_t SoundFile::Read(float* dest, int64_t count) { return sf_readf_float(file
 PortAudioSession::PortAudioSession()
 {
     QuietAudioLibraries();
+    StderrSilencer silencer;
     result = PortAudioErrorCode(Pa_Initialize());
     if (result == kPlaybackOk)
         ++PlaybackCounters().nAudioSessions;

@@ -190,9 +190,10 @@ bool PlaybackGetErrorText(PlaybackError code, std::string& text)
         }
         return false;
     } else if (base == kPlaybackSoundFileErrorBase && n > 0) {
-        // sf_error_number answers every number; numbers it does not know share one text.
+        // sf_error_number answers every number; numbers it does not know share one text (and
+        // numbers past its table also print a line of their own; the layer never produces them).
         found = sf_error_number(static_cast<int>(n));
-        if (found == sf_error_number(-1))
+        if (std::strncmp(found, "No error defined", 16) == 0)
             found = nullptr;
     } else if (base == kPlaybackPortAudioErrorBase) {
         const PaError err = static_cast<PaError>(paNotInitialized + static_cast<int>(n));
