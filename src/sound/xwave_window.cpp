@@ -178,6 +178,13 @@ void CXWave::DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest)
         // frames holds the frame of value firstValue first.
         const int64_t frameBase = firstValue / C;
         for (int64_t n = firstValue; n < lastValue; ++n) {
+            // Frames outside the data are silence (value 0), also where a zero byte would
+            // decode to something else (unsigned 8-bit).
+            const int64_t fileFrame = nPos + n / C;
+            if (fileFrame < 0 || fileFrame >= nSampleCount) {
+                dest[n] = FFTComplex{0.0f, 0.0f};
+                continue;
+            }
             const uint8_t* frame = frames + (n / C - frameBase) * b;
             dest[n] = FFTComplex{DecodeSample(frame, static_cast<int32_t>(n % C)), 0.0f};
         }
