@@ -1,0 +1,92 @@
+// Painting a spectrum viewer: both plots of N = 65536 (32768 bins) into a 1000 x 600 image, in fit
+// mode and in pixel mode. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <memory>
+
+#include "engine/xfft.h"
+#include "viewer/viewer_menu.h"
+#include "viewer/wave_spectrum.h"
+
+namespace {
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 600;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench_paint";
+    static char* argv[] = {name, nullptr};
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// A viewer at N = 65536 holding a spectrum that looks like a real one: a falling level with
+// ripples over about 100 dB, and a phase that winds down over hundreds of radians.
+struct PaintSetup {
+    PaintSetup(bool bPixelMode, bool bAmplitude)
+    {
+        App();
+        fft.nSize = 65536;
+        viewer = std::make_unique<CWaveSpectrum>(&fft, nullptr);
+        viewer->resize(kWidth, kHeight);
+        float fMax = 0.0f;
+        float fMin = 0.0f;
+        for (int i = 0; i < 32768; ++i) {
+            const float a = 1e6f / (1.0f + i) * (1.5f + std::sin(i * 0.05f));
+            const float phi = -0.02f * i + 2.0f * std::sin(i * 0.01f);
+            viewer->Spectrum[i] = SpectrumBin{a, phi};
+            fMax = std::max(fMax, phi);
+            fMin = std::min(fMin, phi);
+        }
+        viewer->fMaxAmplitude = 2.5e6f;
+        viewer->fMaxPhase = fMax;
+        viewer->fMinPhase = fMin;
+        viewer->bAmplitudeMode = bAmplitude;
+        if (bPixelMode) {
+            viewer->OnCommand(viewer_menu::kPixelMode);
+            viewer->OnHScroll(5, 10000); // a view in the middle of the spectrum
+        }
+    }
+    CXFFT fft;
+    std::unique_ptr<CWaveSpectrum> viewer;
+    QImage image{kWidth, kHeight, QImage::Format_RGB32};
+};
+
+void Paint(benchmark::State& state, bool bPixelMode, bool bAmplitude)
+{
+    PaintSetup s(bPixelMode, bAmplitude);
+    const QRect client(0, 0, kWidth, kHeight);
+    for (auto _ : state) {
+        QPainter dc(&s.image);
+        if (bAmplitude)
+            s.viewer->DrawAmplitude(dc, client);
+        else
+            s.viewer->DrawPhase(dc, client);
+        dc.end();
+        benchmark::DoNotOptimize(s.image.constBits());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 32768);
+}
+
+void BM_PaintAmplitudeFit(benchmark::State& state) { Paint(state, false, true); }
+void BM_PaintAmplitudePixel(benchmark::State& state) { Paint(state, true, true); }
+void BM_PaintPhaseFit(benchmark::State& state) { Paint(state, false, false); }
+void BM_PaintPhasePixel(benchmark::State& state) { Paint(state, true, false); }
+
+BENCHMARK(BM_PaintAmplitudeFit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintAmplitudePixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPhaseFit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPhasePixel)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
