@@ -1,0 +1,175 @@
+// The synthesised sound file: its exact bytes, replacing an existing file, and failures that must
+// leave whatever stood at the path untouched with no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "sound/synth_writer.h"
+#include "sound/xwave.h"
+#include "support_wav.h"
+
+namespace {
+
+uint32_t LE32At(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+}
+uint16_t LE16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::string IdAt(const Bytes& b, size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at) + 4); }
+
+std::vector<int16_t> Ramp(int32_t n)
+{
+    std::vector<int16_t> s(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        s[size_t(i)] = static_cast<int16_t>(i * 7919 - 32768);
+    return s;
+}
+
+// Removes the fault hook however a test ends.
+struct FaultHookScope {
+    explicit FaultHookScope(SynthFaultHook hook) { SetSynthFaultHookForTesting(std::move(hook)); }
+    ~FaultHookScope() { SetSynthFaultHookForTesting({}); }
+};
+
+struct LayoutCase {
+    int32_t N;
+    uint32_t nRate;
+};
+
+class WriterLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WriterLayout, FileHoldsExactlyTheHeadersAndSamples)
+{
+    const auto [N, rate] = GetParam();
+    TempDir dir;
+    const std::string path = dir.File("synth.wav");
+    const std::vector<int16_t> samples = Ramp(N);
+    SynthFilePtr file = BeginSynthFile(path, rate);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(FinishSynthFile(std::move(file), samples.data(), N));
+
+    const Bytes b = ReadWholeFile(path);
+    ASSERT_EQ(b.size(), 44u + 2u * uint32_t(N));
+    EXPECT_EQ(IdAt(b, 0), "RIFF");
+    EXPECT_EQ(LE32At(b, 4), 36u + 2u * uint32_t(N));
+    EXPECT_EQ(IdAt(b, 8), "WAVE");
+    EXPECT_EQ(IdAt(b, 12), "fmt ");
+    EXPECT_EQ(LE32At(b, 16), 16u);
+    EXPECT_EQ(LE16At(b, 20), 1);  // PCM
+    EXPECT_EQ(LE16At(b, 22), 1);  // mono
+    EXPECT_EQ(LE32At(b, 24), rate);
+    EXPECT_EQ(LE32At(b, 28), 2u * rate);
+    EXPECT_EQ(LE16At(b, 32), 2);
+    EXPECT_EQ(LE16At(b, 34), 16);
+    EXPECT_EQ(IdAt(b, 36), "data");
+    EXPECT_EQ(LE32At(b, 40), 2u * uint32_t(N));
+    for (int32_t n = 0; n < N; ++n)
+        ASSERT_EQ(static_cast<int16_t>(LE16At(b, 44 + 2 * size_t(n))), samples[size_t(n)]) << n;
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"synth.wav"});
+
+    CXWave wave; // the reader takes it back as written
+    ASSERT_TRUE(wave.Open(path));
+    EXPECT_EQ(wave.GetSampleCount(), N);
+    EXPECT_EQ(wave.GetSampleRate(), rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WriterLayout,
+                         ::testing::Values(LayoutCase{64, 8000}, LayoutCase{64, 44100},
+                                           LayoutCase{64, 96000}, LayoutCase{65536, 22050},
+                                           LayoutCase{65536, 48000}));
+
+TEST(WriterReplace, ALongerExistingFileIsReplacedWhole)
+{
+    TempDir dir;
+    const std::string path = dir.File("synth.wav");
+    WriteWholeFile(path, Bytes(500000, 0xAB));
+    const std::vector<int16_t> samples = Ramp(64);
+    SynthFilePtr file = BeginSynthFile(path, 11025);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadWholeFile(path), Bytes(500000, 0xAB)) << "the old file changed before completion";
+    ASSERT_TRUE(FinishSynthFile(std::move(file), samples.data(), 64));
+    EXPECT_EQ(std::filesystem::file_size(path), 172u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"synth.wav"});
+}
+
+TEST(WriterFailure, UnusablePathsCreateNothing)
+{
+    TempDir dir;
+    WriteWholeFile(dir.File("plain"), Bytes{1, 2, 3});
+    std::filesystem::create_directory(dir.File("folder"));
+    for (const std::string& path : {dir.File("missing/synth.wav"), dir.File("plain/synth.wav"),
+                                    dir.File("folder"), dir.File("folder/"), std::string()}) {
+        EXPECT_FALSE(BeginSynthFile(path, 8000)) << path;
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "plain"})) << path;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder"))) << path;
+    }
+    EXPECT_EQ(ReadWholeFile(dir.File("plain")), (Bytes{1, 2, 3}));
+}
+
+struct FaultCase {
+    const char* name;
+    SynthStep step;
+    int nCall; // which call of the step fails (Write calls are counted per file)
+    bool bFailsAtBegin;
+};
+
+class WriterFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(WriterFault, OldFileIsKeptAndNoTemporaryRemains)
+{
+    const FaultCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.File("synth.wav");
+    const Bytes old(1000, 0x5A);
+    WriteWholeFile(path, old);
+    const std::vector<int16_t> samples = Ramp(256);
+    {
+        FaultHookScope hook([&](SynthStep step, int nCall) { return step == c.step && nCall == c.nCall; });
+        SynthFilePtr file = BeginSynthFile(path, 8000);
+        if (c.bFailsAtBegin) {
+            EXPECT_FALSE(file);
+        } else {
+            ASSERT_TRUE(file);
+            EXPECT_FALSE(FinishSynthFile(std::move(file), samples.data(), 256));
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"synth.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WriterFault,
+    ::testing::Values(FaultCase{"FolderNotWritable", SynthStep::CreateTemp, 0, true},
+                      FaultCase{"RiffHeader", SynthStep::Write, 0, true},
+                      FaultCase{"FmtHeader", SynthStep::Write, 1, true},
+                      FaultCase{"FormatRecord", SynthStep::Write, 2, true},
+                      FaultCase{"DataHeader", SynthStep::Write, 3, true},
+                      FaultCase{"Samples", SynthStep::Write, 4, false},
+                      FaultCase{"DataSize", SynthStep::Write, 5, false},
+                      FaultCase{"RiffSize", SynthStep::Write, 6, false},
+                      FaultCase{"Flush", SynthStep::Flush, 0, false},
+                      FaultCase{"Close", SynthStep::Close, 0, false},
+                      FaultCase{"Rename", SynthStep::Rename, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriterFault, AFileDroppedUnfinishedLeavesNothingBehind)
+{
+    TempDir dir;
+    {
+        SynthFilePtr file = BeginSynthFile(dir.File("synth.wav"), 8000);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(dir.Entries().size(), 1u); // the temporary
+    }
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(WriterFault, BadArgumentsToFinishLeaveNothingBehind)
+{
+    TempDir dir;
+    EXPECT_FALSE(FinishSynthFile(BeginSynthFile(dir.File("a.wav"), 8000), nullptr, 64));
+    EXPECT_FALSE(FinishSynthFile(BeginSynthFile(dir.File("b.wav"), 8000), nullptr, -2));
+    EXPECT_FALSE(FinishSynthFile(nullptr, nullptr, 0));
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+} // namespace
