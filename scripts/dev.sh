@@ -13,6 +13,7 @@ PACKAGES=(
   portaudio19-dev libsndfile1-dev libasound2-dev alsa-utils
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file
 )
 
 install_missing() {
