@@ -1,9 +1,12 @@
 // PlayRange plays through a real PortAudio stream into ALSA's file plugin; the recorded frames are
 // compared with the source frames of the clamped range, sample for sample.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+#include <glob.h>
 #include <gtest/gtest.h>
 
 #include "sound/playback_device.h"
@@ -31,7 +34,8 @@ template <typename T>
 std::vector<T> AsSamples(const std::vector<uint8_t>& bytes)
 {
     std::vector<T> out(bytes.size() / sizeof(T));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
     return out;
 }
 
@@ -51,6 +55,8 @@ struct RangeCase {
     int32_t from, to;        // as passed to PlayRange
     int playedFrom, playedTo; // the frames expected in the output
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayRangeFrames : public testing::TestWithParam<RangeCase> {};
 
@@ -138,6 +144,20 @@ TEST(PlayRangeFormats, FloatStereoPlaysAsFloat)
     ExpectNothingOpen();
 }
 
+// ALSA loads a plugin module for each PCM it probes and unloads it afterwards. Some libraries
+// those modules pull in (libavcodec's, under the A52 encoder plugin) allocate once per load and
+// lose the pointer when unloaded, which LeakSanitizer reports against an unknown module at exit.
+// Keeping the modules loaded keeps that memory reachable; the test process only.
+void KeepAlsaPluginsLoaded()
+{
+    glob_t found{};
+    if (glob("/usr/lib/*/alsa-lib/libasound_module_*.so", 0, nullptr, &found) == 0) {
+        for (size_t i = 0; i < found.gl_pathc; ++i)
+            dlopen(found.gl_pathv[i], RTLD_LAZY | RTLD_NODELETE);
+    }
+    globfree(&found);
+}
+
 // With the system's full ALSA configuration (no sound card here, JACK and PulseAudio plugins
 // installed), probing the devices makes ALSA and libjack complain; none of it may reach the
 // terminal, and the play still goes to the default device.
@@ -146,6 +166,7 @@ TEST(PlayRangeQuiet, PrintsNothingOnStandardError)
     PlaybackTempDir dir;
     WritePlaybackWave16(dir.File("source.wav"), 2, 8000, SourceSamples(2, 0, 400));
     PlaybackAlsaConfig alsa(dir, PlaybackAlsaConfig::Kind::SystemWithSink);
+    KeepAlsaPluginsLoaded();
     PlaybackNoticeRecorder notices;
     PlaybackTestWave wave;
     wave.SetPath(dir.File("source.wav"));
