@@ -164,7 +164,8 @@ SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate)
     if (path.empty() || path.back() == '/')
         return nullptr;
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
+    const bool bExists = stat(path.c_str(), &st) == 0;
+    if (bExists) {
         // An existing destination must be a file we may replace.
         if (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0)
             return nullptr;
@@ -176,6 +177,9 @@ SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate)
     if (fd < 0)
         return nullptr;
     SynthFilePtr file(new SynthFile(fd, path, tempPath));
+    // A replaced file keeps its permission bits.
+    if (bExists && fchmod(fd, st.st_mode & 07777) != 0)
+        return nullptr;
     if (!file->WriteHeaders(sampleRate))
         return nullptr; // the deleter removes the temporary
     return file;

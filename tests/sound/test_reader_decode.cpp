@@ -192,3 +192,31 @@ TEST(DecodeValuesLarge, ClosedFileGivesZeros)
 }
 
 } // namespace
+
+namespace {
+
+// Frames wider than their samples (nBlockAlign 6 for one 16-bit channel): the padding is skipped.
+TEST(DecodeValuesLarge, PaddingAfterTheSamplesOfAFrameIsSkipped)
+{
+    TempDir dir;
+    Bytes data;
+    for (int f = 0; f < 4; ++f) {
+        AppendLE16(data, static_cast<uint16_t>(100 * (f + 1)));
+        AppendLE32(data, 0xDEADBEEF);
+    }
+    Bytes body = Chunk("fmt ", FmtPayload(1, 1, 8000, 6, 16));
+    Append(body, Chunk("data", data));
+    WriteWholeFile(dir.File("p.wav"), Riff("WAVE", body));
+    CXWave wave;
+    ASSERT_TRUE(wave.Open(dir.File("p.wav")));
+    ASSERT_TRUE(wave.SetWindowLength(4));
+    wave.PositWindow(3); // frames 1 .. 4
+    std::vector<FFTComplex> values(4);
+    wave.DecodeWindowValues(1, 4, values.data());
+    EXPECT_EQ(values[0].re, 200.0f);
+    EXPECT_EQ(values[1].re, 300.0f);
+    EXPECT_EQ(values[2].re, 400.0f);
+    EXPECT_EQ(values[3].re, 0.0f);
+}
+
+} // namespace

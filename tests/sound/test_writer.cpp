@@ -173,3 +173,21 @@ TEST(WriterFault, BadArgumentsToFinishLeaveNothingBehind)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriterReplace, AReplacedFileKeepsItsPermissionBits)
+{
+    TempDir dir;
+    const std::string path = dir.File("synth.wav");
+    WriteWholeFile(path, Bytes(10, 1));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    const std::vector<int16_t> samples = Ramp(64);
+    ASSERT_TRUE(FinishSynthFile(BeginSynthFile(path, 8000), samples.data(), 64));
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
+} // namespace
