@@ -1,6 +1,12 @@
 #include "engine/xfft.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 alignas(64) FFTComplex FFTData[kMaxFFTSize];
 alignas(64) float CosTable[kCosTableSize];
@@ -9,6 +15,35 @@ float Cos45 = 0.0f;
 float NegCos45 = 0.0f;
 
 namespace {
+
+// The table twiddles of every group span L = 16 .. 65536, laid out per offset j as
+// {c1, s1, c2, s2, c3, s3} with ck = CosTable[k*j*t] and sk = NegSinTable[k*j*t], t = 65536 / L,
+// so that a group reads them in order. Copies of table values, built with the table.
+constexpr int kTwiddleFloats = 6 * (4 + 16 + 64 + 256 + 1024 + 4096 + 16384);
+alignas(64) float GroupTwiddles[kTwiddleFloats];
+
+// Start of span L's twiddles in GroupTwiddles: the spans below it come first.
+int TwiddleOffset(int L)
+{
+    int offset = 0;
+    for (int span = 16; span < L; span *= 4)
+        offset += 6 * (span / 4);
+    return offset;
+}
+
+void BuildGroupTwiddles()
+{
+    for (int L = 16; L <= kMaxFFTSize; L *= 4) {
+        float* w = GroupTwiddles + TwiddleOffset(L);
+        const int t = kMaxFFTSize / L;
+        for (int j = 0; j < L / 4; ++j) {
+            for (int k = 1; k <= 3; ++k) {
+                w[6 * j + 2 * (k - 1)] = CosTable[k * j * t];
+                w[6 * j + 2 * (k - 1) + 1] = NegSinTable[k * j * t];
+            }
+        }
+    }
+}
 
 // Number of radix-4 passes for N = 4^P, or 0 for a length the engine does not transform.
 int PassCount(int N)
@@ -77,8 +112,9 @@ inline void ButterflyEighth(FFTComplex* x, int q, double c, double negC)
                 static_cast<float>((static_cast<double>(r.y3.re) + r.y3.im) * negC)};
 }
 
-// Any other offset: each output k = 1, 2, 3 multiplied by its table twiddle.
-inline void ButterflyTwiddled(FFTComplex* x, int q, const double* w)
+// Any other offset of a group: output k = 1, 2, 3 multiplied by its table twiddle (ck, sk) = w[2k-2],
+// w[2k-1].
+inline void ButterflyTwiddled(FFTComplex* x, int q, const float* w)
 {
     const Butterfly r = Radix4(x[0], x[q], x[2 * q], x[3 * q]);
     x[0] = r.y0;
@@ -87,47 +123,128 @@ inline void ButterflyTwiddled(FFTComplex* x, int q, const double* w)
     x[3 * q] = Twiddle(r.y3, w[4], w[5]);
 }
 
-// One pass of span L over all N/L groups.
-void RunPass(FFTComplex* data, int N, int L)
+#if defined(__SSE2__)
+// Two complex values per register: (re0, im0, re1, im1).
+const __m128 kNegOddLanes = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+const __m128d kNegLowLane = _mm_castsi128_pd(_mm_set_epi64x(0, INT64_MIN));
+
+// y * (c + i*s) for one complex value held as doubles (re, im), w = (c, s): the products are
+// exact in double, and re*c + (-(im*s)) is the same rounding as re*c - im*s.
+inline __m128d TwiddleLane(__m128d y, __m128d w)
 {
-    const int q = L / 4;
-    const int t = kMaxFFTSize / L;
-    for (int b = 0; b < N; b += L)
-        ButterflyPlain(data + b, q);
-    if (q < 4) {
-        return; // L = 4: offset 0 is the only one
-    }
-    const double c45 = Cos45, negC45 = NegCos45;
-    for (int j = 1; j < q; ++j) {
-        if (j == q / 2) {
-            for (int b = 0; b < N; b += L)
-                ButterflyEighth(data + b + j, q, c45, negC45);
-            continue;
-        }
-        const int m = j * t;
-        const double w[6] = {CosTable[m], NegSinTable[m], CosTable[2 * m],
-                             NegSinTable[2 * m], CosTable[3 * m], NegSinTable[3 * m]};
-        for (int b = 0; b < N; b += L)
-            ButterflyTwiddled(data + b + j, q, w);
-    }
+    const __m128d c = _mm_unpacklo_pd(w, w);
+    const __m128d s = _mm_unpackhi_pd(w, w);
+    const __m128d p = _mm_mul_pd(y, c);
+    const __m128d q = _mm_mul_pd(_mm_shuffle_pd(y, y, 1), s); // (im*s, re*s)
+    return _mm_add_pd(p, _mm_xor_pd(q, kNegLowLane));
 }
 
-// Base-4 digit reversal of the N entries, carrying the reversed counter k along with i.
-void DigitReverse(FFTComplex* data, int N)
+// The two floats (c, s) at w in the low lanes.
+inline __m128 LoadPair(const float* w)
 {
-    int k = 0;
-    for (int i = 0; i < N - 1; ++i) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)));
+}
+
+// Two adjacent values y (offsets j, j+1) times their twiddles, rounded once to single precision.
+inline __m128 TwiddlePair(__m128 y, const float* w0, const float* w1)
+{
+    const __m128d lo = TwiddleLane(_mm_cvtps_pd(y), _mm_cvtps_pd(LoadPair(w0)));
+    const __m128d hi = TwiddleLane(_mm_cvtps_pd(_mm_movehl_ps(y, y)),
+                                   _mm_cvtps_pd(LoadPair(w1)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
+// The general butterflies at offsets j and j+1 together; w points at offset j's six twiddles.
+inline void ButterflyTwiddledPair(FFTComplex* x, int q, const float* w)
+{
+    float* p0 = &x[0].re;
+    float* p1 = &x[q].re;
+    float* p2 = &x[2 * q].re;
+    float* p3 = &x[3 * q].re;
+    const __m128 a0 = _mm_loadu_ps(p0), a1 = _mm_loadu_ps(p1);
+    const __m128 a2 = _mm_loadu_ps(p2), a3 = _mm_loadu_ps(p3);
+    const __m128 A = _mm_add_ps(a0, a2), B = _mm_sub_ps(a0, a2);
+    const __m128 C = _mm_add_ps(a1, a3), D = _mm_sub_ps(a1, a3);
+    // (D.im, -D.re): B plus it is B - i*D, B minus it is B + i*D (adding a negation is subtracting).
+    const __m128 iD = _mm_xor_ps(_mm_shuffle_ps(D, D, _MM_SHUFFLE(2, 3, 0, 1)), kNegOddLanes);
+    _mm_storeu_ps(p0, _mm_add_ps(A, C));
+    _mm_storeu_ps(p1, TwiddlePair(_mm_add_ps(B, iD), w, w + 6));
+    _mm_storeu_ps(p2, TwiddlePair(_mm_sub_ps(A, C), w + 2, w + 8));
+    _mm_storeu_ps(p3, TwiddlePair(_mm_sub_ps(B, iD), w + 4, w + 10));
+}
+#endif
+
+// Offsets a .. b-1 of a group with the general butterfly; w holds the group's twiddles.
+inline void ButterflyTwiddledRange(FFTComplex* x, int q, int a, int b, const float* w)
+{
+    int j = a;
+#if defined(__SSE2__)
+    for (; j + 1 < b; j += 2)
+        ButterflyTwiddledPair(x + j, q, w + 6 * j);
+#endif
+    for (; j < b; ++j)
+        ButterflyTwiddled(x + j, q, w + 6 * j);
+}
+
+// Every butterfly of one group of span L (all offsets j = 0 .. L/4-1). The twiddles depend on L
+// only, not on the transform length.
+void GroupPass(FFTComplex* x, int L)
+{
+    const int q = L / 4;
+    ButterflyPlain(x, q);
+    if (q < 4)
+        return; // L = 4: offset 0 is the only one
+    const float* w = GroupTwiddles + TwiddleOffset(L);
+    const int h = q / 2;
+    ButterflyTwiddledRange(x, q, 1, h, w);
+    ButterflyEighth(x + h, q, Cos45, NegCos45);
+    ButterflyTwiddledRange(x, q, h + 1, q, w);
+}
+
+// The passes from span L down to 4 over one group, depth first: after a group's butterflies its
+// four quarters are independent transforms of span L/4, so each is finished while it is still in
+// cache. Every butterfly sees exactly the inputs it would see pass by pass, so the results are the
+// same as running the passes one after another over all groups.
+void TransformGroup(FFTComplex* x, int L)
+{
+    GroupPass(x, L);
+    const int q = L / 4;
+    if (q == 4) {
+        for (int s = 0; s < 4; ++s)
+            ButterflyPlain(x + 4 * s, 1);
+        return;
+    }
+    if (q < 4)
+        return;
+    for (int s = 0; s < 4; ++s)
+        TransformGroup(x + s * q, q);
+}
+
+// Base-4 digit reversal of i over `bits` bits (two bits per digit): reverse all bits, then swap
+// the two bits of each digit back into their order.
+inline unsigned ReverseDigits(unsigned i, int bits)
+{
+    unsigned r = i;
+    r = ((r >> 1) & 0x55555555u) | ((r & 0x55555555u) << 1);
+    r = ((r >> 2) & 0x33333333u) | ((r & 0x33333333u) << 2);
+    r = ((r >> 4) & 0x0F0F0F0Fu) | ((r & 0x0F0F0F0Fu) << 4);
+    r = ((r >> 8) & 0x00FF00FFu) | ((r & 0x00FF00FFu) << 8);
+    r = (r >> 16) | (r << 16);
+    r >>= 32 - bits;
+    return ((r >> 1) & 0x55555555u) | ((r & 0x55555555u) << 1);
+}
+
+// Reorders the N = 4^passes entries by base-4 digit reversal, swapping each pair once.
+void DigitReverse(FFTComplex* data, int N, int passes)
+{
+    const int bits = 2 * passes;
+    for (int i = 1; i < N - 1; ++i) {
+        const int k = static_cast<int>(ReverseDigits(static_cast<unsigned>(i), bits));
         if (i < k) {
             const FFTComplex tmp = data[i];
             data[i] = data[k];
             data[k] = tmp;
         }
-        int m = N / 4;
-        while (k >= 3 * m) {
-            k -= 3 * m;
-            m /= 4;
-        }
-        k += m;
     }
 }
 
@@ -141,6 +258,7 @@ CXFFT::CXFFT()
     NegSinTable = CosTable + 16384;
     Cos45 = CosTable[8192];
     NegCos45 = -Cos45;
+    BuildGroupTwiddles();
     nSize = 65536;
 }
 
@@ -156,7 +274,6 @@ void CXFFT::Transform()
             FFTData[n] = {0.0f, 0.0f};
         return;
     }
-    for (int L = N; L >= 4; L /= 4)
-        RunPass(FFTData, N, L);
-    DigitReverse(FFTData, N);
+    TransformGroup(FFTData, N);
+    DigitReverse(FFTData, N, passes);
 }
