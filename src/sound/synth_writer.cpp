@@ -39,7 +39,8 @@ int CreateTempBeside(const std::string& path, std::string& tempPath)
     if (Fails(SynthStep::CreateTemp))
         return -1;
     static std::mt19937_64 random{std::random_device{}()};
-    const std::string prefix = FolderOf(path) + "/." + NameOf(path) + ".";
+    // Part of the name keeps the temporary recognisable and within the length limit of a name.
+    const std::string prefix = FolderOf(path) + "/." + NameOf(path).substr(0, 64) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "%012llx.tmp",

@@ -191,3 +191,17 @@ TEST(WriterReplace, AReplacedFileKeepsItsPermissionBits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriterReplace, ALongestPossibleNameCanBeWritten)
+{
+    TempDir dir;
+    const std::string path = dir.File(std::string(251, 'n') + ".wav");
+    const std::vector<int16_t> samples = Ramp(64);
+    ASSERT_TRUE(FinishSynthFile(BeginSynthFile(path, 8000), samples.data(), 64));
+    EXPECT_EQ(std::filesystem::file_size(path), 172u);
+    EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+} // namespace
