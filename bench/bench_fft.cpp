@@ -6,16 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "engine/xfft.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -85,37 +82,6 @@ void BM_FFTW(benchmark::State& state)
 BENCHMARK(BM_Transform)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
 BENCHMARK(BM_FFTW)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
 
-// Prints like the console reporter and keeps every repetition's time per iteration, so that the
-// ratio table can be printed from the medians once all runs are done.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                continue;
-            times_[run.run_name.function_name + "/" + run.run_name.args].push_back(
-                run.real_accumulated_time / static_cast<double>(run.iterations));
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Median time per iteration in seconds, or 0 when the benchmark did not run.
-    double Median(const std::string& key) const
-    {
-        const auto it = times_.find(key);
-        if (it == times_.end() || it->second.empty())
-            return 0.0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,14 +92,6 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-
-    std::printf("\n%8s %14s %14s %10s\n", "N", "Transform us", "FFTW us", "ratio");
-    for (const int N : kSizes) {
-        const double ours = reporter.Median("BM_Transform/" + std::to_string(N));
-        const double fftw = reporter.Median("BM_FFTW/" + std::to_string(N));
-        if (ours <= 0.0 || fftw <= 0.0)
-            continue;
-        std::printf("%8d %14.3f %14.3f %10.2f\n", N, ours * 1e6, fftw * 1e6, ours / fftw);
-    }
+    reporter.PrintRatios("Transform", "BM_Transform", "BM_FFTW", kSizes);
     return 0;
 }

@@ -47,6 +47,11 @@ void AnalyseSpectrum(CXFFT& fft, SpectrumBin* Spectrum, SpectrumExtremes& extrem
     if (N > kMaxFFTSize)
         return; // FFTData holds no such window
     fft.Transform();
+    SpectrumFromTransform(FFTData, N, Spectrum, extremes);
+}
+
+void SpectrumFromTransform(const FFTComplex* X, int N, SpectrumBin* Spectrum, SpectrumExtremes& extremes)
+{
     const int nBins = N / 2;
     if (nBins <= 0) {
         extremes = InitialSpectrumExtremes(); // no bins: nothing above the floors
@@ -56,7 +61,7 @@ void AnalyseSpectrum(CXFFT& fft, SpectrumBin* Spectrum, SpectrumExtremes& extrem
     // Amplitudes |X[k]| and their maximum, floored so that the dB reference is defined.
     float fMaxAmplitude = 0.0f;
     for (int k = 0; k < nBins; ++k) {
-        const double re = FFTData[k].re, im = FFTData[k].im;
+        const double re = X[k].re, im = X[k].im;
         const float fAmplitude = static_cast<float>(std::sqrt(re * re + im * im));
         Spectrum[k].fAmplitude = fAmplitude;
         if (k == 0 || fAmplitude > fMaxAmplitude)
@@ -70,9 +75,9 @@ void AnalyseSpectrum(CXFFT& fft, SpectrumBin* Spectrum, SpectrumExtremes& extrem
     Spectrum[0].fPhase = 0.0f;
     float fMaxPhase = 0.0f, fMinPhase = 0.0f;
     for (int k = 1; k < nBins; ++k) {
-        const FFTComplex X = FFTData[k], P = FFTData[k - 1];
-        const float re = static_cast<float>(static_cast<double>(X.re) * P.re + static_cast<double>(X.im) * P.im);
-        const float im = static_cast<float>(static_cast<double>(X.im) * P.re - static_cast<double>(X.re) * P.im);
+        const FFTComplex Y = X[k], P = X[k - 1];
+        const float re = static_cast<float>(static_cast<double>(Y.re) * P.re + static_cast<double>(Y.im) * P.im);
+        const float im = static_cast<float>(static_cast<double>(Y.im) * P.re - static_cast<double>(Y.re) * P.im);
         const float d = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
         const float fPhase = UnwrapPhaseStep(Spectrum[k - 1].fPhase, d);
         Spectrum[k].fPhase = fPhase;

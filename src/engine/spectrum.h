@@ -26,6 +26,10 @@ struct SpectrumExtremes {
 // Bins N/2 and beyond are left as they are.
 void AnalyseSpectrum(CXFFT& fft, SpectrumBin* Spectrum, SpectrumExtremes& extremes);
 
+// The part of AnalyseSpectrum after the transform: Spectrum[0 .. N/2-1] and the extremes from the
+// transform X[0 .. N/2-1] of a window of N values (N even, 2 .. 65536). Reads X only.
+void SpectrumFromTransform(const FFTComplex* X, int N, SpectrumBin* Spectrum, SpectrumExtremes& extremes);
+
 // One unwrapping step: the phase of bin k from the stored phase of bin k-1 and the principal phase
 // difference d (single precision, in [-pi, pi]). Where rounding the sum pushes the stored step
 // beyond pi in magnitude, the result is brought back by 2*pi, so each stored step stays within pi of
