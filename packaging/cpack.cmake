@@ -6,11 +6,12 @@ set(CPACK_PACKAGE_VENDOR "The Trevask developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hear and see what the amplitude and phase spectra of a sound carry")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Trevask shows the amplitude spectrum (dB) and the unwrapped phase spectrum (radians) of a window
-of 64 to 65536 samples of each of two WAV files, and synthesises a new sound whose amplitude
-spectrum comes from one file and whose phase spectrum comes from the other. For students,
-teachers and researchers in acoustics, speech and signal processing. Example sounds are
-installed in /usr/share/trevask/examples.")
+    "Trevask shows the amplitude spectrum (dB) and the unwrapped phase spectrum
+(radians) of a window of 64 to 65536 samples of each of two WAV files, and
+synthesises a new sound whose amplitude spectrum comes from one file and whose
+phase spectrum comes from the other. For students, teachers and researchers in
+acoustics, speech and signal processing. Example sounds are installed in
+/usr/share/trevask/examples.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

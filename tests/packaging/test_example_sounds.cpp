@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,15 @@ double PowerAt(const std::vector<double>& x, int32_t from, int32_t n, double f) 
     }
     return (s1 * s1 + s2 * s2 - c * s1 * s2) / (static_cast<double>(n) * n);
 }
+
+} // namespace
+
+namespace examples {
+// Names the sound by its file in test listings (instead of dumping the record's bytes).
+void PrintTo(const ExampleSound& sound, std::ostream* os) { *os << sound.fileName; }
+} // namespace examples
+
+namespace {
 
 class ExampleSoundFile : public ::testing::TestWithParam<ExampleSound> {};
 
