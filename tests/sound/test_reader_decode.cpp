@@ -71,6 +71,8 @@ struct DecodeCase {
     FormatCase format;
     uint16_t nChannels;
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.format.name << " x" << c.nChannels; }
+
 
 // A file of the format with frames frames; expected[s] is the value of interleaved sample s.
 Bytes BuildFile(const DecodeCase& c, int32_t frames, std::vector<float>& expected)

@@ -32,6 +32,8 @@ struct RefusedCase {
     Bytes file;
     std::string text;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 
 std::vector<RefusedCase> RefusedCases()
 {
@@ -119,6 +121,8 @@ struct AcceptedCase {
     uint32_t nRate;
     uint16_t nBlockAlign;
 };
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
 
 std::vector<AcceptedCase> AcceptedCases()
 {

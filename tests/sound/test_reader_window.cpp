@@ -49,6 +49,8 @@ struct PositCase {
     int32_t nStart; // first frame of the window
     int32_t nState;
 };
+void PrintTo(const PositCase& c, std::ostream* os) { *os << c.name; }
+
 
 class PositWindowCase : public WindowFixture, public ::testing::WithParamInterface<PositCase> {};
 
@@ -128,6 +130,8 @@ struct LengthCase {
     int32_t nLength;
     bool bAccepted;
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+
 
 class WindowLengthCase : public ::testing::TestWithParam<LengthCase> {};
 

@@ -35,6 +35,8 @@ struct LayoutCase {
     int32_t N;
     uint32_t nRate;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "N=" << c.N << " rate=" << c.nRate; }
+
 
 class WriterLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -112,6 +114,8 @@ struct FaultCase {
     int nCall; // which call of the step fails (Write calls are counted per file)
     bool bFailsAtBegin;
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 
 class WriterFault : public ::testing::TestWithParam<FaultCase> {};
 
