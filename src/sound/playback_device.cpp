@@ -25,7 +25,7 @@ struct PlaybackDevice {
     }
     uint64_t FromFrames(uint64_t frames) const
     {
-        if (eTimeFormat == PlaybackTimeFormat::Samples)
+        if (eTimeFormat == PlaybackTimeFormat::Samples || file.SampleRate() <= 0)
             return frames;
         return frames * 1000u / static_cast<uint64_t>(file.SampleRate());
     }
