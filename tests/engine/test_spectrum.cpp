@@ -191,10 +191,13 @@ TEST_P(AnalysisAtSize, AdversarialWindowPhasesAreUnwrapped)
     }
 }
 
-TEST_P(AnalysisAtSize, LoweringNLeavesTheUpperBinsAlone)
+INSTANTIATE_TEST_SUITE_P(AllSizes, AnalysisAtSize, ::testing::ValuesIn(kAllSizes));
+
+// An analysis at 65536 followed by one at a lower N.
+class LoweredSize : public AnalysisAtSize {};
+
+TEST_P(LoweredSize, LeavesTheUpperBinsAlone)
 {
-    if (N == kMaxFFTSize)
-        GTEST_SKIP() << "nothing is lower than the starting length here";
     std::mt19937 rng(3 + N);
     {
         ScopedSize large{kMaxFFTSize};
@@ -210,7 +213,7 @@ TEST_P(AnalysisAtSize, LoweringNLeavesTheUpperBinsAlone)
     EXPECT_EQ(std::memcmp(&a.extremes, &fresh.extremes, sizeof(SpectrumExtremes)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSizes, AnalysisAtSize, ::testing::ValuesIn(kAllSizes));
+INSTANTIATE_TEST_SUITE_P(BelowLargest, LoweredSize, ::testing::Values(16, 64, 256, 1024, 4096, 16384));
 
 // ---- One unwrapping step. ------------------------------------------------------------------------
 
