@@ -53,13 +53,13 @@ if(TARGET trevask)
   install(FILES ${_help} DESTINATION ${TREVASK_INSTALL_DATADIR} RENAME trevask.html)
 
   # The icon: the file that src/app names in TREVASK_ICON_SVG, else the one SVG file under src/app
-  # (trevask.svg when there are several).
+  # (when there are several, the first named trevask*.svg or icon*.svg).
   get_directory_property(_icon DIRECTORY ${PROJECT_SOURCE_DIR}/src/app DEFINITION TREVASK_ICON_SVG)
   if(NOT _icon)
     file(GLOB_RECURSE _svgs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/*.svg)
     list(LENGTH _svgs _count)
     if(_count GREATER 1)
-      list(FILTER _svgs INCLUDE REGEX "/trevask\\.svg$")
+      list(FILTER _svgs INCLUDE REGEX "/(trevask|icon)[^/]*\\.svg$")
     endif()
     if(_svgs)
       list(GET _svgs 0 _icon)
