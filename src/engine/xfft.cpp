@@ -172,6 +172,23 @@ inline void ButterflyTwiddledPair(FFTComplex* x, int q, const float* w)
     _mm_storeu_ps(p2, TwiddlePair(_mm_sub_ps(A, C), w + 2, w + 8));
     _mm_storeu_ps(p3, TwiddlePair(_mm_sub_ps(B, iD), w + 4, w + 10));
 }
+
+// A whole group of span 4 (four adjacent entries, offset 0 only).
+inline void ButterflySpan4(FFTComplex* x)
+{
+    float* p = &x[0].re;
+    const __m128 lo = _mm_loadu_ps(p), hi = _mm_loadu_ps(p + 4); // (a0, a1), (a2, a3)
+    const __m128 sum = _mm_add_ps(lo, hi), diff = _mm_sub_ps(lo, hi); // (A, C), (B, D)
+    const __m128 AB = _mm_movelh_ps(sum, diff);
+    const __m128 CD = _mm_movehl_ps(diff, sum);
+    // (C, i*D with its sign folded in): (C.re, C.im, D.im, -D.re).
+    const __m128 CiD = _mm_xor_ps(_mm_shuffle_ps(CD, CD, _MM_SHUFFLE(2, 3, 1, 0)),
+                                  _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, 0, 0)));
+    _mm_storeu_ps(p, _mm_add_ps(AB, CiD));     // (y0, y1)
+    _mm_storeu_ps(p + 4, _mm_sub_ps(AB, CiD)); // (y2, y3)
+}
+#else
+inline void ButterflySpan4(FFTComplex* x) { ButterflyPlain(x, 1); }
 #endif
 
 // Offsets a .. b-1 of a group with the general butterfly; w holds the group's twiddles.
@@ -211,7 +228,7 @@ void TransformGroup(FFTComplex* x, int L)
     const int q = L / 4;
     if (q == 4) {
         for (int s = 0; s < 4; ++s)
-            ButterflyPlain(x + 4 * s, 1);
+            ButterflySpan4(x + 4 * s);
         return;
     }
     if (q < 4)
