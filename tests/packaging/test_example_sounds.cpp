@@ -3,6 +3,7 @@
 // should, the chord holds its three tones, the chirp rises, the vowel is voiced at its pitch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -125,7 +126,9 @@ TEST(ExampleChord, HoldsItsThreeTonesAndLittleBetweenThem) {
     const auto& tones = examples::kChordTones;
     for (double f : tones) {
         const double fTone = PowerAt(x, from, n, f);
-        for (double fOff : {0.5 * (tones[0] + tones[1]), 0.5 * (tones[1] + tones[2]), 2 * tones[2]}) {
+        const double between[] = {0.5 * (tones[0] + tones[1]), 0.5 * (tones[1] + tones[2]),
+                                  2.0 * tones[2]};
+        for (double fOff : between) {
             EXPECT_GT(fTone, 1000.0 * PowerAt(x, from, n, fOff)) << f << " Hz against " << fOff;
         }
     }
@@ -144,8 +147,10 @@ TEST(ExampleChirp, RisesFromItsStartToItsEndFrequency) {
     };
     const int32_t early = kExampleRate / 10;
     const int32_t late = static_cast<int32_t>(x.size()) - kExampleRate / 10 - n;
-    EXPECT_GT(PowerAt(x, early, n, frequencyAt(early)), 100.0 * PowerAt(x, early, n, frequencyAt(late)));
-    EXPECT_GT(PowerAt(x, late, n, frequencyAt(late)), 100.0 * PowerAt(x, late, n, frequencyAt(early)));
+    const double fEarly = frequencyAt(early);
+    const double fLate = frequencyAt(late);
+    EXPECT_GT(PowerAt(x, early, n, fEarly), 100.0 * PowerAt(x, early, n, fLate));
+    EXPECT_GT(PowerAt(x, late, n, fLate), 100.0 * PowerAt(x, late, n, fEarly));
 }
 
 TEST(ExampleVowel, IsVoicedAtItsPitchWithTheFirstFormantAboveTheValleys) {
@@ -167,7 +172,9 @@ TEST(ExampleVowel, IsVoicedAtItsPitchWithTheFirstFormantAboveTheValleys) {
         return r / std::sqrt(e0 * e1);
     };
     double fBest = -1.0;
-    for (auto lag = static_cast<int32_t>(fPeriod * 0.95); lag <= static_cast<int32_t>(fPeriod * 1.05); ++lag) {
+    const auto nShortest = static_cast<int32_t>(fPeriod * 0.95);
+    const auto nLongest = static_cast<int32_t>(fPeriod * 1.05);
+    for (int32_t lag = nShortest; lag <= nLongest; ++lag) {
         fBest = std::max(fBest, correlation(lag));
     }
     EXPECT_GT(fBest, 0.8);

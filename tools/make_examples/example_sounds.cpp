@@ -72,8 +72,8 @@ private:
     double fY1 = 0.0, fY2 = 0.0;
 };
 
-// A sung "а": a glottal pulse train with a gentle vibrato through the formant cascade, then the lip
-// radiation (a first difference).
+// A sung "а": a glottal pulse train with a gentle vibrato through the formant cascade, then the
+// lip radiation (a first difference).
 std::vector<double> VowelA(int32_t nFrames) {
     std::vector<double> out(static_cast<std::size_t>(nFrames));
     std::array<Resonator, kVowelFormants.size()> tract{
