@@ -19,17 +19,20 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                 continue;
-            times_[run.run_name.function_name + "/" + run.run_name.args].push_back(
-                run.real_accumulated_time / static_cast<double>(run.iterations));
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            const double iterations = static_cast<double>(run.iterations);
+            times_[key].push_back(run.real_accumulated_time / iterations);
+            cpuTimes_[key].push_back(run.cpu_accumulated_time / iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Median time per iteration in seconds, or 0 when the benchmark did not run.
-    double Median(const std::string& key) const
+    // Median real (or CPU) time per iteration in seconds, or 0 when the benchmark did not run.
+    double Median(const std::string& key, bool cpu = false) const
     {
-        const auto it = times_.find(key);
-        if (it == times_.end() || it->second.empty())
+        const auto& times = cpu ? cpuTimes_ : times_;
+        const auto it = times.find(key);
+        if (it == times.end() || it->second.empty())
             return 0.0;
         std::vector<double> v = it->second;
         std::sort(v.begin(), v.end());
@@ -37,20 +40,25 @@ public:
         return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
     }
 
-    // One line per size: median of `ours`/<N> and of `reference`/<N> in microseconds, and their ratio.
+    // One line per size: median real time of `ours`/<N> and of `reference`/<N> in microseconds and
+    // their ratio, then the ratio of the median CPU times (steadier on a loaded machine).
     template <typename Sizes>
     void PrintRatios(const char* label, const std::string& ours, const std::string& reference,
                      const Sizes& sizes) const
     {
-        std::printf("\n%8s %16s %16s %8s\n", "N", (std::string(label) + " us").c_str(), "FFTW-based us", "ratio");
+        std::printf("\n%8s %16s %16s %8s %10s\n", "N", (std::string(label) + " us").c_str(), "FFTW-based us",
+                    "ratio", "cpu ratio");
         for (const int N : sizes) {
             const double a = Median(ours + "/" + std::to_string(N));
             const double b = Median(reference + "/" + std::to_string(N));
-            if (a > 0.0 && b > 0.0)
-                std::printf("%8d %16.3f %16.3f %8.2f\n", N, a * 1e6, b * 1e6, a / b);
+            const double ca = Median(ours + "/" + std::to_string(N), true);
+            const double cb = Median(reference + "/" + std::to_string(N), true);
+            if (a > 0.0 && b > 0.0 && cb > 0.0)
+                std::printf("%8d %16.3f %16.3f %8.2f %10.2f\n", N, a * 1e6, b * 1e6, a / b, ca / cb);
         }
     }
 
 private:
     std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, std::vector<double>> cpuTimes_;
 };

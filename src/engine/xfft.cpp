@@ -173,6 +173,55 @@ inline void ButterflyTwiddledPair(FFTComplex* x, int q, const float* w)
     _mm_storeu_ps(p3, TwiddlePair(_mm_sub_ps(B, iD), w + 4, w + 10));
 }
 
+// Lane (re, im) of a pair held as doubles, times the twiddle w, rounded to single precision.
+inline __m128 TwiddleHigh(__m128 y, const float* w)
+{
+    return _mm_cvtpd_ps(TwiddleLane(_mm_cvtps_pd(_mm_movehl_ps(y, y)), _mm_cvtps_pd(LoadPair(w))));
+}
+
+// A whole group of span 16: offsets 0 and 1, then 2 (the eighth-turn offset) and 3, two at a time.
+// w holds the group's twiddles.
+inline void ButterflySpan16(FFTComplex* x, const float* w)
+{
+    const __m128d negLow = kNegLowLane;
+    const __m128d negHigh = _mm_castsi128_pd(_mm_set_epi64x(INT64_MIN, 0));
+    const __m128d c45 = _mm_set1_pd(Cos45);
+    const __m128d c45neg = _mm_set_pd(NegCos45, Cos45); // (c, -c)
+    for (int j = 0; j < 4; j += 2) {
+        float* p0 = &x[j].re;
+        float* p1 = &x[j + 4].re;
+        float* p2 = &x[j + 8].re;
+        float* p3 = &x[j + 12].re;
+        const __m128 a0 = _mm_loadu_ps(p0), a1 = _mm_loadu_ps(p1);
+        const __m128 a2 = _mm_loadu_ps(p2), a3 = _mm_loadu_ps(p3);
+        const __m128 A = _mm_add_ps(a0, a2), B = _mm_sub_ps(a0, a2);
+        const __m128 C = _mm_add_ps(a1, a3), D = _mm_sub_ps(a1, a3);
+        const __m128 iD = _mm_xor_ps(_mm_shuffle_ps(D, D, _MM_SHUFFLE(2, 3, 0, 1)), kNegOddLanes);
+        const __m128 y1 = _mm_add_ps(B, iD), y2 = _mm_sub_ps(A, C), y3 = _mm_sub_ps(B, iD);
+        _mm_storeu_ps(p0, _mm_add_ps(A, C));
+        const float* wj = w + 6 * (j + 1); // offset j+1, the high lane
+        if (j == 0) {
+            // Offset 0 keeps y1 .. y3 as they are.
+            _mm_storeu_ps(p1, _mm_movelh_ps(y1, TwiddleHigh(y1, wj)));
+            _mm_storeu_ps(p2, _mm_movelh_ps(y2, TwiddleHigh(y2, wj + 2)));
+            _mm_storeu_ps(p3, _mm_movelh_ps(y3, TwiddleHigh(y3, wj + 4)));
+            continue;
+        }
+        // Offset 2: ((y1.re + y1.im) c, (y1.im - y1.re) c), (A.im - C.im, C.re - A.re) and
+        // ((y3.im - y3.re) c, (y3.re + y3.im) (-c)), sums in double, each rounded once.
+        const __m128d d1 = _mm_cvtps_pd(y1);
+        const __m128d e1 = _mm_add_pd(d1, _mm_xor_pd(_mm_shuffle_pd(d1, d1, 1), negHigh));
+        const __m128d d3 = _mm_cvtps_pd(y3);
+        const __m128d e3 = _mm_add_pd(_mm_shuffle_pd(d3, d3, 1), _mm_xor_pd(d3, negLow));
+        const __m128 As = _mm_shuffle_ps(A, A, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128 Cs = _mm_shuffle_ps(C, C, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128 e2 = _mm_move_ss(_mm_sub_ps(Cs, As), _mm_sub_ps(As, Cs));
+        _mm_storeu_ps(p1, _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(e1, c45)), TwiddleHigh(y1, wj)));
+        _mm_storeu_ps(p2, _mm_movelh_ps(e2, TwiddleHigh(y2, wj + 2)));
+        _mm_storeu_ps(p3, _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(e3, c45neg)), TwiddleHigh(y3, wj + 4)));
+    }
+}
+
 // A whole group of span 4 (four adjacent entries, offset 0 only).
 inline void ButterflySpan4(FFTComplex* x)
 {
@@ -224,6 +273,14 @@ void GroupPass(FFTComplex* x, int L)
 // same as running the passes one after another over all groups.
 void TransformGroup(FFTComplex* x, int L)
 {
+#if defined(__SSE2__)
+    if (L == 16) {
+        ButterflySpan16(x, GroupTwiddles);
+        for (int s = 0; s < 4; ++s)
+            ButterflySpan4(x + 4 * s);
+        return;
+    }
+#endif
     GroupPass(x, L);
     const int q = L / 4;
     if (q == 4) {

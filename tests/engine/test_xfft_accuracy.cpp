@@ -106,9 +106,10 @@ void PlainTransform(std::vector<FFTComplex>& x)
     }
 }
 
-// Inputs of several kinds: uniform complex, 16-bit real samples, and values spread over a wide
-// range of magnitudes (so that rounding of sums in double precision matters).
-enum class InputKind { UniformComplex, Samples16, WideRange };
+// Inputs of several kinds: uniform complex, 16-bit real samples, values spread over a wide range
+// of magnitudes (so that rounding of sums in double precision matters), and mostly zeros of both
+// signs with a few small whole numbers (so that the signs of zero results show).
+enum class InputKind { UniformComplex, Samples16, WideRange, SparseSignedZeros };
 
 void FillInput(InputKind kind, std::mt19937& rng, int N)
 {
@@ -122,6 +123,15 @@ void FillInput(InputKind kind, std::mt19937& rng, int N)
             FFTData[n] = {std::ldexp(mant(rng), expo(rng)), std::ldexp(mant(rng), expo(rng))};
         break;
     }
+    case InputKind::SparseSignedZeros: {
+        std::uniform_int_distribution<int> pick(0, 15);
+        for (int n = 0; n < N; ++n) {
+            const int r = pick(rng), i = pick(rng);
+            FFTData[n] = {r < 2 ? float(r + 1) : (r % 2 ? -0.0f : 0.0f),
+                          i < 2 ? -float(i + 1) : (i % 2 ? -0.0f : 0.0f)};
+        }
+        break;
+    }
     }
 }
 
@@ -132,7 +142,8 @@ TEST_P(TransformAgainstPlain, IsBitForBitTheStatedAlgorithm)
     const int N = GetParam();
     ScopedSize size{N};
     std::mt19937 rng(31 * N);
-    for (const InputKind kind : {InputKind::UniformComplex, InputKind::Samples16, InputKind::WideRange}) {
+    for (const InputKind kind : {InputKind::UniformComplex, InputKind::Samples16, InputKind::WideRange,
+                                 InputKind::SparseSignedZeros}) {
         for (int round = 0; round < 2; ++round) {
             FillInput(kind, rng, N);
             std::vector<FFTComplex> expect(FFTData, FFTData + N);
