@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 #include <new>
 
 #include "sound/user_notice.h"
@@ -176,17 +177,17 @@ QAction* CWaveSpectrum::ExecContextMenu(QMenu& menu, const QPoint& globalPos) { 
 
 void CWaveSpectrum::CenterOnOwner()
 {
-    QRect area;
     const QWidget* owner = parentWidget();
-    if (owner && owner->isVisible()) {
-        area = owner->frameGeometry();
-    } else {
-        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        area = screen->availableGeometry();
-    }
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desk = screen->availableGeometry();
+    const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : desk;
+    QPoint topLeft = area.center() - QPoint(width() / 2, height() / 2);
+    // Kept on the screen where it fits, like a centred dialog; the top-left corner wins otherwise.
+    topLeft.setX(std::max(desk.left(), std::min(topLeft.x(), desk.left() + desk.width() - width())));
+    topLeft.setY(std::max(desk.top(), std::min(topLeft.y(), desk.top() + desk.height() - height())));
+    move(topLeft);
 }
 
 void CWaveSpectrum::RequestRepaint() { update(); }
@@ -220,8 +221,12 @@ void CWaveSpectrum::LayoutScrollBar()
 
 void CWaveSpectrum::closeEvent(QCloseEvent* event)
 {
-    hide(); // the window and its settings stay; the dialog shows it again
-    event->ignore();
+    // The close box only hides the window: without WA_DeleteOnClose an accepted close hides the
+    // widget and keeps it with all its settings, and the dialog shows it again. The close is
+    // accepted rather than refused, since a refused close of any window makes Qt cancel
+    // QCoreApplication::quit().
+    hide();
+    event->accept();
 }
 
 void CWaveSpectrum::contextMenuEvent(QContextMenuEvent* event)

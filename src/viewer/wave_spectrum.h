@@ -1,7 +1,8 @@
 // CWaveSpectrum: the pop-up window that shows the spectrum of one sound file. It is at the same
 // time that file (CSpectrumWave: the CXWave, its Spectrum and ComputeSpectrum) and a top-level
 // tool window owned by the main dialog, with a plot area, a horizontal scroll bar below it, a
-// context menu of display settings, and a close box that only hides it.
+// context menu of display settings, and a close box that only hides it (the window is destroyed
+// with its owner only).
 #pragma once
 
 #include <QPoint>
@@ -61,7 +62,8 @@ public:
     // Builds the menu with its check marks, tracks it at globalPos and runs the chosen command.
     void ShowContextMenu(const QPoint& globalPos);
 
-    // Centres the window on its owner when the owner is visible, otherwise on the screen.
+    // Centres the window on its owner when the owner is visible, otherwise on the screen, and
+    // keeps it within the screen's available area.
     void CenterOnOwner();
 
 protected:

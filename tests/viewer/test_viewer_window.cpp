@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -112,9 +114,12 @@ TEST(ViewerOwner, OwnerKeepsItAboveAndDestroysIt)
 {
     CXFFT fft;
     auto* owner = new QWidget;
-    owner->setGeometry(100, 100, 400, 300);
+    owner->setGeometry(300, 200, 200, 150);
     owner->show();
     QPointer<CWaveSpectrum> viewer = new CWaveSpectrum(&fft, owner);
+    EXPECT_EQ(viewer->size(), QSize(1000, 600));
+    viewer->resize(300, 200); // fits the screen around the owner
+    viewer->CenterOnOwner();
     EXPECT_TRUE(viewer->isWindow());
     EXPECT_EQ(viewer->parentWidget(), owner);
     EXPECT_FALSE(viewer->isVisible());
@@ -124,6 +129,19 @@ TEST(ViewerOwner, OwnerKeepsItAboveAndDestroysIt)
     EXPECT_LE(std::abs(d.y()), 1);
     delete owner;
     EXPECT_TRUE(viewer.isNull());
+}
+
+TEST(ViewerOwner, StaysOnTheScreenWhenTheOwnerIsNearItsCorner)
+{
+    CXFFT fft;
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 100);
+    owner.show();
+    CWaveSpectrum viewer(&fft, &owner);
+    const QRect desk = owner.screen()->availableGeometry();
+    viewer.resize(desk.width() / 2, desk.height() / 2);
+    viewer.CenterOnOwner();
+    EXPECT_TRUE(desk.contains(viewer.geometry())) << viewer.x() << "," << viewer.y();
 }
 
 TEST_F(ViewerWindowTest, MenuHoldsTheTenItemsInOrder)
@@ -262,14 +280,31 @@ TEST_F(ViewerWindowTest, CloseHidesAndShowingAgainKeepsEverySetting)
     viewer.OnCommand(32774);
     viewer.OnHScroll(5, 1234);
 
-    EXPECT_FALSE(viewer.close()); // the close is refused: the window stays, hidden
+    QPointer<CWaveSpectrum> alive(&viewer);
+    viewer.close();
     EXPECT_FALSE(viewer.isVisible());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(alive.isNull());
     viewer.show();
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_FALSE(viewer.bAmplitudeMode);
     EXPECT_TRUE(viewer.bPixelMode);
     EXPECT_EQ(viewer.nRangeDB, 80);
     EXPECT_EQ(viewer.ScrollPos(), 1234);
+}
+
+TEST_F(ViewerWindowTest, ShownViewerDoesNotKeepTheApplicationFromQuitting)
+{
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer guard; // ends the loop with 1 when quit was refused
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(viewer.nRangeDB, 100);
 }
 
 TEST_F(ViewerWindowTest, CommandsScrollingAndResizingRepaint)
