@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/fft_butterflies.h"
+#include "engine/fft_paths.h"
 #include "engine/fft_reorder.h"
+#include "engine/fft_wide.h"
 
 alignas(64) FFTComplex FFTData[kMaxFFTSize];
 alignas(64) float CosTable[kCosTableSize];
@@ -103,7 +105,38 @@ void TransformGroup(FFTComplex* x, int L)
 }
 
 
+bool ProcessorHasWide()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+// The path Transform takes; the baseline until the engine has been constructed.
+FftPath ActivePath = FftPath::Baseline;
+
 } // namespace
+
+bool FftPathAvailable(FftPath path)
+{
+    return path == FftPath::Baseline || ProcessorHasWide();
+}
+
+FftPath ActiveFftPath()
+{
+    return ActivePath;
+}
+
+bool SelectFftPath(FftPath path)
+{
+    if (!FftPathAvailable(path))
+        return false;
+    ActivePath = path;
+    return true;
+}
 
 CXFFT::CXFFT()
 {
@@ -114,6 +147,8 @@ CXFFT::CXFFT()
     Cos45 = CosTable[8192];
     NegCos45 = -Cos45;
     BuildGroupTwiddles();
+    fft_wide::BuildWideTwiddles();
+    ActivePath = ProcessorHasWide() ? FftPath::Wide : FftPath::Baseline;
     nSize = 65536;
 }
 
@@ -127,6 +162,10 @@ void CXFFT::Transform()
         // Not a supported length: clear what a transform of this length would have written.
         for (int n = 0; n < N && n < kMaxFFTSize; ++n)
             FFTData[n] = {0.0f, 0.0f};
+        return;
+    }
+    if (ActivePath == FftPath::Wide) {
+        fft_wide::TransformWide(FFTData, N, passes);
         return;
     }
     TransformGroup(FFTData, N);

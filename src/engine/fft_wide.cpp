@@ -1,0 +1,336 @@
+// The wide transform: AVX2 butterflies eight offsets at a time, products in double precision with
+// fused multiply-adds, and the last two passes fused with the digit reversal.
+//
+// Compiled with -mavx2 -mfma and run only where the processor has both (see fft_paths.h). This file
+// includes no header with inline code other than the intrinsics, so nothing compiled for AVX2 can
+// stand in for a baseline function.
+//
+// Why the results equal the baseline's bit for bit: sums and differences of single-precision values
+// are rounded to single precision as before. Each twiddle product multiplies two single-precision
+// values, which is exact in double precision, so round(a*c - b*s) computed as fmsub(a, c, b*s) (the
+// product b*s exact, then one rounding of the exact sum) is the same double as round(round(a*c) -
+// round(b*s)), signed zeros included; it is rounded once more to single precision when stored.
+#include "engine/fft_wide.h"
+
+#if defined(__AVX2__) && defined(__FMA__)
+#include <immintrin.h>
+
+namespace fft_wide {
+namespace {
+
+// ---- Passes of span 64 and above: eight offsets per step, real and imaginary parts apart. ------
+//
+// Between the first pass and the last two, the buffer is held in blocks of eight entries (one cache
+// line): the eight real parts, then the eight imaginary parts, entry 8b + kLaneOffset[e] of the
+// block in lane e. The first pass reads the interleaved entries, the last two passes write them
+// back interleaved, and no pass between them needs to shuffle.
+
+enum class Layout { Interleaved, Blocks };
+
+// Splits the eight entries at p into their real and imaginary parts, lanes in kLaneOffset order.
+template <Layout In>
+inline void LoadSplit(const float* p, __m256& re, __m256& im)
+{
+    if constexpr (In == Layout::Interleaved) {
+        const __m256 lo = _mm256_loadu_ps(p), hi = _mm256_loadu_ps(p + 8);
+        re = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+        im = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    } else {
+        re = _mm256_load_ps(p);
+        im = _mm256_load_ps(p + 8);
+    }
+}
+
+inline void StoreBlock(float* p, __m256 re, __m256 im)
+{
+    _mm256_store_ps(p, re);
+    _mm256_store_ps(p + 8, im);
+}
+
+// (re + i*im) * (c + i*s) for four lanes in double precision, rounded to single precision.
+inline void TwiddleHalf(__m128 re, __m128 im, const double* c, const double* s, __m128& outRe, __m128& outIm)
+{
+    const __m256d r = _mm256_cvtps_pd(re), i = _mm256_cvtps_pd(im);
+    const __m256d cd = _mm256_load_pd(c), sd = _mm256_load_pd(s);
+    outRe = _mm256_cvtpd_ps(_mm256_fmsub_pd(r, cd, _mm256_mul_pd(i, sd)));
+    outIm = _mm256_cvtpd_ps(_mm256_fmadd_pd(i, cd, _mm256_mul_pd(r, sd)));
+}
+
+// Eight values times their table twiddles (eight cosines at w, eight negated sines at w + 8),
+// stored as a block at p.
+inline void TwiddleStore(float* p, __m256 re, __m256 im, const double* w)
+{
+    __m128 re0, im0, re1, im1;
+    TwiddleHalf(_mm256_castps256_ps128(re), _mm256_castps256_ps128(im), w, w + 8, re0, im0);
+    TwiddleHalf(_mm256_extractf128_ps(re, 1), _mm256_extractf128_ps(im, 1), w + 4, w + 12, re1, im1);
+    StoreBlock(p, _mm256_set_m128(re1, re0), _mm256_set_m128(im1, im0));
+}
+
+inline float Lane0(__m256 v) { return _mm256_cvtss_f32(v); }
+
+// One pass of span L = 4q (q >= 16) over the group at x, written in blocks. w holds the span's
+// twiddles.
+template <Layout In>
+void PassWide(float* x, int q, const double* w, double c45, double negC45)
+{
+    const int h = q / 2;
+    for (int j = 0; j < q; j += 8, w += 48) {
+        float* p0 = x + 2 * j;
+        float* p1 = p0 + 2 * q;
+        float* p2 = p1 + 2 * q;
+        float* p3 = p2 + 2 * q;
+        __m256 r0, i0, r1, i1, r2, i2, r3, i3;
+        LoadSplit<In>(p0, r0, i0);
+        LoadSplit<In>(p1, r1, i1);
+        LoadSplit<In>(p2, r2, i2);
+        LoadSplit<In>(p3, r3, i3);
+        const __m256 Ar = _mm256_add_ps(r0, r2), Ai = _mm256_add_ps(i0, i2);
+        const __m256 Br = _mm256_sub_ps(r0, r2), Bi = _mm256_sub_ps(i0, i2);
+        const __m256 Cr = _mm256_add_ps(r1, r3), Ci = _mm256_add_ps(i1, i3);
+        const __m256 Dr = _mm256_sub_ps(r1, r3), Di = _mm256_sub_ps(i1, i3);
+        const __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
+        const __m256 y2r = _mm256_sub_ps(Ar, Cr), y2i = _mm256_sub_ps(Ai, Ci);
+        const __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
+        StoreBlock(p0, _mm256_add_ps(Ar, Cr), _mm256_add_ps(Ai, Ci));
+        TwiddleStore(p1, y1r, y1i, w);
+        TwiddleStore(p2, y2r, y2i, w + 16);
+        TwiddleStore(p3, y3r, y3i, w + 32);
+        if (j == 0) {
+            // Offset 0 (lane 0): no multiplication.
+            p1[0] = Lane0(y1r), p1[8] = Lane0(y1i);
+            p2[0] = Lane0(y2r), p2[8] = Lane0(y2i);
+            p3[0] = Lane0(y3r), p3[8] = Lane0(y3i);
+        } else if (j == h) {
+            // Offset q/2 (lane 0): the eighth-turn twiddles, sums in double, each rounded once.
+            const double a = Lane0(y1r), b = Lane0(y1i), e = Lane0(y3r), f = Lane0(y3i);
+            p1[0] = static_cast<float>((a + b) * c45);
+            p1[8] = static_cast<float>((b - a) * c45);
+            p2[0] = Lane0(Ai) - Lane0(Ci);
+            p2[8] = Lane0(Cr) - Lane0(Ar);
+            p3[0] = static_cast<float>((f - e) * c45);
+            p3[8] = static_cast<float>((e + f) * negC45);
+        }
+    }
+}
+
+// The passes below span L, down to 64, over the group at x whose pass of span L is done. Depth
+// first: each quarter is finished while it is still in cache.
+void PassesBelow(float* x, int L, double c45, double negC45)
+{
+    const int q = L / 4;
+    if (q < 64)
+        return;
+    for (int s = 0; s < 4; ++s) {
+        float* quarter = x + 2 * s * q;
+        PassWide<Layout::Blocks>(quarter, q / 4, SpanTwiddles + SpanTwiddleStart(q), c45, negC45);
+        PassesBelow(quarter, q, c45, negC45);
+    }
+}
+
+// ---- The last two passes (spans 16 and 4) of one group of 16 entries, in registers. ------------
+
+// Four complex values per register (re, im, re, im, ...); as doubles, one complex value per 64 bits.
+inline void Transpose4(__m256& v0, __m256& v1, __m256& v2, __m256& v3)
+{
+    const __m256d a = _mm256_castps_pd(v0), b = _mm256_castps_pd(v1);
+    const __m256d c = _mm256_castps_pd(v2), d = _mm256_castps_pd(v3);
+    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+    v0 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20));
+    v1 = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x20));
+    v2 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31));
+    v3 = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31));
+}
+
+// The plain radix-4 butterfly on four registers, each lane on its own: a0 .. a3 become y0 .. y3.
+// Returns A and C too (the eighth-turn offset needs them).
+inline void Radix4(__m256& a0, __m256& a1, __m256& a2, __m256& a3, __m256& A, __m256& C)
+{
+    const __m256 negAll = _mm256_set1_ps(-0.0f);
+    A = _mm256_add_ps(a0, a2);
+    C = _mm256_add_ps(a1, a3);
+    const __m256 B = _mm256_sub_ps(a0, a2), D = _mm256_sub_ps(a1, a3);
+    const __m256 Dsw = _mm256_permute_ps(D, _MM_SHUFFLE(2, 3, 0, 1)); // (D.im, D.re)
+    a0 = _mm256_add_ps(A, C);
+    // addsub: even lanes subtract, odd lanes add; x - (-y) is x + y exactly.
+    a1 = _mm256_addsub_ps(B, _mm256_xor_ps(Dsw, negAll)); // (B.re + D.im, B.im - D.re)
+    a2 = _mm256_sub_ps(A, C);
+    a3 = _mm256_addsub_ps(B, Dsw); // (B.re - D.im, B.im + D.re)
+}
+
+// Two complex values (re, im, re, im) as doubles times (c, c, c', c') + i (s, s, s', s').
+inline __m256d TwiddlePairs(__m256d v, const double* w)
+{
+    const __m256d sw = _mm256_permute_pd(v, 0x5); // (im, re, im, re)
+    return _mm256_fmaddsub_pd(v, _mm256_load_pd(w), _mm256_mul_pd(sw, _mm256_load_pd(w + 4)));
+}
+
+// The last two passes of the 16 entries at src, written interleaved to dst (which may be src) with
+// the group's own two digits reversed: entry 4s + k of the group's natural result order goes to
+// 4k + s.
+template <Layout In>
+inline void Span16(const float* src, float* dst, __m256d c45, __m256d c45neg)
+{
+    const __m256d negHigh = _mm256_castsi256_pd(_mm256_set_epi64x(INT64_MIN, 0, INT64_MIN, 0));
+    const __m256d negLow = _mm256_castsi256_pd(_mm256_set_epi64x(0, INT64_MIN, 0, INT64_MIN));
+    __m256 v0, v1, v2, v3;
+    if constexpr (In == Layout::Interleaved) {
+        v0 = _mm256_loadu_ps(src), v1 = _mm256_loadu_ps(src + 8);
+        v2 = _mm256_loadu_ps(src + 16), v3 = _mm256_loadu_ps(src + 24);
+    } else {
+        // Two blocks: lanes (0, 1, 4, 5 | 2, 3, 6, 7); unpacking re with im gives entries 0 .. 3
+        // and 4 .. 7 of each.
+        const __m256 re0 = _mm256_load_ps(src), im0 = _mm256_load_ps(src + 8);
+        const __m256 re1 = _mm256_load_ps(src + 16), im1 = _mm256_load_ps(src + 24);
+        v0 = _mm256_unpacklo_ps(re0, im0), v1 = _mm256_unpackhi_ps(re0, im0);
+        v2 = _mm256_unpacklo_ps(re1, im1), v3 = _mm256_unpackhi_ps(re1, im1);
+    }
+    __m256 A, C;
+    Radix4(v0, v1, v2, v3, A, C); // span 16: offset j in lane j
+
+    const double* w = Span16Twiddles;
+    // y1: offset 1 and 3 from the table, offset 2 ((re + im) c, (im - re) c).
+    {
+        const __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v1));
+        const __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v1, 1));
+        const __m256d eighth = _mm256_mul_pd(
+            _mm256_add_pd(hi, _mm256_xor_pd(_mm256_permute_pd(hi, 0x5), negHigh)), c45);
+        const __m256d outHi = _mm256_blend_pd(eighth, TwiddlePairs(hi, w + 8), 0xC);
+        const __m256 out = _mm256_set_m128(_mm256_cvtpd_ps(outHi), _mm256_cvtpd_ps(TwiddlePairs(lo, w)));
+        v1 = _mm256_blend_ps(out, v1, 0x03);
+    }
+    // y2: offsets 1 and 3 from the table, offset 2 (A.im - C.im, C.re - A.re) in single precision.
+    {
+        w += 16;
+        const __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v2));
+        const __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v2, 1));
+        const __m256 out = _mm256_set_m128(_mm256_cvtpd_ps(TwiddlePairs(hi, w + 8)),
+                                           _mm256_cvtpd_ps(TwiddlePairs(lo, w)));
+        const __m256 As = _mm256_permute_ps(A, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m256 Cs = _mm256_permute_ps(C, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m256 eighth = _mm256_blend_ps(_mm256_sub_ps(As, Cs), _mm256_sub_ps(Cs, As), 0xAA);
+        v2 = _mm256_blend_ps(_mm256_blend_ps(out, v2, 0x03), eighth, 0x30);
+    }
+    // y3: offsets 1 and 3 from the table, offset 2 ((im - re) c, (re + im) (-c)).
+    {
+        w += 16;
+        const __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(v3));
+        const __m256d hi = _mm256_cvtps_pd(_mm256_extractf128_ps(v3, 1));
+        const __m256d eighth = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_permute_pd(hi, 0x5), _mm256_xor_pd(hi, negLow)), c45neg);
+        const __m256d outHi = _mm256_blend_pd(eighth, TwiddlePairs(hi, w + 8), 0xC);
+        const __m256 out = _mm256_set_m128(_mm256_cvtpd_ps(outHi), _mm256_cvtpd_ps(TwiddlePairs(lo, w)));
+        v3 = _mm256_blend_ps(out, v3, 0x03);
+    }
+
+    // Span 4: group s is register s, entry k of it lane k. After the transpose register k holds
+    // entry k of every group (lane s), and the butterflies run across registers.
+    Transpose4(v0, v1, v2, v3);
+    Radix4(v0, v1, v2, v3, A, C);
+    // Register k now holds result 4s + k in lane s: stored at 4k + s.
+    _mm256_storeu_ps(dst, v0);
+    _mm256_storeu_ps(dst + 8, v1);
+    _mm256_storeu_ps(dst + 16, v2);
+    _mm256_storeu_ps(dst + 24, v3);
+}
+
+// ---- Digit reversal. ----------------------------------------------------------------------------
+
+// Base-4 digit reversal of i over `digits` digits.
+inline unsigned ReverseDigits(unsigned i, int digits)
+{
+    unsigned r = 0;
+    for (int d = 0; d < digits; ++d, i >>= 2)
+        r = (r << 2) | (i & 3u);
+    return r;
+}
+
+// Rows of a tile (16 complex values each) written transposed with their digits reversed:
+// dst row r, column c = tile[rev2(c)][r], where rev2 swaps the two base-4 digits of an index.
+// dst rows are rowStride complex values apart.
+inline void WriteTileTransposed(const float* tile, float* dst, int rowStride)
+{
+    for (int r1 = 0; r1 < 4; ++r1) {
+        for (int c1 = 0; c1 < 4; ++c1) {
+            // Rows c1 + 4 c0 of the tile, columns 4 r1 .. 4 r1 + 3.
+            const float* src = tile + 2 * (16 * c1 + 4 * r1);
+            __m256 v0 = _mm256_load_ps(src), v1 = _mm256_load_ps(src + 2 * 64);
+            __m256 v2 = _mm256_load_ps(src + 2 * 128), v3 = _mm256_load_ps(src + 2 * 192);
+            Transpose4(v0, v1, v2, v3);
+            float* out = dst + 2 * (4 * r1 * rowStride + 4 * c1);
+            _mm256_storeu_ps(out, v0);
+            _mm256_storeu_ps(out + 2 * rowStride, v1);
+            _mm256_storeu_ps(out + 4 * rowStride, v2);
+            _mm256_storeu_ps(out + 6 * rowStride, v3);
+        }
+    }
+}
+
+// The last two passes and the digit reversal for N >= 256. An index splits into its top two digits
+// a, its middle digits m and its bottom two digits b; its image is (rev b, rev m, rev a). The 256
+// entries that share m form a tile of 16 rows a of 16 adjacent entries b, each row one group of
+// span 16; the tile goes to the tile of rev m, transposed. Each tile is gathered into a small
+// buffer first, so the rows, N/16 entries apart, do not compete for the same cache sets.
+void FinishTiled(float* x, int passes, __m256d c45, __m256d c45neg)
+{
+    alignas(32) float tileA[2 * 256];
+    alignas(32) float tileB[2 * 256];
+    const int middleDigits = passes - 4;
+    const int rowStride = 1 << (2 * (passes - 2));
+    const int middleCount = 1 << (2 * middleDigits);
+    for (int m = 0; m < middleCount; ++m) {
+        const int rm = static_cast<int>(ReverseDigits(static_cast<unsigned>(m), middleDigits));
+        if (rm < m)
+            continue; // done together with tile rm
+        float* tile = x + 2 * 16 * m;
+        float* image = x + 2 * 16 * rm;
+        // Span16 leaves each row with its own two digits reversed: row a holds entry b at rev2(b).
+        for (int a = 0; a < 16; ++a)
+            Span16<Layout::Blocks>(tile + 2 * a * rowStride, tileA + 32 * a, c45, c45neg);
+        if (rm != m) {
+            for (int a = 0; a < 16; ++a)
+                Span16<Layout::Blocks>(image + 2 * a * rowStride, tileB + 32 * a, c45, c45neg);
+            WriteTileTransposed(tileB, tile, rowStride);
+        }
+        WriteTileTransposed(tileA, image, rowStride);
+    }
+}
+
+} // namespace
+
+void TransformWide(FFTComplex* data, int N, int passes)
+{
+    float* x = &data[0].re;
+    const double c45 = Cos45, negC45 = NegCos45;
+    const __m256d c45v = _mm256_set1_pd(c45);
+    const __m256d c45neg = _mm256_set_pd(negC45, c45, negC45, c45);
+    if (N >= 64) {
+        // The first pass reads the interleaved entries; every later pass reads blocks.
+        PassWide<Layout::Interleaved>(x, N / 4, SpanTwiddles + SpanTwiddleStart(N), c45, negC45);
+        PassesBelow(x, N, c45, negC45);
+    }
+    if (passes >= 4) {
+        FinishTiled(x, passes, c45v, c45neg);
+    } else if (passes == 3) {
+        // N = 64: groups g = 0 .. 3, each leaving entry 4s + k at 4k + s; entry (g, s, k) goes to
+        // (k, s, g).
+        alignas(32) FFTComplex buffer[64];
+        for (int g = 0; g < 4; ++g)
+            Span16<Layout::Blocks>(x + 32 * g, &buffer[16 * g].re, c45v, c45neg);
+        for (int g = 0; g < 4; ++g)
+            for (int b = 0; b < 16; ++b)
+                data[4 * b + g] = buffer[16 * g + b];
+    } else {
+        Span16<Layout::Interleaved>(x, x, c45v, c45neg); // N = 16: the group's own reversal is the whole reversal
+    }
+}
+
+} // namespace fft_wide
+
+#else
+
+namespace fft_wide {
+void TransformWide(FFTComplex*, int, int) {}
+} // namespace fft_wide
+
+#endif

@@ -1,0 +1,42 @@
+// The wide (AVX2 + FMA) transform of the FFT engine and its twiddle tables. Internal to the engine.
+//
+// The tables are filled from CosTable by BuildWideTwiddles (plain x86-64 code, run by the engine's
+// constructor); TransformWide may only run on a processor with AVX2 and FMA.
+#pragma once
+
+#include "engine/xfft.h"
+
+namespace fft_wide {
+
+// Twiddles of the spans L = 64 .. 65536, for the butterflies at offsets j = 8i .. 8i+7 of a group:
+// 48 values per block of eight offsets, for k = 1, 2, 3 in turn eight cosines CosTable[k*j*t]
+// then eight negated sines NegSinTable[k*j*t] (t = 65536 / L), the eight offsets in the lane order
+// kLaneOffset of the butterfly kernel. Spans follow each other from L = 64 up. Held in double
+// precision (exact copies of the single-precision table values) to spare the kernel conversions.
+inline constexpr int kSpanTwiddleCount = 6 * (16 + 64 + 256 + 1024 + 4096 + 16384);
+extern double SpanTwiddles[kSpanTwiddleCount];
+
+// Offset j + kLaneOffset[e] of a block is held in lane e of the kernel's registers.
+inline constexpr int kLaneOffset[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+// Start of span L's twiddles in SpanTwiddles.
+constexpr int SpanTwiddleStart(int L)
+{
+    int start = 0;
+    for (int span = 64; span < L; span *= 4)
+        start += 6 * (span / 4);
+    return start;
+}
+
+// The twiddles of a group of span 16 as the kernel uses them: for k = 1, 2, 3, the low and the high
+// half, cosines then negated sines, each as four doubles (value of offset 2h, twice, then of
+// offset 2h+1, twice). Offsets 0 and 2 are not multiplied by table values; their entries are 1, 0.
+extern double Span16Twiddles[3 * 2 * 2 * 4];
+
+// Fills SpanTwiddles and Span16Twiddles from CosTable; CosTable must be built.
+void BuildWideTwiddles();
+
+// The transform of FFTData[0 .. N-1], N = 4^passes, passes = 2 .. 8, including the digit reversal.
+void TransformWide(FFTComplex* x, int N, int passes);
+
+} // namespace fft_wide
