@@ -1,0 +1,30 @@
+// The help window: shows a topic of an HTML help file by its context number. The topic of context
+// n is the anchor "ctx-n" of the file. A missing or unreadable help file is reported in the window
+// itself.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QTextBrowser;
+
+class HelpWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // owner: the window the help belongs to; the help window goes when the owner goes.
+    explicit HelpWindow(QWidget* owner);
+
+    // Loads helpFile (if it is not the file shown already), scrolls to the topic of nContext and
+    // shows, raises and activates the window. Returns false when the file cannot be read; the
+    // window then says so.
+    bool ShowTopic(const QString& helpFile, int nContext);
+
+    QTextBrowser* Browser() const { return pBrowser; }
+
+private:
+    QTextBrowser* pBrowser = nullptr;
+};
+
+// The anchor of a help context: "ctx-131174" for 131174.
+QString HelpAnchor(int nContext);

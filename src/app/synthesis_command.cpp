@@ -1,0 +1,98 @@
+// The synthesis command of button 1020: checks, output naming, the save dialog, the mixing of the
+// two spectra and the new file, which is then reopened for playback by button 1021.
+#include <QFileInfo>
+#include <QSlider>
+
+#include "app/dlg_ids.h"
+#include "app/prompts.h"
+#include "app/synth_title.h"
+#include "app/trevask_dlg.h"
+#include "engine/mixing.h"
+#include "sound/synth_writer.h"
+#include "viewer/wave_spectrum.h"
+
+namespace {
+
+class WaitCursor {
+public:
+    explicit WaitCursor(IPrompts& prompts) : prompts(prompts) { prompts.BeginWaitCursor(); }
+    ~WaitCursor() { prompts.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    IPrompts& prompts;
+};
+
+} // namespace
+
+void CTrevaskDlg::OnSynthesize()
+{
+    // 1. Both sources open (a missing viewer holds no file).
+    if (!pSpectrum1 || !pSpectrum1->IsOpen() || !pSpectrum2 || !pSpectrum2->IsOpen()) {
+        Message(QStringLiteral("Расчет невозможен!\n\nОба звуковые файла должны быть заданы."));
+        return;
+    }
+    // Without the output buffer or a spectrum array there is nothing to mix into or from.
+    if (!pOutSamples || !pSpectrum1->Spectrum || !pSpectrum2->Spectrum) {
+        Message(QStringLiteral("Не хватило оперативной памяти!"));
+        return;
+    }
+
+    // 2.-4. Proposed title and the save dialog; cancelling stops here.
+    strSynthTitle = ProposeSynthTitle(nAmplSource, nPhaseSource, strTitle1, strTitle2);
+    const QString path = prompts.AskSavePath(
+        this, QStringLiteral("В какой файл будем записывать синтезированный звук?"), kWavFilter,
+        strSynthTitle, QStringLiteral("wav"));
+    if (path.isEmpty())
+        return;
+
+    // 5. The chosen file.
+    strSynthPath = path;
+    strSynthTitle = QFileInfo(path).completeBaseName();
+    UpdateData(false);
+
+    // 6. Both files at one sample rate.
+    if (pSpectrum2->GetSampleRate() != pSpectrum1->GetSampleRate()) {
+        Message(QStringLiteral(
+            "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах"));
+        return;
+    }
+
+    // 7.-8. From here to the end under the wait cursor; both spectra at the slider positions.
+    WaitCursor wait(prompts);
+    pSpectrum1->ComputeSpectrum(Slider1->value());
+    pSpectrum2->ComputeSpectrum(Slider2->value());
+
+    // 9.-11. The file, the mixing, the samples.
+    const int N = pFFT->nSize;
+    SynthFilePtr file = BeginSynthFile(strSynthPath.toStdString(), pSpectrum1->GetSampleRate());
+    if (!file) {
+        Message(QStringLiteral("Не удалось открыть новый синтезируемый звуковой файл."));
+        return;
+    }
+    const MixSettings settings{nAmplSource, nPhaseSource, fPhaseFactor, bInvertPhase};
+    MixSpectra(*pFFT, settings, pSpectrum1->Spectrum, pSpectrum2->Spectrum, pOutSamples.get());
+    if (!FinishSynthFile(std::move(file), pOutSamples.get(), N)) {
+        // No complete file at the path: nothing to play, as after a failed reopen.
+        if (SynthWave.IsOpen())
+            SynthWave.Close(); // closing a closed file would be reported
+        strSynthPath = kNoFileName;
+        UpdateData(false);
+        EnableDlgItem(IDC_PLAYSYNTH, false);
+        Message(QStringLiteral("Не удалось записать синтезируемый звуковой файл."));
+        return;
+    }
+
+    // 12.-14. Playable from now on, unless the file cannot be opened again.
+    EnableDlgItem(IDC_PLAYSYNTH, true);
+    if (!ReopenSynthWave(strSynthPath)) {
+        const QString text = QStringLiteral("Не удается открыть звуковой файл -\n") + strSynthPath;
+        strSynthPath = kNoFileName;
+        UpdateData(false); // the path line shows at once that no file is open
+        Message(text);
+        EnableDlgItem(IDC_PLAYSYNTH, false);
+    }
+}
+
+bool CTrevaskDlg::ReopenSynthWave(const QString& path) { return SynthWave.Open(path.toStdString()); }

@@ -1,0 +1,30 @@
+// The application object: owns the program's one FFT engine and the prompts, and runs the main
+// dialog modally; the program ends when that dialog closes.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include "app/qt_prompts.h"
+#include "engine/xfft.h"
+
+// The application's name: the executable's file name without its extension. It is the caption of
+// every message box of the program.
+QString AppName();
+
+class CTrevaskApp : public QApplication {
+public:
+    // Builds the FFT engine (its cosine table) after the Qt application base and before any window;
+    // installs the Qt prompts as the sound layer's way to reach the user.
+    CTrevaskApp(int& argc, char** argv);
+    ~CTrevaskApp() override;
+
+    // Runs the main dialog modally and returns the process exit code (0 however it closed).
+    int InitInstance();
+
+    // The program's one engine; its nSize is the one N of the whole program.
+    CXFFT FFT;
+
+private:
+    QtPrompts prompts;
+};

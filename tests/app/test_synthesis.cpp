@@ -1,0 +1,335 @@
+// The synthesis command of button 1020: each place where it stops, with its messages and the
+// state it leaves, and whole sessions whose written file is checked byte for byte.
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSlider>
+
+#include "app/support_dialog.h"
+#include "engine/mixing.h"
+#include "sound/spectrum_wave.h"
+#include "sound/synth_writer.h"
+#include "viewer/wave_spectrum.h"
+
+namespace {
+
+const std::string kBothFiles = "Расчет невозможен!\n\nОба звуковые файла должны быть заданы.";
+const std::string kRates = "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах";
+const std::string kCannotCreate = "Не удалось открыть новый синтезируемый звуковой файл.";
+const std::string kCannotWrite = "Не удалось записать синтезируемый звуковой файл.";
+
+// Removes the writer's fault hook when the test ends, however it ends.
+struct FaultHookScope {
+    explicit FaultHookScope(SynthFaultHook hook) { SetSynthFaultHookForTesting(std::move(hook)); }
+    ~FaultHookScope() { SetSynthFaultHookForTesting({}); }
+};
+
+bool HoldsInitialSpectrum(const CWaveSpectrum& viewer)
+{
+    for (int i = 0; i < kSpectrumBins; ++i)
+        if (viewer.Spectrum[i].fAmplitude != 1e-30f || viewer.Spectrum[i].fPhase != 0.0f)
+            return false;
+    return true;
+}
+
+class SynthesisTest : public DialogTest {
+protected:
+    void OpenBoth(const QString& second = QStringLiteral("two.wav"))
+    {
+        OpenFile(1, PathOf("one.wav"));
+        OpenFile(2, PathOf(second));
+        ASSERT_TRUE(prompts.shown.empty());
+    }
+    void Synthesize(const QString& answer)
+    {
+        prompts.saveAnswers.push_back(answer);
+        ClickControl(*dlg, 1020);
+    }
+    bool PlayEnabled() const { return dlg->GetDlgItem(1021)->isEnabled(); }
+    QString SynthLine() const { return LabelOf(*dlg, 1019)->text(); }
+};
+
+// ---- stops ------------------------------------------------------------------------------------
+
+class SourcesMissingTest : public SynthesisTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SourcesMissingTest, StopsWithOneMessageAndChangesNothing)
+{
+    if (GetParam() == 1)
+        OpenFile(1, PathOf("one.wav"));
+    if (GetParam() == 2)
+        OpenFile(2, PathOf("two.wav"));
+    dlg->GetDlgItem(1021)->setEnabled(true);
+    ClickControl(*dlg, 1020);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, kBothFiles);
+    EXPECT_EQ(prompts.shown[0].icon, NoticeIcon::None);
+    EXPECT_TRUE(prompts.saveRequests.empty());
+    EXPECT_TRUE(dlg->strSynthTitle.isEmpty());
+    EXPECT_EQ(dlg->strSynthPath, kNoFileName);
+    EXPECT_TRUE(PlayEnabled());
+    EXPECT_EQ(prompts.nWaitDepth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Open, SourcesMissingTest, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return "Only" + std::to_string(info.param); });
+
+struct TitleCase {
+    int nAmplId, nPhaseId;
+    const char* szTitle;
+};
+
+class ProposedTitleTest : public SynthesisTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(ProposedTitleTest, TheSaveDialogProposesItAndCancelKeepsIt)
+{
+    OpenBoth();
+    ClickControl(*dlg, GetParam().nAmplId);
+    ClickControl(*dlg, GetParam().nPhaseId);
+    dlg->GetDlgItem(1021)->setEnabled(true);
+    Synthesize(QString()); // cancel
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    const auto& request = prompts.saveRequests[0];
+    EXPECT_EQ(request.title, QStringLiteral("В какой файл будем записывать синтезированный звук?"));
+    EXPECT_EQ(request.filter, QStringLiteral("WAV файлы (*.wav);;Все файлы (*.*)"));
+    EXPECT_EQ(request.defaultSuffix, QStringLiteral("wav"));
+    EXPECT_EQ(request.initialName, QString::fromUtf8(GetParam().szTitle));
+    EXPECT_EQ(dlg->strSynthTitle, QString::fromUtf8(GetParam().szTitle));
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(dlg->strSynthPath, kNoFileName);
+    EXPECT_EQ(SynthLine(), kNoFileName);
+    EXPECT_TRUE(PlayEnabled());
+    EXPECT_FALSE(dlg->SynthWave.IsOpen());
+    EXPECT_TRUE(HoldsInitialSpectrum(*dlg->pSpectrum1)) << "nothing computed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ProposedTitleTest,
+    ::testing::Values(TitleCase{1004, 1006, "one_Ampl__one_Phaze"},
+                      TitleCase{1004, 1007, "one_Ampl__two_Phaze"},
+                      TitleCase{1005, 1006, "two_Ampl__one_Phaze"},
+                      TitleCase{1014, 1015, "Without_Ampl__Without_Phaze"},
+                      TitleCase{1005, 1015, "two_Ampl__Without_Phaze"},
+                      TitleCase{1014, 1007, "Without_Ampl__two_Phaze"}),
+    [](const auto& info) {
+        return std::to_string(info.param.nAmplId) + "_" + std::to_string(info.param.nPhaseId);
+    });
+
+TEST_F(SynthesisTest, DifferentRatesStopAfterTheSaveDialog)
+{
+    OpenBoth(QStringLiteral("rate.wav"));
+    dlg->GetDlgItem(1021)->setEnabled(true);
+    const QString out = PathOf("out.wav");
+    Synthesize(out);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, kRates);
+    EXPECT_EQ(prompts.shown[0].nWaitDepth, 0);
+    EXPECT_EQ(dlg->strSynthPath, out);
+    EXPECT_EQ(SynthLine(), out);
+    EXPECT_EQ(dlg->strSynthTitle, QStringLiteral("out"));
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(PlayEnabled());
+    EXPECT_TRUE(HoldsInitialSpectrum(*dlg->pSpectrum1)) << "spectra are not recomputed";
+    EXPECT_TRUE(HoldsInitialSpectrum(*dlg->pSpectrum2));
+}
+
+TEST_F(SynthesisTest, AFileThatCannotBeCreatedStopsAfterTheSpectraAreComputed)
+{
+    OpenBoth();
+    ClickControl(*dlg, 1025); // N = 256
+    dlg->Slider1->setValue(11);
+    dlg->Slider2->setValue(22);
+    dlg->GetDlgItem(1021)->setEnabled(true);
+    const QString out = PathOf("no/such/folder/out.wav");
+    Synthesize(out);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, kCannotCreate);
+    EXPECT_EQ(prompts.shown[0].nWaitDepth, 1) << "under the wait cursor";
+    EXPECT_EQ(prompts.nWaitDepth, 0);
+    EXPECT_EQ(SynthLine(), out);
+    EXPECT_TRUE(PlayEnabled());
+    EXPECT_FALSE(dlg->SynthWave.IsOpen());
+    CSpectrumWave reference(&TestEngine());
+    ASSERT_TRUE(reference.Open(PathOf("two.wav").toStdString()));
+    reference.ComputeSpectrum(22);
+    EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Spectrum, reference.Spectrum, sizeof(SpectrumBin) * 128), 0)
+        << "recomputed at the slider position and not mixed";
+}
+
+// Steps of completing the file that can fail after the headers were written.
+class WriteFailureTest : public SynthesisTest, public ::testing::WithParamInterface<SynthStep> {};
+
+TEST_P(WriteFailureTest, AFileThatCannotBeCompletedLeavesNothingToPlay)
+{
+    OpenBoth();
+    ClickControl(*dlg, 1026); // N = 64
+    const QString out = PathOf("out.wav");
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older file that must survive");
+    }
+    Synthesize(PathOf("earlier.wav")); // a playable earlier result
+    ASSERT_TRUE(dlg->SynthWave.IsOpen());
+    ASSERT_TRUE(PlayEnabled());
+    ASSERT_TRUE(prompts.shown.empty());
+    QString lineDuringMessage;
+    prompts.onShow = [&](const ScriptedPrompts::Shown&) { lineDuringMessage = SynthLine(); };
+    {
+        const SynthStep failing = GetParam();
+        FaultHookScope fault([failing](SynthStep step, int) { return step == failing; });
+        Synthesize(out);
+    }
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, kCannotWrite);
+    EXPECT_EQ(prompts.shown[0].nWaitDepth, 1);
+    EXPECT_EQ(lineDuringMessage, kNoFileName);
+    EXPECT_EQ(dlg->strSynthPath, kNoFileName);
+    EXPECT_FALSE(PlayEnabled());
+    EXPECT_FALSE(dlg->SynthWave.IsOpen());
+    EXPECT_EQ(ReadAllBytes(out).size(), std::strlen("an older file that must survive"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WriteFailureTest,
+                         ::testing::Values(SynthStep::Flush, SynthStep::Close, SynthStep::Rename));
+
+// A dialog whose reopen of the written file fails as a broken file would.
+class ReopenFailsDlg : public CTrevaskDlg {
+public:
+    using CTrevaskDlg::CTrevaskDlg;
+
+protected:
+    bool ReopenSynthWave(const QString& path) override
+    {
+        return CTrevaskDlg::ReopenSynthWave(path + QStringLiteral(".gone"));
+    }
+};
+
+TEST_F(SynthesisTest, AFailedReopenShowsThePathAndDisablesPlay)
+{
+    dlg = std::make_unique<ReopenFailsDlg>(&TestEngine(), prompts);
+    dlg->show();
+    OpenBoth();
+    ClickControl(*dlg, 1026); // N = 64
+    const QString out = PathOf("out.wav");
+    QString lineDuringMessage;
+    bool playDuringMessage = false;
+    prompts.onShow = [&](const ScriptedPrompts::Shown&) {
+        lineDuringMessage = SynthLine();
+        playDuringMessage = PlayEnabled();
+    };
+    Synthesize(out);
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_EQ(prompts.shown.back().text, "Не удается открыть звуковой файл -\n" + out.toStdString());
+    EXPECT_EQ(prompts.shown.back().nWaitDepth, 1);
+    EXPECT_EQ(lineDuringMessage, kNoFileName) << "the path line says so while the message is up";
+    EXPECT_TRUE(playDuringMessage) << "enabled after writing, disabled after the message";
+    EXPECT_FALSE(PlayEnabled());
+    EXPECT_EQ(dlg->strSynthPath, kNoFileName);
+    EXPECT_FALSE(dlg->SynthWave.IsOpen());
+    EXPECT_EQ(ReadAllBytes(out).size(), 44u + 2u * 64u) << "the file was written";
+}
+
+TEST_F(SynthesisTest, NoBufferNoSynthesis)
+{
+    OpenBoth();
+    dlg->pOutSamples.reset();
+    ClickControl(*dlg, 1020);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "Не хватило оперативной памяти!");
+    EXPECT_TRUE(prompts.saveRequests.empty());
+    EXPECT_FALSE(PlayEnabled());
+}
+
+// ---- whole sessions ---------------------------------------------------------------------------
+
+TEST_F(SynthesisTest, ASessionWritesWhatTheMixingGivesAndRepeatsItExactly)
+{
+    OpenBoth();
+    ClickControl(*dlg, 1005); // amplitude from the second file
+    ClickControl(*dlg, 1006); // phase from the first
+    ClickControl(*dlg, 1025); // N = 256
+    TypeIntoFactor(QStringLiteral("0.25"));
+    ClickControl(*dlg, 1030); // change the sign
+    dlg->Slider1->setValue(37);
+    dlg->Slider2->setValue(120);
+    ASSERT_EQ(dlg->fPhaseFactor, 0.25f);
+    ASSERT_EQ(dlg->bInvertPhase, 1);
+    ASSERT_TRUE(prompts.shown.empty());
+
+    const QString out = PathOf("out.wav");
+    Synthesize(out);
+    ASSERT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
+    EXPECT_EQ(prompts.nWaitDepth, 0);
+
+    // The same windows analysed and mixed independently.
+    const int N = 256;
+    CSpectrumWave w1(&TestEngine());
+    CSpectrumWave w2(&TestEngine());
+    ASSERT_TRUE(w1.Open(PathOf("one.wav").toStdString()));
+    ASSERT_TRUE(w2.Open(PathOf("two.wav").toStdString()));
+    w1.ComputeSpectrum(37);
+    w2.ComputeSpectrum(120);
+    std::vector<int16_t> samples(kMaxFFTSize, 0);
+    MixSpectra(TestEngine(), MixSettings{2, 1, 0.25f, 1}, w1.Spectrum, w2.Spectrum, samples.data());
+    const std::vector<uint8_t> expected = ExpectedWaveBytes(8000, samples.data(), N);
+    const std::vector<uint8_t> written = ReadAllBytes(out);
+    ASSERT_EQ(written.size(), 44u + 2u * N);
+    EXPECT_EQ(written, expected);
+    // The viewers hold the arrays as the mixing left them.
+    EXPECT_EQ(std::memcmp(dlg->pSpectrum1->Spectrum, w1.Spectrum, sizeof(SpectrumBin) * N / 2), 0);
+    EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Spectrum, w2.Spectrum, sizeof(SpectrumBin) * N / 2), 0);
+
+    EXPECT_TRUE(PlayEnabled());
+    EXPECT_TRUE(dlg->SynthWave.IsOpen());
+    EXPECT_EQ(dlg->SynthWave.GetSampleCount(), N);
+    EXPECT_EQ(dlg->SynthWave.GetSampleRate(), 8000u);
+    EXPECT_EQ(dlg->strSynthPath, out);
+    EXPECT_EQ(SynthLine(), out);
+    EXPECT_EQ(dlg->strSynthTitle, QStringLiteral("out"));
+
+    // Again with the same settings, into another file and over the first one.
+    const QString again = PathOf("again.wav");
+    Synthesize(again);
+    EXPECT_EQ(ReadAllBytes(again), expected);
+    Synthesize(out);
+    EXPECT_EQ(ReadAllBytes(out), expected);
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(PlayEnabled());
+}
+
+TEST_F(SynthesisTest, ClearedSpectraGiveThePulseOfAFlatSpectrum)
+{
+    OpenBoth();
+    ClickControl(*dlg, 1014);
+    ClickControl(*dlg, 1015);
+    ClickControl(*dlg, 1026); // N = 64
+    const QString out = PathOf("pulse.wav");
+    {
+        QFile longer(out); // an existing longer file is replaced completely
+        ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
+        longer.write(QByteArray(5000, 'x'));
+    }
+    Synthesize(out);
+    ASSERT_TRUE(prompts.shown.empty());
+    std::vector<int16_t> pulse(64, -1056);
+    pulse[0] = 32765;
+    for (int n = 1; n < 64; n += 2)
+        pulse[static_cast<size_t>(n)] = 0;
+    EXPECT_EQ(ReadAllBytes(out), ExpectedWaveBytes(8000, pulse.data(), 64));
+    EXPECT_EQ(dlg->strSynthTitle, QStringLiteral("pulse"));
+}
+
+TEST_F(SynthesisTest, SourceButtonsDisablePlayAfterASynthesis)
+{
+    OpenBoth();
+    ClickControl(*dlg, 1026);
+    Synthesize(PathOf("out.wav"));
+    ASSERT_TRUE(PlayEnabled());
+    dlg->Slider1->setValue(100); // moving a slider leaves it enabled
+    EXPECT_TRUE(PlayEnabled());
+    ClickControl(*dlg, 1007);
+    EXPECT_FALSE(PlayEnabled());
+}
+
+} // namespace
