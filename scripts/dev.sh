@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the program or the tests.
 #   scripts/dev.sh run    build the optimised program and start it
-#   scripts/dev.sh test   build the optimised and the sanitizer builds and run every test in both
+#   scripts/dev.sh test   build the optimised and the sanitizer builds and run every test in both,
+#                         then run the sound-file fuzzer for a bounded time
 #   scripts/dev.sh deps   only install the Debian packages that are missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +38,30 @@ build() { # preset
   cmake --build --preset "$1"
 }
 
+# A bounded run of the sound-file fuzzer (clang, ASan, UBSan) over a copy of the committed corpus,
+# so the corpus itself stays as committed. Any failing input fails the run; it is kept in
+# build/fuzz/findings for replay (build/fuzz/fuzz/fuzz_wav_reader <file>).
+fuzz_run() {
+  build fuzz
+  local work findings=build/fuzz/findings status=0
+  work="$(mktemp -d)"
+  cp -r fuzz/corpus "$work/corpus"
+  mkdir -p "$work/out"
+  echo "Fuzzing the sound file reader for 90 s..."
+  timeout 240 build/fuzz/fuzz/fuzz_wav_reader -max_total_time=90 -max_len=1048576 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/out/" "$work/corpus" \
+    >"$work/log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/out")" ]; then
+    tail -n 60 "$work/log" >&2
+    rm -rf "$findings" && mkdir -p "$findings" && cp -r "$work/out/." "$findings/"
+    echo "The fuzzer failed (status $status); failing inputs are in $findings." >&2
+    rm -rf "$work"
+    return 1
+  fi
+  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$work/log" || true
+  rm -rf "$work"
+}
+
 case "${1:-}" in
   deps)
     install_missing
@@ -56,6 +81,7 @@ case "${1:-}" in
     ctest --preset release -j "$(nproc)"
     build sanitize
     ctest --preset sanitize -j "$(nproc)"
+    fuzz_run
     ;;
   *)
     echo "usage: $0 run|test|deps" >&2

@@ -67,7 +67,9 @@ void SpectrumFromTransform(const FFTComplex* X, int N, SpectrumBin* Spectrum, Sp
         if (k == 0 || fAmplitude > fMaxAmplitude)
             fMaxAmplitude = fAmplitude;
     }
-    if (fMaxAmplitude <= 0.0f)
+    // Also a largest amplitude that is positive but below the floor (a window of tiny float
+    // samples) is raised to it: the reference of the dB plot is never below 1e-30.
+    if (!(fMaxAmplitude >= kTiny))
         fMaxAmplitude = kTiny;
 
     // Phases relative to bin 0, unwrapped along k: each step is the principal phase difference of

@@ -1,5 +1,7 @@
 #include "sound/spectrum_wave.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "sound/user_notice.h"
@@ -36,7 +38,9 @@ void CSpectrumWave::ComputeSpectrum(int nPos)
     if (N > kMaxFFTSize)
         return; // FFTData has no room for more
     SetWindowLength(N); // a refused length leaves no window; the values then come from the file
-    PositWindow(N / 2 + nPos);
+    // The centre of a window that starts within N/2 frames of the largest position is beyond
+    // the 32-bit range; it is held at the largest one, and the values below then come from the file.
+    PositWindow(static_cast<int32_t>(std::min<int64_t>(int64_t{N} / 2 + nPos, INT32_MAX)));
     DecodeWindowValues(nPos, N, FFTData);
 
     SpectrumExtremes extremes{fMaxAmplitude, fMaxPhase, fMinPhase};

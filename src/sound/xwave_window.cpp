@@ -196,12 +196,21 @@ void CXWave::DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest)
         return;
     }
 
+    // Only the frames inside the data are read; the values of the others are zero. So the work is
+    // bounded by the data the file holds, however large nBlockAlign claims a frame to be.
+    for (int32_t n = 0; n < nValues; ++n)
+        dest[n] = FFTComplex{0.0f, 0.0f};
+    const int64_t firstFrame = std::max<int64_t>(nPos, 0);
+    const int64_t endFrame = std::min<int64_t>(int64_t{nPos} + framesNeeded, nSampleCount);
+    if (firstFrame >= endFrame)
+        return;
     if (!pScratch)
         pScratch.reset(new uint8_t[kScratchBytes]);
     const int64_t framesPerBlock = kScratchBytes / b; // at least 2: b <= 65535
-    for (int64_t frame = 0; frame < framesNeeded; frame += framesPerBlock) {
-        const int64_t frames = std::min(framesPerBlock, framesNeeded - frame);
-        ReadFramesZeroed(int64_t{nPos} + frame, frames, pScratch.get());
-        decodeFrames(pScratch.get(), frame * C, std::min<int64_t>((frame + frames) * C, nValues));
+    for (int64_t frame = firstFrame; frame < endFrame; frame += framesPerBlock) {
+        const int64_t frames = std::min(framesPerBlock, endFrame - frame);
+        ReadFramesZeroed(frame, frames, pScratch.get());
+        const int64_t firstValue = (frame - nPos) * C;
+        decodeFrames(pScratch.get(), firstValue, std::min<int64_t>(firstValue + frames * C, nValues));
     }
 }

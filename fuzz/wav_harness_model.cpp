@@ -1,0 +1,237 @@
+#include "wav_harness_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void Set(std::string& err, const std::string& what)
+{
+    if (err.empty())
+        err = what;
+}
+
+uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t LE32(const uint8_t* p) { return uint32_t{LE16(p)} | (uint32_t{LE16(p + 2)} << 16); }
+
+// The chunk whose data starts at off carries the id and the size the record claims.
+bool Labelled(const std::vector<uint8_t>& b, const ChunkInfo& ck, const char* id)
+{
+    return ck.dwDataOffset >= 8 && ck.dwDataOffset <= b.size() &&
+           std::memcmp(b.data() + ck.dwDataOffset - 8, id, 4) == 0 &&
+           LE32(b.data() + ck.dwDataOffset - 4) == ck.cksize;
+}
+
+float Scaled(double v)
+{
+    if (std::isnan(v))
+        return 0.0f;
+    return static_cast<float>(std::clamp(v, -1024.0, 1024.0) * 32768.0);
+}
+
+// The last 14 bytes of the sub-format GUID of the PCM and float extensible formats.
+constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+const double kPiF = static_cast<float>(4.0 * std::atan(1.0));
+
+} // namespace
+
+void Model::CheckOpened(std::string& err)
+{
+    const std::vector<uint8_t>& b = *bytes;
+    const uint64_t size = b.size();
+    const ChunkInfo& riff = wave->Riff();
+    const ChunkInfo& fmt = wave->Format();
+    const ChunkInfo& data = wave->GetDataChunk();
+    const uint64_t riffEnd = uint64_t{riff.dwDataOffset} + riff.cksize;
+    if (!Labelled(b, riff, "RIFF") || riff.cksize < 4 || riffEnd > size ||
+        std::memcmp(b.data() + riff.dwDataOffset, "WAVE", 4) != 0)
+        return Set(err, "the RIFF record is not a RIFF WAVE chunk of the file");
+    if (!Labelled(b, fmt, "fmt ") || fmt.dwDataOffset % 2 || fmt.dwDataOffset < riff.dwDataOffset + 12 ||
+        uint64_t{fmt.dwDataOffset} + fmt.cksize > riffEnd || fmt.cksize < 16)
+        return Set(err, "the format record is not a format chunk inside the RIFF chunk");
+    if (!Labelled(b, data, "data") || data.dwDataOffset % 2 ||
+        data.dwDataOffset - 8 < uint64_t{fmt.dwDataOffset} + fmt.cksize ||
+        uint64_t{data.dwDataOffset} + data.cksize > riffEnd)
+        return Set(err, "the data record is not a data chunk after the format inside the RIFF chunk");
+
+    uint8_t record[sizeof(WaveFormatEx)] = {};
+    std::memcpy(record, b.data() + fmt.dwDataOffset, std::min<size_t>(fmt.cksize, sizeof record));
+    const WaveFormatEx& f = wave->GetFormat();
+    if (std::memcmp(record, &f, sizeof record) != 0)
+        return Set(err, "the format record differs from the file's bytes");
+    if (f.nBlockAlign == 0)
+        return Set(err, "accepted with nBlockAlign 0");
+    const int64_t frames = std::min<int64_t>(data.cksize / f.nBlockAlign, INT32_MAX);
+    if (wave->GetSampleCount() != frames)
+        return Set(err, "the frame count is not the data size over nBlockAlign");
+
+    uint16_t tag = f.wFormatTag;
+    if (tag == 0xFFFE) {
+        const uint8_t* sub = b.data() + fmt.dwDataOffset + 24;
+        tag = fmt.cksize >= 40 && std::memcmp(sub + 2, kGuidTail, sizeof kGuidTail) == 0 ? LE16(sub) : 0;
+    }
+    const int bits = f.wBitsPerSample;
+    kind = Kind::None;
+    if (tag == 1)
+        kind = bits == 8 ? Kind::U8 : bits == 16 ? Kind::I16 : bits == 24 ? Kind::I24 : bits == 32 ? Kind::I32 : Kind::None;
+    else if (tag == 3)
+        kind = bits == 32 ? Kind::F32 : bits == 64 ? Kind::F64 : Kind::None;
+    channels = f.nChannels;
+    sampleBytes = bits / 8;
+    if (kind == Kind::None || channels == 0 || int64_t{channels} * sampleBytes > f.nBlockAlign)
+        return Set(err, "accepted a format the tool cannot decode");
+}
+
+float Model::Value(int64_t pos, int64_t n) const
+{
+    const int64_t frame = pos + n / channels;
+    if (frame < 0 || frame >= wave->GetSampleCount())
+        return 0.0f;
+    const uint8_t* p = bytes->data() + wave->GetDataChunk().dwDataOffset +
+                       frame * wave->GetFormat().nBlockAlign + (n % channels) * sampleBytes;
+    switch (kind) {
+    case Kind::U8: return static_cast<float>((p[0] - 128) * 256);
+    case Kind::I16: return static_cast<int16_t>(LE16(p));
+    case Kind::I24: {
+        const int32_t v = static_cast<int32_t>((uint32_t{LE16(p)} | (uint32_t{p[2]} << 16)) << 8) >> 8;
+        return static_cast<float>(v) / 256.0f;
+    }
+    case Kind::I32: return static_cast<float>(static_cast<int32_t>(LE32(p)) / 65536.0);
+    case Kind::F32: {
+        float v;
+        const uint32_t u = LE32(p);
+        std::memcpy(&v, &u, 4);
+        return Scaled(v);
+    }
+    case Kind::F64: {
+        double v;
+        const uint64_t u = uint64_t{LE32(p)} | (uint64_t{LE32(p + 4)} << 32);
+        std::memcpy(&v, &u, 8);
+        return Scaled(v);
+    }
+    case Kind::None: break;
+    }
+    return 0.0f;
+}
+
+void Model::CheckWindow(std::string& err) const
+{
+    const int64_t len = wave->GetWindowLength();
+    const uint8_t* w = wave->GetWindowData();
+    if (!w || len <= 0 || !wave->IsOpen())
+        return;
+    const int64_t b = wave->GetFormat().nBlockAlign;
+    if (len * b > kMaxWindowBytes)
+        return Set(err, "the window exceeds the largest window");
+    const int64_t start = int64_t{wave->GetWindowCentre()} - len / 2;
+    const int64_t count = wave->GetSampleCount();
+    const uint8_t* data = bytes->data() + wave->GetDataChunk().dwDataOffset;
+    for (int64_t i = 0; i < len; ++i) {
+        const int64_t frame = start + i;
+        const uint8_t* got = w + i * b;
+        if (frame < 0 || frame >= count) {
+            for (int64_t k = 0; k < b; ++k)
+                if (got[k] != 0)
+                    return Set(err, "a window byte outside the data is not zero");
+        } else if (std::memcmp(got, data + frame * b, static_cast<size_t>(b)) != 0) {
+            return Set(err, "a window frame differs from the file's frame");
+        }
+    }
+}
+
+void Model::CheckWindowAfterAnalysis(int N, std::string& err) const
+{
+    if (N >= 2 && N % 2 == 0) {
+        const bool fits = int64_t{N} * wave->GetFormat().nBlockAlign <= kMaxWindowBytes;
+        if (fits != (wave->GetWindowData() != nullptr) || wave->GetWindowLength() != (fits ? N : 0))
+            return Set(err, "the analysis left a window of the wrong length");
+    }
+    CheckWindow(err);
+}
+
+void Model::CheckSpectrum(int N, int32_t pos, std::string& err) const
+{
+    const float amax = wave->fMaxAmplitude, pmax = wave->fMaxPhase, pmin = wave->fMinPhase;
+    if (!std::isfinite(amax) || !std::isfinite(pmax) || !std::isfinite(pmin))
+        return Set(err, "an extreme is not finite");
+    if (!(amax >= 1e-30f) || !(pmin < pmax) || !(pmin <= 0.0f) || !(pmax >= 0.0f))
+        return Set(err, "the extremes are out of order: N " + std::to_string(N) + ", max amplitude " +
+                            std::to_string(amax) + ", phase " + std::to_string(pmin) + " .. " +
+                            std::to_string(pmax));
+    const SpectrumBin* S = wave->Spectrum;
+    const int bins = N / 2;
+    float amp = 0.0f, hi = 0.0f, lo = 0.0f;
+    for (int k = 0; k < bins; ++k) {
+        if (!std::isfinite(S[k].fAmplitude) || !std::isfinite(S[k].fPhase) || S[k].fAmplitude < 0.0f)
+            return Set(err, "a bin is not finite");
+        amp = std::max(amp, S[k].fAmplitude);
+        hi = std::max(hi, S[k].fPhase);
+        lo = std::min(lo, S[k].fPhase);
+        if (k > 0 && std::fabs(double{S[k].fPhase} - S[k - 1].fPhase) > kPiF)
+            return Set(err, "a phase step exceeds pi");
+    }
+    if (bins > 0 && (S[0].fPhase != 0.0f || amax != std::max(amp, 1e-30f) || pmax != hi ||
+                     (lo < 0.0f && pmin != lo)))
+        return Set(err, "the extremes are not those of the bins");
+
+    const bool supported = N >= 16 && (N & (N - 1)) == 0 && (__builtin_ctz(N) % 2 == 0);
+    if (!supported || !wave->IsOpen())
+        return;
+    // Bin 0 is the sum of the values: a tree of single-precision sums, each rounding at most
+    // half a unit of the running magnitude.
+    double sum = 0.0, magnitude = 0.0;
+    for (int n = 0; n < N; ++n) {
+        const double v = Value(pos, n);
+        sum += v;
+        magnitude += std::fabs(v);
+    }
+    const double tolerance = (__builtin_ctz(N) + 2) * magnitude * std::ldexp(1.0, -23) + 1e-3;
+    if (std::fabs(std::fabs(sum) - S[0].fAmplitude) > tolerance)
+        Set(err, "bin 0 is not the sum of the window's values");
+}
+
+void Model::CheckSetWindowLength(int32_t n, int32_t oldLength, bool result, std::string& err) const
+{
+    const bool refused = n < 2 || !wave->IsOpen() || n % 2 != 0;
+    if (refused) {
+        if (result || wave->GetWindowLength() != oldLength)
+            Set(err, "a refused window length changed the window");
+        return;
+    }
+    if (n == oldLength) {
+        if (!result)
+            Set(err, "the current window length was refused");
+        return;
+    }
+    const bool fits = int64_t{n} * wave->GetFormat().nBlockAlign <= kMaxWindowBytes;
+    if (result != fits || (wave->GetWindowData() != nullptr) != fits || wave->GetWindowLength() != (fits ? n : 0))
+        return Set(err, "the window length result or the window left is wrong");
+    CheckWindow(err);
+}
+
+void Model::CheckPosit(int32_t centre, int32_t state, std::string& err) const
+{
+    const int64_t half = wave->GetWindowLength() / 2;
+    const int64_t start = int64_t{centre} - half, end = int64_t{centre} + half;
+    const int32_t expected = end >= wave->GetSampleCount() ? 1 : start < 0 ? -1 : 0;
+    if (state != expected || wave->GetWindowCentre() != centre)
+        return Set(err, "PositWindow's state or stored centre is wrong");
+    CheckWindow(err);
+}
+
+void Model::CheckDecode(int32_t pos, int32_t count, std::string& err) const
+{
+    if (count <= 0)
+        return;
+    static std::vector<FFTComplex> got;
+    got.assign(static_cast<size_t>(count), FFTComplex{1.0f, 1.0f});
+    wave->DecodeWindowValues(pos, count, got.data());
+    for (int32_t n = 0; n < count; ++n) {
+        const float want = wave->IsOpen() ? Value(pos, n) : 0.0f;
+        if (got[n].re != want || got[n].im != 0.0f)
+            return Set(err, "a decoded value differs from the file's value");
+    }
+}
