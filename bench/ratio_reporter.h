@@ -1,5 +1,6 @@
-// A console reporter that also keeps every repetition's time per iteration, so that a table of
-// median times and their ratio to a reference benchmark can be printed after the runs.
+// A console reporter that also keeps every repetition's time per iteration (or, with
+// --benchmark_report_aggregates_only, the median aggregate), so that a table of median times and
+// their ratio to a reference benchmark can be printed after the runs.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,12 +18,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+            if (run.error_occurred || run.iterations == 0)
                 continue;
             const std::string key = run.run_name.function_name + "/" + run.run_name.args;
             const double iterations = static_cast<double>(run.iterations);
-            times_[key].push_back(run.real_accumulated_time / iterations);
-            cpuTimes_[key].push_back(run.cpu_accumulated_time / iterations);
+            if (run.run_type == Run::RT_Iteration) {
+                times_[key].push_back(run.real_accumulated_time / iterations);
+                cpuTimes_[key].push_back(run.cpu_accumulated_time / iterations);
+            } else if (run.aggregate_name == "median") {
+                // The median over the repetitions, accumulated over one repetition's iterations.
+                medians_[key] = run.real_accumulated_time / iterations;
+                cpuMedians_[key] = run.cpu_accumulated_time / iterations;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -30,6 +37,9 @@ public:
     // Median real (or CPU) time per iteration in seconds, or 0 when the benchmark did not run.
     double Median(const std::string& key, bool cpu = false) const
     {
+        const auto& medians = cpu ? cpuMedians_ : medians_;
+        if (const auto m = medians.find(key); m != medians.end())
+            return m->second;
         const auto& times = cpu ? cpuTimes_ : times_;
         const auto it = times.find(key);
         if (it == times.end() || it->second.empty())
@@ -61,4 +71,6 @@ public:
 private:
     std::map<std::string, std::vector<double>> times_;
     std::map<std::string, std::vector<double>> cpuTimes_;
+    std::map<std::string, double> medians_;
+    std::map<std::string, double> cpuMedians_;
 };

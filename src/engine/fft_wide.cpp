@@ -1,5 +1,5 @@
 // The wide transform: AVX2 butterflies eight offsets at a time, products in double precision with
-// fused multiply-adds, and the last two passes fused with the digit reversal.
+// fused multiply-adds; the last two passes and the digit reversal are in fft_wide_finish.cpp.
 //
 // Compiled with -mavx2 -mfma and run only where the processor has both (see fft_paths.h). This file
 // includes no header with inline code other than the intrinsics, so nothing compiled for AVX2 can
@@ -41,32 +41,55 @@ inline void LoadSplit(const float* p, __m256& re, __m256& im)
     }
 }
 
-inline void StoreBlock(float* p, __m256 re, __m256 im)
-{
-    _mm256_store_ps(p, re);
-    _mm256_store_ps(p + 8, im);
-}
 
-// (re + i*im) * (c + i*s) for four lanes in double precision, rounded to single precision.
-inline void TwiddleHalf(__m128 re, __m128 im, const double* c, const double* s, __m128& outRe, __m128& outIm)
+// (re + i*im) * (c + i*s) for four lanes in double precision, rounded to single precision and
+// stored as four real parts at p and four imaginary parts at p + 8. Working on four lanes at a
+// time spares the moves between the halves of the wider registers.
+inline void TwiddleStore4(float* p, __m128 re, __m128 im, const double* c, const double* s)
 {
     const __m256d r = _mm256_cvtps_pd(re), i = _mm256_cvtps_pd(im);
     const __m256d cd = _mm256_load_pd(c), sd = _mm256_load_pd(s);
-    outRe = _mm256_cvtpd_ps(_mm256_fmsub_pd(r, cd, _mm256_mul_pd(i, sd)));
-    outIm = _mm256_cvtpd_ps(_mm256_fmadd_pd(i, cd, _mm256_mul_pd(r, sd)));
+    _mm_store_ps(p, _mm256_cvtpd_ps(_mm256_fmsub_pd(r, cd, _mm256_mul_pd(i, sd))));
+    _mm_store_ps(p + 8, _mm256_cvtpd_ps(_mm256_fmadd_pd(i, cd, _mm256_mul_pd(r, sd))));
 }
 
-// Eight values times their table twiddles (eight cosines at w, eight negated sines at w + 8),
-// stored as a block at p.
-inline void TwiddleStore(float* p, __m256 re, __m256 im, const double* w)
+// The butterflies at four lanes of a block: inputs (r[k], i[k]) of quarter k, results stored at
+// p[k] (real parts, imaginary parts 8 floats further on); w and w + 8 hold the four cosines and
+// negated sines of output 1, w + 16 and w + 24 of output 2, w + 32 and w + 40 of output 3. When
+// Special is 1 or 2, lane 0 is offset 0 or the eighth-turn offset q/2.
+template <int Special>
+[[gnu::always_inline]] inline void Butterflies4(const __m128* r, const __m128* i, float* const* p, const double* w,
+                                             double c45, double negC45)
 {
-    __m128 re0, im0, re1, im1;
-    TwiddleHalf(_mm256_castps256_ps128(re), _mm256_castps256_ps128(im), w, w + 8, re0, im0);
-    TwiddleHalf(_mm256_extractf128_ps(re, 1), _mm256_extractf128_ps(im, 1), w + 4, w + 12, re1, im1);
-    StoreBlock(p, _mm256_set_m128(re1, re0), _mm256_set_m128(im1, im0));
+    const __m128 Ar = _mm_add_ps(r[0], r[2]), Ai = _mm_add_ps(i[0], i[2]);
+    const __m128 Br = _mm_sub_ps(r[0], r[2]), Bi = _mm_sub_ps(i[0], i[2]);
+    const __m128 Cr = _mm_add_ps(r[1], r[3]), Ci = _mm_add_ps(i[1], i[3]);
+    const __m128 Dr = _mm_sub_ps(r[1], r[3]), Di = _mm_sub_ps(i[1], i[3]);
+    const __m128 y1r = _mm_add_ps(Br, Di), y1i = _mm_sub_ps(Bi, Dr);
+    const __m128 y2r = _mm_sub_ps(Ar, Cr), y2i = _mm_sub_ps(Ai, Ci);
+    const __m128 y3r = _mm_sub_ps(Br, Di), y3i = _mm_add_ps(Bi, Dr);
+    _mm_store_ps(p[0], _mm_add_ps(Ar, Cr));
+    _mm_store_ps(p[0] + 8, _mm_add_ps(Ai, Ci));
+    TwiddleStore4(p[1], y1r, y1i, w, w + 8);
+    TwiddleStore4(p[2], y2r, y2i, w + 16, w + 24);
+    TwiddleStore4(p[3], y3r, y3i, w + 32, w + 40);
+    if constexpr (Special == 1) {
+        // Offset 0: no multiplication.
+        p[1][0] = _mm_cvtss_f32(y1r), p[1][8] = _mm_cvtss_f32(y1i);
+        p[2][0] = _mm_cvtss_f32(y2r), p[2][8] = _mm_cvtss_f32(y2i);
+        p[3][0] = _mm_cvtss_f32(y3r), p[3][8] = _mm_cvtss_f32(y3i);
+    } else if constexpr (Special == 2) {
+        // Offset q/2: the eighth-turn twiddles, sums in double, each rounded once.
+        const double a = _mm_cvtss_f32(y1r), b = _mm_cvtss_f32(y1i);
+        const double e = _mm_cvtss_f32(y3r), f = _mm_cvtss_f32(y3i);
+        p[1][0] = static_cast<float>((a + b) * c45);
+        p[1][8] = static_cast<float>((b - a) * c45);
+        p[2][0] = _mm_cvtss_f32(Ai) - _mm_cvtss_f32(Ci);
+        p[2][8] = _mm_cvtss_f32(Cr) - _mm_cvtss_f32(Ar);
+        p[3][0] = static_cast<float>((f - e) * c45);
+        p[3][8] = static_cast<float>((e + f) * negC45);
+    }
 }
-
-inline float Lane0(__m256 v) { return _mm256_cvtss_f32(v); }
 
 // One pass of span L = 4q (q >= 16) over the group at x, written in blocks. w holds the span's
 // twiddles.
@@ -76,40 +99,28 @@ void PassWide(float* x, int q, const double* w, double c45, double negC45)
     const int h = q / 2;
     for (int j = 0; j < q; j += 8, w += 48) {
         float* p0 = x + 2 * j;
-        float* p1 = p0 + 2 * q;
-        float* p2 = p1 + 2 * q;
-        float* p3 = p2 + 2 * q;
-        __m256 r0, i0, r1, i1, r2, i2, r3, i3;
-        LoadSplit<In>(p0, r0, i0);
-        LoadSplit<In>(p1, r1, i1);
-        LoadSplit<In>(p2, r2, i2);
-        LoadSplit<In>(p3, r3, i3);
-        const __m256 Ar = _mm256_add_ps(r0, r2), Ai = _mm256_add_ps(i0, i2);
-        const __m256 Br = _mm256_sub_ps(r0, r2), Bi = _mm256_sub_ps(i0, i2);
-        const __m256 Cr = _mm256_add_ps(r1, r3), Ci = _mm256_add_ps(i1, i3);
-        const __m256 Dr = _mm256_sub_ps(r1, r3), Di = _mm256_sub_ps(i1, i3);
-        const __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
-        const __m256 y2r = _mm256_sub_ps(Ar, Cr), y2i = _mm256_sub_ps(Ai, Ci);
-        const __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
-        StoreBlock(p0, _mm256_add_ps(Ar, Cr), _mm256_add_ps(Ai, Ci));
-        TwiddleStore(p1, y1r, y1i, w);
-        TwiddleStore(p2, y2r, y2i, w + 16);
-        TwiddleStore(p3, y3r, y3i, w + 32);
-        if (j == 0) {
-            // Offset 0 (lane 0): no multiplication.
-            p1[0] = Lane0(y1r), p1[8] = Lane0(y1i);
-            p2[0] = Lane0(y2r), p2[8] = Lane0(y2i);
-            p3[0] = Lane0(y3r), p3[8] = Lane0(y3i);
-        } else if (j == h) {
-            // Offset q/2 (lane 0): the eighth-turn twiddles, sums in double, each rounded once.
-            const double a = Lane0(y1r), b = Lane0(y1i), e = Lane0(y3r), f = Lane0(y3i);
-            p1[0] = static_cast<float>((a + b) * c45);
-            p1[8] = static_cast<float>((b - a) * c45);
-            p2[0] = Lane0(Ai) - Lane0(Ci);
-            p2[8] = Lane0(Cr) - Lane0(Ar);
-            p3[0] = static_cast<float>((f - e) * c45);
-            p3[8] = static_cast<float>((e + f) * negC45);
+        float* const p[4] = {p0, p0 + 2 * q, p0 + 4 * q, p0 + 6 * q};
+        float* const pHigh[4] = {p[0] + 4, p[1] + 4, p[2] + 4, p[3] + 4};
+        __m128 r[4], i[4], rHigh[4], iHigh[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            if constexpr (In == Layout::Interleaved) {
+                __m256 re, im;
+                LoadSplit<In>(p[k], re, im);
+                r[k] = _mm256_castps256_ps128(re), rHigh[k] = _mm256_extractf128_ps(re, 1);
+                i[k] = _mm256_castps256_ps128(im), iHigh[k] = _mm256_extractf128_ps(im, 1);
+            } else {
+                r[k] = _mm_load_ps(p[k]), rHigh[k] = _mm_load_ps(p[k] + 4);
+                i[k] = _mm_load_ps(p[k] + 8), iHigh[k] = _mm_load_ps(p[k] + 12);
+            }
         }
+        if (j == 0)
+            Butterflies4<1>(r, i, p, w, c45, negC45);
+        else if (j == h)
+            Butterflies4<2>(r, i, p, w, c45, negC45);
+        else
+            Butterflies4<0>(r, i, p, w, c45, negC45);
+        Butterflies4<0>(rHigh, iHigh, pHigh, w + 4, c45, negC45);
     }
 }
 
@@ -234,68 +245,6 @@ inline void Span16(const float* src, float* dst, __m256d c45, __m256d c45neg)
     _mm256_storeu_ps(dst + 24, v3);
 }
 
-// ---- Digit reversal. ----------------------------------------------------------------------------
-
-// Base-4 digit reversal of i over `digits` digits.
-inline unsigned ReverseDigits(unsigned i, int digits)
-{
-    unsigned r = 0;
-    for (int d = 0; d < digits; ++d, i >>= 2)
-        r = (r << 2) | (i & 3u);
-    return r;
-}
-
-// Rows of a tile (16 complex values each) written transposed with their digits reversed:
-// dst row r, column c = tile[rev2(c)][r], where rev2 swaps the two base-4 digits of an index.
-// dst rows are rowStride complex values apart.
-inline void WriteTileTransposed(const float* tile, float* dst, int rowStride)
-{
-    for (int r1 = 0; r1 < 4; ++r1) {
-        for (int c1 = 0; c1 < 4; ++c1) {
-            // Rows c1 + 4 c0 of the tile, columns 4 r1 .. 4 r1 + 3.
-            const float* src = tile + 2 * (16 * c1 + 4 * r1);
-            __m256 v0 = _mm256_load_ps(src), v1 = _mm256_load_ps(src + 2 * 64);
-            __m256 v2 = _mm256_load_ps(src + 2 * 128), v3 = _mm256_load_ps(src + 2 * 192);
-            Transpose4(v0, v1, v2, v3);
-            float* out = dst + 2 * (4 * r1 * rowStride + 4 * c1);
-            _mm256_storeu_ps(out, v0);
-            _mm256_storeu_ps(out + 2 * rowStride, v1);
-            _mm256_storeu_ps(out + 4 * rowStride, v2);
-            _mm256_storeu_ps(out + 6 * rowStride, v3);
-        }
-    }
-}
-
-// The last two passes and the digit reversal for N >= 256. An index splits into its top two digits
-// a, its middle digits m and its bottom two digits b; its image is (rev b, rev m, rev a). The 256
-// entries that share m form a tile of 16 rows a of 16 adjacent entries b, each row one group of
-// span 16; the tile goes to the tile of rev m, transposed. Each tile is gathered into a small
-// buffer first, so the rows, N/16 entries apart, do not compete for the same cache sets.
-void FinishTiled(float* x, int passes, __m256d c45, __m256d c45neg)
-{
-    alignas(32) float tileA[2 * 256];
-    alignas(32) float tileB[2 * 256];
-    const int middleDigits = passes - 4;
-    const int rowStride = 1 << (2 * (passes - 2));
-    const int middleCount = 1 << (2 * middleDigits);
-    for (int m = 0; m < middleCount; ++m) {
-        const int rm = static_cast<int>(ReverseDigits(static_cast<unsigned>(m), middleDigits));
-        if (rm < m)
-            continue; // done together with tile rm
-        float* tile = x + 2 * 16 * m;
-        float* image = x + 2 * 16 * rm;
-        // Span16 leaves each row with its own two digits reversed: row a holds entry b at rev2(b).
-        for (int a = 0; a < 16; ++a)
-            Span16<Layout::Blocks>(tile + 2 * a * rowStride, tileA + 32 * a, c45, c45neg);
-        if (rm != m) {
-            for (int a = 0; a < 16; ++a)
-                Span16<Layout::Blocks>(image + 2 * a * rowStride, tileB + 32 * a, c45, c45neg);
-            WriteTileTransposed(tileB, tile, rowStride);
-        }
-        WriteTileTransposed(tileA, image, rowStride);
-    }
-}
-
 } // namespace
 
 void TransformWide(FFTComplex* data, int N, int passes)
@@ -310,7 +259,7 @@ void TransformWide(FFTComplex* data, int N, int passes)
         PassesBelow(x, N, c45, negC45);
     }
     if (passes >= 4) {
-        FinishTiled(x, passes, c45v, c45neg);
+        FinishWide(x, passes);
     } else if (passes == 3) {
         // N = 64: groups g = 0 .. 3, each leaving entry 4s + k at 4k + s; entry (g, s, k) goes to
         // (k, s, g).

@@ -36,6 +36,11 @@ extern double Span16Twiddles[3 * 2 * 2 * 4];
 // Fills SpanTwiddles and Span16Twiddles from CosTable; CosTable must be built.
 void BuildWideTwiddles();
 
+// The last two passes (spans 16 and 4) and the digit reversal of the N = 4^passes entries at x,
+// passes = 4 .. 8, held in blocks of eight split entries after the passes of span 64 and above.
+// Writes the result interleaved in natural order.
+void FinishWide(float* x, int passes);
+
 // The transform of FFTData[0 .. N-1], N = 4^passes, passes = 2 .. 8, including the digit reversal.
 void TransformWide(FFTComplex* x, int N, int passes);
 

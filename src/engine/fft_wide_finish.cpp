@@ -1,0 +1,228 @@
+// The last two passes (spans 16 and 4) of the wide transform for N >= 256, fused with the digit
+// reversal, eight groups of 16 entries at a time with one group per lane.
+//
+// Compiled with -mavx2 -mfma and run only where the processor has both, like fft_wide.cpp; it
+// includes no header with inline code other than the intrinsics. Exactness as there: sums in single
+// precision, each product with its sum in double precision (exact products, one rounding), rounded
+// once to single precision.
+//
+// An index splits into its top two digits a, its middle digits m and its bottom two digits b; its
+// image is (rev b, rev m, rev a), where rev reverses base-4 digits. The 256 entries that share m
+// form tile m: 16 rows a (rowStride = N/16 entries apart), each row one group of span 16 held as
+// two blocks of eight split entries. Entry b of row a of tile m goes to row rev b, column rev a of
+// tile rev m. With the eight rows whose rev a are 8h .. 8h+7 in the eight lanes, every result of
+// the two passes lands in eight adjacent entries of one row of the image tile.
+#include "engine/fft_wide.h"
+
+#if defined(__AVX2__) && defined(__FMA__)
+#include <immintrin.h>
+
+namespace fft_wide {
+namespace {
+
+// Swaps the two base-4 digits of a 0 .. 15.
+constexpr int kRev2[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+
+// r[c] lane l = r[l] lane c.
+inline void Transpose8(__m256* r)
+{
+    __m256 t[8], u[8];
+    #pragma GCC unroll 16
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    #pragma GCC unroll 16
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    #pragma GCC unroll 16
+    for (int i = 0; i < 4; ++i) {
+        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+    }
+}
+
+// Eight values as two halves in double precision.
+struct Wide {
+    __m256d lo, hi;
+};
+
+inline Wide ToDouble(__m256 v)
+{
+    return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
+}
+
+inline __m256 ToSingle(__m256d lo, __m256d hi)
+{
+    return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
+}
+
+// (re + i*im) * (c + i*s) with one twiddle for all lanes.
+inline void Twiddle(__m256& re, __m256& im, __m256d c, __m256d s)
+{
+    const Wide r = ToDouble(re), i = ToDouble(im);
+    re = ToSingle(_mm256_fmsub_pd(r.lo, c, _mm256_mul_pd(i.lo, s)), _mm256_fmsub_pd(r.hi, c, _mm256_mul_pd(i.hi, s)));
+    im = ToSingle(_mm256_fmadd_pd(i.lo, c, _mm256_mul_pd(r.lo, s)), _mm256_fmadd_pd(i.hi, c, _mm256_mul_pd(r.hi, s)));
+}
+
+// The constants of the span-16 pass: table twiddles of offsets 1 and 3 and the eighth turn.
+struct Span16Constants {
+    __m256d c[2][3], s[2][3]; // [offset 1 or 3][k - 1]
+    __m256d c45, negC45;
+};
+
+Span16Constants MakeConstants()
+{
+    Span16Constants k;
+    #pragma GCC unroll 16
+    for (int o = 0; o < 2; ++o) {
+        #pragma GCC unroll 16
+        for (int t = 1; t <= 3; ++t) {
+            const int m = t * (2 * o + 1) * (kMaxFFTSize / 16);
+            k.c[o][t - 1] = _mm256_set1_pd(CosTable[m]);
+            k.s[o][t - 1] = _mm256_set1_pd(NegSinTable[m]);
+        }
+    }
+    k.c45 = _mm256_set1_pd(Cos45);
+    k.negC45 = _mm256_set1_pd(NegCos45);
+    return k;
+}
+
+// Eight groups of 16 entries: rows[l] is lane l's group (two blocks of split entries). The results
+// (s, k) of group l, s and k its two passes' indices, go to out + (4k + s) * outStride floats,
+// entry kLaneOffset[l] of eight adjacent entries.
+inline void EightGroups(const float* const* rows, float* out, int outStride, const Span16Constants& K)
+{
+    // re[n], im[n]: entry n of every group. Block lane e holds entry kLaneOffset[e].
+    __m256 re[16], im[16];
+    #pragma GCC unroll 16
+    for (int block = 0; block < 2; ++block) {
+        __m256 r[8], i[8];
+        #pragma GCC unroll 16
+        for (int l = 0; l < 8; ++l) {
+            r[l] = _mm256_load_ps(rows[l] + 16 * block);
+            i[l] = _mm256_load_ps(rows[l] + 16 * block + 8);
+        }
+        Transpose8(r);
+        Transpose8(i);
+        #pragma GCC unroll 16
+        for (int e = 0; e < 8; ++e) {
+            re[8 * block + kLaneOffset[e]] = r[e];
+            im[8 * block + kLaneOffset[e]] = i[e];
+        }
+    }
+
+    // Span 16: offset j works on entries j, j+4, j+8, j+12 and leaves its results there.
+    #pragma GCC unroll 16
+    for (int j = 0; j < 4; ++j) {
+        const __m256 Ar = _mm256_add_ps(re[j], re[j + 8]), Ai = _mm256_add_ps(im[j], im[j + 8]);
+        const __m256 Br = _mm256_sub_ps(re[j], re[j + 8]), Bi = _mm256_sub_ps(im[j], im[j + 8]);
+        const __m256 Cr = _mm256_add_ps(re[j + 4], re[j + 12]), Ci = _mm256_add_ps(im[j + 4], im[j + 12]);
+        const __m256 Dr = _mm256_sub_ps(re[j + 4], re[j + 12]), Di = _mm256_sub_ps(im[j + 4], im[j + 12]);
+        re[j] = _mm256_add_ps(Ar, Cr), im[j] = _mm256_add_ps(Ai, Ci);
+        __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
+        __m256 y2r = _mm256_sub_ps(Ar, Cr), y2i = _mm256_sub_ps(Ai, Ci);
+        __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
+        if (j == 1 || j == 3) {
+            const int o = j / 2;
+            Twiddle(y1r, y1i, K.c[o][0], K.s[o][0]);
+            Twiddle(y2r, y2i, K.c[o][1], K.s[o][1]);
+            Twiddle(y3r, y3i, K.c[o][2], K.s[o][2]);
+        } else if (j == 2) {
+            // ((re + im) c, (im - re) c), (A.im - C.im, C.re - A.re), ((im - re) c, (re + im) (-c)).
+            const Wide a = ToDouble(y1r), b = ToDouble(y1i);
+            y1r = ToSingle(_mm256_mul_pd(_mm256_add_pd(a.lo, b.lo), K.c45), _mm256_mul_pd(_mm256_add_pd(a.hi, b.hi), K.c45));
+            y1i = ToSingle(_mm256_mul_pd(_mm256_sub_pd(b.lo, a.lo), K.c45), _mm256_mul_pd(_mm256_sub_pd(b.hi, a.hi), K.c45));
+            y2r = _mm256_sub_ps(Ai, Ci);
+            y2i = _mm256_sub_ps(Cr, Ar);
+            const Wide e = ToDouble(y3r), f = ToDouble(y3i);
+            y3r = ToSingle(_mm256_mul_pd(_mm256_sub_pd(f.lo, e.lo), K.c45), _mm256_mul_pd(_mm256_sub_pd(f.hi, e.hi), K.c45));
+            y3i = ToSingle(_mm256_mul_pd(_mm256_add_pd(e.lo, f.lo), K.negC45), _mm256_mul_pd(_mm256_add_pd(e.hi, f.hi), K.negC45));
+        }
+        re[j + 4] = y1r, im[j + 4] = y1i;
+        re[j + 8] = y2r, im[j + 8] = y2i;
+        re[j + 12] = y3r, im[j + 12] = y3i;
+    }
+
+    // Span 4: group s is entries 4s .. 4s+3; its results k go to row 4k + s of the image.
+    #pragma GCC unroll 16
+    for (int s = 0; s < 4; ++s) {
+        const __m256* r = re + 4 * s;
+        const __m256* i = im + 4 * s;
+        const __m256 Ar = _mm256_add_ps(r[0], r[2]), Ai = _mm256_add_ps(i[0], i[2]);
+        const __m256 Br = _mm256_sub_ps(r[0], r[2]), Bi = _mm256_sub_ps(i[0], i[2]);
+        const __m256 Cr = _mm256_add_ps(r[1], r[3]), Ci = _mm256_add_ps(i[1], i[3]);
+        const __m256 Dr = _mm256_sub_ps(r[1], r[3]), Di = _mm256_sub_ps(i[1], i[3]);
+        const __m256 yr[4] = {_mm256_add_ps(Ar, Cr), _mm256_add_ps(Br, Di), _mm256_sub_ps(Ar, Cr), _mm256_sub_ps(Br, Di)};
+        const __m256 yi[4] = {_mm256_add_ps(Ai, Ci), _mm256_sub_ps(Bi, Dr), _mm256_sub_ps(Ai, Ci), _mm256_add_ps(Bi, Dr)};
+        #pragma GCC unroll 16
+        for (int k = 0; k < 4; ++k) {
+            // Lanes (0, 1, 4, 5 | 2, 3, 6, 7) interleaved are entries 0 .. 3, then 4 .. 7.
+            float* p = out + (4 * k + s) * outStride;
+            _mm256_store_ps(p, _mm256_unpacklo_ps(yr[k], yi[k]));
+            _mm256_store_ps(p + 8, _mm256_unpackhi_ps(yr[k], yi[k]));
+        }
+    }
+}
+
+// All 16 rows of a tile (row a at src + a * srcStride floats) into the image tile at image, whose
+// rows are imageStride floats apart.
+inline void Tile(const float* src, int srcStride, float* image, int imageStride, const Span16Constants& K)
+{
+    #pragma GCC unroll 16
+    for (int h = 0; h < 2; ++h) {
+        const float* rows[8];
+        #pragma GCC unroll 16
+        for (int l = 0; l < 8; ++l)
+            rows[l] = src + kRev2[8 * h + kLaneOffset[l]] * srcStride;
+        EightGroups(rows, image + 16 * h, imageStride, K);
+    }
+}
+
+inline unsigned ReverseDigits(unsigned i, int digits)
+{
+    unsigned r = 0;
+    #pragma GCC unroll 16
+    for (int d = 0; d < digits; ++d, i >>= 2)
+        r = (r << 2) | (i & 3u);
+    return r;
+}
+
+} // namespace
+
+void FinishWide(float* x, int passes)
+{
+    const Span16Constants K = MakeConstants();
+    alignas(64) float saved[16 * 32];
+    const int middleDigits = passes - 4;
+    const int stride = 2 << (2 * (passes - 2)); // floats between rows: 2 * N/16
+    const int middleCount = 1 << (2 * middleDigits);
+    for (int m = 0; m < middleCount; ++m) {
+        const int rm = static_cast<int>(ReverseDigits(static_cast<unsigned>(m), middleDigits));
+        if (rm < m)
+            continue; // done together with tile rm
+        float* tile = x + 32 * m;
+        float* image = x + 32 * rm;
+        // The image tile's input is kept aside before tile m's results overwrite it.
+        for (int a = 0; a < 16; ++a)
+            for (int f = 0; f < 32; f += 8)
+                _mm256_store_ps(saved + 32 * a + f, _mm256_load_ps(image + a * stride + f));
+        if (rm != m)
+            Tile(tile, stride, image, stride, K);
+        Tile(saved, 32, tile, stride, K);
+    }
+}
+
+} // namespace fft_wide
+
+#else
+
+namespace fft_wide {
+void FinishWide(float*, int) {}
+} // namespace fft_wide
+
+#endif
