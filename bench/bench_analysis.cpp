@@ -1,7 +1,8 @@
 // The analysis core (window values into the work buffer, transform, amplitudes, unwrapped phases,
 // extremes) beside the same work with FFTW's transform in place of ours; and the spectrum mixing.
 //
-//   bench_analysis --benchmark_repetitions=10
+//   bench_analysis --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
+//   (add --benchmark_enable_random_interleaving=true on a busy machine)
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -133,6 +134,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.PrintRatios("Analysis", "BM_Analyse", "BM_AnalyseFFTW", kSizes);
+    // At N = 65536 the analysis may take at most 1.2 times the same work around FFTW's transform.
+    reporter.PrintRatios("Analysis", "BM_Analyse", "BM_AnalyseFFTW", kSizes,
+                         [](int N) { return N == 65536 ? 1.2 : 0.0; });
     return 0;
 }

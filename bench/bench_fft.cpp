@@ -1,16 +1,20 @@
 // Transform at every supported length beside FFTW's single-precision in-place complex transform of
-// the same length (planned once with FFTW_MEASURE, outside the timing). After the runs a table of
-// median times and their ratio is printed.
+// the same length (planned once with FFTW_MEASURE, outside the timing), with the code path the
+// processor picks and with the baseline path. After the runs, tables of median times, their ratio
+// and the ratio each length must keep are printed.
 //
-//   bench_fft --benchmark_repetitions=10
+//   bench_fft --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
+//   (add --benchmark_enable_random_interleaving=true on a busy machine)
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "engine/fft_paths.h"
 #include "engine/xfft.h"
 #include "ratio_reporter.h"
 
@@ -34,17 +38,41 @@ void FillInput(float* data, int N)
         data[i] = dist(rng);
 }
 
-void BM_Transform(benchmark::State& state)
+void TransformWith(benchmark::State& state, FftPath path)
 {
     const int N = static_cast<int>(state.range(0));
     CXFFT& fft = Engine();
+    const FftPath saved = ActiveFftPath();
+    SelectFftPath(path);
     fft.nSize = N;
     FillInput(&FFTData[0].re, N);
     for (auto _ : state) {
         fft.Transform();
         benchmark::ClobberMemory();
     }
+    SelectFftPath(saved);
     state.SetItemsProcessed(state.iterations() * N);
+}
+
+// The path the engine chooses on this processor.
+void BM_Transform(benchmark::State& state)
+{
+    Engine(); // the engine picks its path when it is constructed
+    TransformWith(state, ActiveFftPath());
+}
+
+// The path for processors without AVX2 and FMA.
+void BM_TransformBaseline(benchmark::State& state)
+{
+    TransformWith(state, FftPath::Baseline);
+}
+
+// The largest ratio to FFTW allowed for Transform at N.
+double TransformTarget(int N)
+{
+    if (N >= 1024)
+        return 1.5;
+    return N >= 64 ? 2.0 : 0.0;
 }
 
 struct FftwPlan {
@@ -80,6 +108,7 @@ void BM_FFTW(benchmark::State& state)
 }
 
 BENCHMARK(BM_Transform)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
+BENCHMARK(BM_TransformBaseline)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
 BENCHMARK(BM_FFTW)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
 
 } // namespace
@@ -92,6 +121,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.PrintRatios("Transform", "BM_Transform", "BM_FFTW", kSizes);
+    std::printf("\nTransform, %s path:", ActiveFftPath() == FftPath::Wide ? "AVX2/FMA" : "baseline");
+    reporter.PrintRatios("Transform", "BM_Transform", "BM_FFTW", kSizes, TransformTarget);
+    std::printf("\nTransform, baseline path (x86-64 without AVX2):");
+    reporter.PrintRatios("Transform", "BM_TransformBaseline", "BM_FFTW", kSizes);
     return 0;
 }

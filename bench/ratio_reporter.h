@@ -51,21 +51,34 @@ public:
     }
 
     // One line per size: median real time of `ours`/<N> and of `reference`/<N> in microseconds and
-    // their ratio, then the ratio of the median CPU times (steadier on a loaded machine).
-    template <typename Sizes>
+    // their ratio, then the ratio of the median CPU times (steadier on a loaded machine), then the
+    // largest ratio allowed for N (target(N), 0 for none) and whether the real-time ratio keeps it.
+    template <typename Sizes, typename Target>
     void PrintRatios(const char* label, const std::string& ours, const std::string& reference,
-                     const Sizes& sizes) const
+                     const Sizes& sizes, Target target) const
     {
-        std::printf("\n%8s %16s %16s %8s %10s\n", "N", (std::string(label) + " us").c_str(), "FFTW-based us",
-                    "ratio", "cpu ratio");
+        std::printf("\n%8s %16s %16s %8s %10s %8s\n", "N", (std::string(label) + " us").c_str(), "FFTW-based us",
+                    "ratio", "cpu ratio", "target");
         for (const int N : sizes) {
             const double a = Median(ours + "/" + std::to_string(N));
             const double b = Median(reference + "/" + std::to_string(N));
             const double ca = Median(ours + "/" + std::to_string(N), true);
             const double cb = Median(reference + "/" + std::to_string(N), true);
-            if (a > 0.0 && b > 0.0 && cb > 0.0)
-                std::printf("%8d %16.3f %16.3f %8.2f %10.2f\n", N, a * 1e6, b * 1e6, a / b, ca / cb);
+            if (a <= 0.0 || b <= 0.0 || cb <= 0.0)
+                continue;
+            std::printf("%8d %16.3f %16.3f %8.2f %10.2f", N, a * 1e6, b * 1e6, a / b, ca / cb);
+            const double limit = target(N);
+            if (limit > 0.0)
+                std::printf(" %8.2f %s", limit, a / b <= limit ? "met" : "MISSED");
+            std::printf("\n");
         }
+    }
+
+    template <typename Sizes>
+    void PrintRatios(const char* label, const std::string& ours, const std::string& reference,
+                     const Sizes& sizes) const
+    {
+        PrintRatios(label, ours, reference, sizes, [](int) { return 0.0; });
     }
 
 private:
