@@ -74,11 +74,20 @@ CXFFT& Engine()
 }
 
 // One object serves every input: constructing one (and its large arrays) for each input would cost
-// more than the input's own work. Before each input it is brought to the state of a new object:
-// closed, no window, centre 0, the spectrum array and extremes as constructed.
+// more than the input's own work. After each input it is brought back to the state of a new
+// object: closed, no window, centre 0, the spectrum array and extremes as constructed.
 Probe& Object()
 {
     static Probe wave(&Engine());
+    return wave;
+}
+
+// Bins of the spectrum array that an analysis may have written since the last reset.
+int gTouchedBins = 0;
+
+void ResetObject()
+{
+    Probe& wave = Object();
     static MemFile resetFile("wave-reset");
     static const std::string resetPath = [] {
         // A well-formed 16-bit mono file: any window length above 65536 frames is refused on it,
@@ -96,14 +105,14 @@ Probe& Object()
         __builtin_trap(); // the harness itself cannot run
     wave.PositWindow(0);
     wave.Close();
-    for (int k = 0; k < kSpectrumBins; ++k)
+    for (int k = 0; k < std::min(gTouchedBins, kSpectrumBins); ++k)
         wave.Spectrum[k] = SpectrumBin{1e-30f, 0.0f};
+    gTouchedBins = 0;
     const SpectrumExtremes initial = InitialSpectrumExtremes();
     wave.fMaxAmplitude = initial.fMaxAmplitude;
     wave.fMaxPhase = initial.fMaxPhase;
     wave.fMinPhase = initial.fMinPhase;
     wave.bShowMessages = true;
-    return wave;
 }
 
 // Operation choices, taken from the last bytes of the input (which are file bytes as well), so
@@ -182,6 +191,11 @@ public:
         paths[0] = first.Path();
         paths[1] = second.Path();
 
+        // An input that ended early (a failed check) has not been cleaned up after.
+        static bool clean = false;
+        if (!clean)
+            ResetObject();
+        clean = false;
         model.wave = &Object();
         Recorder recorder;
         rec = &recorder;
@@ -193,7 +207,8 @@ public:
             Step();
         // Release what the input allocated (the window) within the input itself, so that a
         // difference between allocations and releases means a leak.
-        Object();
+        ResetObject();
+        clean = true;
         return error;
     }
 
@@ -243,6 +258,7 @@ private:
             const int N = PickLength(c);
             const int32_t pos = PickPosition(c, N, count);
             Engine().nSize = N;
+            gTouchedBins = std::max(gTouchedBins, N / 2);
             const SpectrumExtremes before{wave.fMaxAmplitude, wave.fMaxPhase, wave.fMinPhase};
             wave.ComputeSpectrum(pos);
             if (!wave.IsOpen()) {

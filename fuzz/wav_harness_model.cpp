@@ -136,7 +136,7 @@ void Model::CheckWindow(std::string& err) const
             for (int64_t k = 0; k < b; ++k)
                 if (got[k] != 0)
                     return Set(err, "a window byte outside the data is not zero");
-        } else if (std::memcmp(got, data + frame * b, static_cast<size_t>(b)) != 0) {
+        } else if (!std::equal(got, got + b, data + frame * b)) { // not memcmp: the fuzzer traces those
             return Set(err, "a window frame differs from the file's frame");
         }
     }
