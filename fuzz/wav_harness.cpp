@@ -200,9 +200,14 @@ public:
         Recorder recorder;
         rec = &recorder;
 
+        // The first choice: how many operations follow, and whether the object shows its texts
+        // (when it does not, nothing at all may reach the user).
+        const uint8_t head = c.Byte();
+        const int ops = 1 + head % 4;
+        silent = (head & 0x80) != 0;
+        model.wave->bShowMessages = !silent;
         if (!OpenFile(0))
             return error;
-        const int ops = 1 + c.Byte() % 4;
         for (int i = 0; i < ops && error.empty(); ++i)
             Step();
         // Release what the input allocated (the window) within the input itself, so that a
@@ -233,8 +238,10 @@ private:
                 Fail("an accepted file showed: " + rec->texts.front());
             model.CheckOpened(error);
         } else {
-            if (rec->texts.empty())
+            if (rec->texts.empty() && !silent)
                 Fail("a refused file showed no message");
+            if (!rec->texts.empty() && silent)
+                Fail("a silenced object showed: " + rec->texts.front());
             for (const std::string& t : rec->texts) {
                 bool known = false;
                 for (const char* k : kOpenTexts)
@@ -312,6 +319,7 @@ private:
     int current = 0;
     Model model;
     Recorder* rec = nullptr;
+    bool silent = false;
     std::string error;
 };
 
