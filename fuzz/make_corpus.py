@@ -87,7 +87,7 @@ def add(name, data):
     files[name] = data
 
 
-# Operation tails: (nOps-1, kind, args...). Kinds: 0-2 analysis (length index, position kind),
+# Operation tails: (nOps-1 | 0x80 to silence the object, kind, args...). Kinds: 0-2 analysis (length index, position kind),
 # 3 window length, 4 position, 5 decode, 6 reopen, 7 close.
 # Length choices: 0xFF 65536, 0xFE 16384, else an index into a small table (3 256, 5 1024, 7 4096).
 TAILS = {
@@ -209,6 +209,10 @@ add("riff_size_0.wav", riff(fmt16 + data16, size=0))
 add("riff_size_3.wav", riff(fmt16 + data16, size=3))
 add("not_riff.wav", b"This is not a sound file at all.\n" * 4)
 add("list_wraps_fmt.wav", riff(chunk("LIST", b"INFO" + fmt16) + data16))
+
+# Silenced objects (bit 7 of the first choice): refused and accepted files, nothing may be shown.
+add("silent_refused.wav", riff(fmt16) + tail(0x80))
+add("silent_ok_reopen.wav", wave("i16", 1, frames=40) + riff(chunk("fmt ", b"")) + tail(0x83, 0, 3, 1, 6, 7, 5, 3, 9))
 
 # Two files in one: the second replaces the first in the same object (other frame sizes).
 for a, b in (("i16", "i24"), ("u8", "f64"), ("f32", "i16")):
