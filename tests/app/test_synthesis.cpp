@@ -191,7 +191,14 @@ TEST_P(WriteFailureTest, AFileThatCannotBeCompletedLeavesNothingToPlay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, WriteFailureTest,
-                         ::testing::Values(SynthStep::Flush, SynthStep::Close, SynthStep::Rename));
+                         ::testing::Values(SynthStep::Flush, SynthStep::Close, SynthStep::Rename),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case SynthStep::Flush: return std::string("Flush");
+                             case SynthStep::Close: return std::string("Close");
+                             default: return std::string("Rename");
+                             }
+                         });
 
 // A dialog whose reopen of the written file fails as a broken file would.
 class ReopenFailsDlg : public CTrevaskDlg {
