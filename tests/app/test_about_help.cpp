@@ -16,6 +16,7 @@
 
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
+#include "app/dialog_units.h"
 #include "app/help_window.h"
 #include "app/qt_prompts.h"
 #include "app/support_dialog.h"
@@ -152,8 +153,10 @@ TEST(AboutBox, HasTheTemplateSizeAndClosesWithOk)
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isDefault());
     EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("contact"))->text().isEmpty());
+    const DialogBaseUnits base = BaseUnitsOf(about.font());
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
-    EXPECT_GT(about.width(), about.height());
+    EXPECT_EQ(about.size(), QSize(DluToPixelsX(217, base), DluToPixelsY(74, base)));
+    EXPECT_EQ(ok->geometry(), DluRectToPixels(QRect(178, 7, 32, 14), base));
     about.show();
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(about.result(), QDialog::Accepted);
