@@ -10,3 +10,13 @@ QIcon AppIcon();
 // The help file of an executable: its full path with the extension replaced by ".html"
 // (".../trevask" gives ".../trevask.html").
 QString HelpFileFor(const QString& executablePath);
+
+// The help file the program shows: the one beside the executable when it exists, otherwise the
+// first of the same name that exists in dataDirs (folders relative to the executable's folder, or
+// absolute). When none exists, the path beside the executable, so the help window can say which
+// file is missing.
+QString LocateHelpFile(const QString& executablePath, const QStringList& dataDirs);
+
+// The installed data folders the program looks in for its help (empty in a build that installs
+// nothing): relative to the executable's folder first, then the absolute install path.
+QStringList InstalledDataDirs();

@@ -51,7 +51,7 @@ CTrevaskDlg::CTrevaskDlg(CXFFT* pFFT_, IPrompts& prompts_, QWidget* parent)
     : QDialog(parent), pFFT(pFFT_), prompts(prompts_)
 {
     hIcon = AppIcon();
-    strHelpFile = HelpFileFor(QCoreApplication::applicationFilePath());
+    strHelpFile = LocateHelpFile(QCoreApplication::applicationFilePath(), InstalledDataDirs());
     setWindowTitle(QStringLiteral("Перемешивание амплитудных и фазовых спектров"));
     // Caption, system menu and minimise box; fixed size, no maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

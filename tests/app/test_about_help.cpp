@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -188,6 +191,32 @@ TEST(HelpFile, LivesBesideTheExecutableUnderItsName)
     EXPECT_EQ(HelpFileFor(QStringLiteral("/x/my.tool.bin")), QStringLiteral("/x/my.tool.html"));
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TREVASK_INSTALLED_HELP)))
         << "the build puts the help beside the trevask executable";
+}
+
+// An installed program finds its help in the data folder when none lies beside it; one beside the
+// executable wins.
+TEST(HelpFile, InstalledProgramFindsItsHelpInTheDataFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString prefix = root.path();
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/share/trevask")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/abs")));
+    const QString exe = prefix + QStringLiteral("/bin/trevask");
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    };
+    const QStringList dirs{QStringLiteral("../share/trevask"), prefix + QStringLiteral("/abs")};
+
+    EXPECT_EQ(LocateHelpFile(exe, dirs), prefix + QStringLiteral("/bin/trevask.html")) << "nothing exists";
+    ASSERT_TRUE(touch(prefix + QStringLiteral("/abs/trevask.html")));
+    EXPECT_EQ(LocateHelpFile(exe, dirs), prefix + QStringLiteral("/abs/trevask.html"));
+    ASSERT_TRUE(touch(prefix + QStringLiteral("/share/trevask/trevask.html")));
+    EXPECT_EQ(LocateHelpFile(exe, dirs), prefix + QStringLiteral("/share/trevask/trevask.html"));
+    ASSERT_TRUE(touch(prefix + QStringLiteral("/bin/trevask.html")));
+    EXPECT_EQ(LocateHelpFile(exe, dirs), prefix + QStringLiteral("/bin/trevask.html"));
 }
 
 TEST_F(DialogTest, HelpButtonReportsAMissingHelpFileInTheHelpWindow)
