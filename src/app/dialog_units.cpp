@@ -3,12 +3,21 @@
 #include <QFont>
 #include <QFontMetrics>
 
+const QString& BaseUnitAlphabet()
+{
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") +
+        QString::fromUtf8("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+    return letters;
+}
+
 DialogBaseUnits BaseUnitsOf(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const int w = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return DialogBaseUnits{(w / 26 + 1) / 2, metrics.height()};
+    const QString& letters = BaseUnitAlphabet();
+    const int w = metrics.horizontalAdvance(letters);
+    const int pairs = static_cast<int>(letters.size()) / 2;
+    return DialogBaseUnits{(w / pairs + 1) / 2, metrics.height()};
 }
 
 int MulDivRound(int n, int numerator, int denominator)

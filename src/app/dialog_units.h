@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 class QFont;
 
@@ -12,8 +13,13 @@ struct DialogBaseUnits {
     int cy; // character cell height in pixels (ascent + descent)
 };
 
-// The base units of a font: cx is (w / 26 + 1) / 2 where w is the width of the 52 letters
-// "A".."Z" "a".."z" side by side; cy is the font's height.
+// The letters whose average width makes the horizontal unit: the Latin and the Russian alphabets,
+// capitals and small letters. The dialog's texts are Russian, and in most Linux fonts Cyrillic
+// letters are wider than Latin ones; an average over Latin alone would cut the texts short.
+const QString& BaseUnitAlphabet();
+
+// The base units of a font: cx is (w / pairs + 1) / 2 where w is the width of BaseUnitAlphabet()
+// side by side and pairs half its letter count; cy is the font's height.
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 
 // n * numerator / denominator rounded to the nearest integer, halves away from zero.

@@ -151,6 +151,25 @@ TEST_F(DialogTest, WindowIsFixedAtTheTemplateSizeWithItsCaptionAndIcon)
     EXPECT_EQ(boxes.size(), 8);
 }
 
+// The Russian titles and captions are wider than a Latin-only unit allows in most Linux fonts; each
+// must fit the control that the template gives it.
+TEST_F(DialogTest, EveryTitleAndCaptionFitsItsControl)
+{
+    const QFontMetrics metrics(dlg->font());
+    for (QGroupBox* box : dlg->findChildren<QGroupBox*>()) {
+        EXPECT_LE(metrics.horizontalAdvance(box->title()) + 2 * metrics.averageCharWidth(), box->width())
+            << box->title().toStdString();
+    }
+    for (QPushButton* button : dlg->findChildren<QPushButton*>()) {
+        EXPECT_LE(metrics.horizontalAdvance(button->text()), button->width()) << button->text().toStdString();
+    }
+    for (QLabel* label : dlg->findChildren<QLabel*>()) {
+        if (label->wordWrap() || label->objectName().toInt() != 0)
+            continue; // wrapped notes and the path lines (which may hold any path)
+        EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+    }
+}
+
 TEST_F(DialogTest, LayoutFollowsTheDialogFont)
 {
     const QSize before = dlg->size();

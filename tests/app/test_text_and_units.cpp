@@ -102,15 +102,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, MulDivRoundTest,
                                            MulDivCase{5, 13, 8, 8},  // 8.125 -> 8
                                            MulDivCase{-1, 6, 4, -2}, MulDivCase{0, 7, 4, 0}));
 
-TEST(DialogUnits, BaseUnitsComeFromTheAlphabetWidthAndTheFontHeight)
+TEST(DialogUnits, BaseUnitsComeFromTheAlphabetsWidthAndTheFontHeight)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     const QFontMetrics metrics(font);
-    const int w = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    ASSERT_EQ(BaseUnitAlphabet().size(), 52 + 66);
+    const int w = metrics.horizontalAdvance(BaseUnitAlphabet());
     const DialogBaseUnits base = BaseUnitsOf(font);
-    EXPECT_EQ(base.cx, (w / 26 + 1) / 2);
+    EXPECT_EQ(base.cx, (w / 59 + 1) / 2);
     EXPECT_EQ(base.cy, metrics.ascent() + metrics.descent());
     // A bigger font gives bigger units.
     font.setPixelSize(26);
