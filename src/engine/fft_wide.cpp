@@ -27,6 +27,12 @@ namespace {
 
 enum class Layout { Interleaved, Blocks };
 
+// The twiddles of span L (a power of four from 64 to 65536).
+inline const double* TwiddlesOf(int L)
+{
+    return SpanTwiddles + kSpanTwiddleStart[__builtin_ctz(static_cast<unsigned>(L)) / 2];
+}
+
 // Splits the eight entries at p into their real and imaginary parts, lanes in kLaneOffset order.
 template <Layout In>
 inline void LoadSplit(const float* p, __m256& re, __m256& im)
@@ -133,7 +139,7 @@ void PassesBelow(float* x, int L, double c45, double negC45)
         return;
     for (int s = 0; s < 4; ++s) {
         float* quarter = x + 2 * s * q;
-        PassWide<Layout::Blocks>(quarter, q / 4, SpanTwiddles + SpanTwiddleStart(q), c45, negC45);
+        PassWide<Layout::Blocks>(quarter, q / 4, TwiddlesOf(q), c45, negC45);
         PassesBelow(quarter, q, c45, negC45);
     }
 }
@@ -255,7 +261,7 @@ void TransformWide(FFTComplex* data, int N, int passes)
     const __m256d c45neg = _mm256_set_pd(negC45, c45, negC45, c45);
     if (N >= 64) {
         // The first pass reads the interleaved entries; every later pass reads blocks.
-        PassWide<Layout::Interleaved>(x, N / 4, SpanTwiddles + SpanTwiddleStart(N), c45, negC45);
+        PassWide<Layout::Interleaved>(x, N / 4, TwiddlesOf(N), c45, negC45);
         PassesBelow(x, N, c45, negC45);
     }
     if (passes >= 4) {

@@ -19,14 +19,10 @@ extern double SpanTwiddles[kSpanTwiddleCount];
 // Offset j + kLaneOffset[e] of a block is held in lane e of the kernel's registers.
 inline constexpr int kLaneOffset[8] = {0, 1, 4, 5, 2, 3, 6, 7};
 
-// Start of span L's twiddles in SpanTwiddles.
-constexpr int SpanTwiddleStart(int L)
-{
-    int start = 0;
-    for (int span = 64; span < L; span *= 4)
-        start += 6 * (span / 4);
-    return start;
-}
+// Start of the twiddles of span L = 4^p in SpanTwiddles, by p = 3 .. 8 (the spans below come
+// first). A table, not a function: this header is also compiled for AVX2, and an inline function
+// compiled there could be the one the baseline code calls.
+inline constexpr int kSpanTwiddleStart[9] = {0, 0, 0, 0, 96, 480, 2016, 8160, 32736};
 
 // The twiddles of a group of span 16 as the kernel uses them: for k = 1, 2, 3, the low and the high
 // half, cosines then negated sines, each as four doubles (value of offset 2h, twice, then of

@@ -4,13 +4,31 @@
 
 namespace fft_wide {
 
+namespace {
+
+// 6 values for each offset of each span below L.
+constexpr int StartOf(int p)
+{
+    int start = 0;
+    for (int span = 64; span < (1 << (2 * p)); span *= 4)
+        start += 6 * (span / 4);
+    return start;
+}
+
+static_assert(kSpanTwiddleStart[3] == StartOf(3) && kSpanTwiddleStart[4] == StartOf(4) &&
+              kSpanTwiddleStart[5] == StartOf(5) && kSpanTwiddleStart[6] == StartOf(6) &&
+              kSpanTwiddleStart[7] == StartOf(7) && kSpanTwiddleStart[8] == StartOf(8) &&
+              kSpanTwiddleCount == StartOf(8) + 6 * 16384);
+
+} // namespace
+
 alignas(64) double SpanTwiddles[kSpanTwiddleCount];
 alignas(64) double Span16Twiddles[3 * 2 * 2 * 4];
 
 void BuildWideTwiddles()
 {
-    for (int L = 64; L <= kMaxFFTSize; L *= 4) {
-        double* w = SpanTwiddles + SpanTwiddleStart(L);
+    for (int p = 3, L = 64; L <= kMaxFFTSize; ++p, L *= 4) {
+        double* w = SpanTwiddles + kSpanTwiddleStart[p];
         const int t = kMaxFFTSize / L;
         for (int j0 = 0; j0 < L / 4; j0 += 8) {
             for (int k = 1; k <= 3; ++k) {
