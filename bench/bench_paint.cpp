@@ -1,11 +1,14 @@
 // Painting a spectrum viewer: both plots of N = 65536 (32768 bins) into a 1000 x 600 image, in fit
-// mode and in pixel mode. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// mode and in pixel mode, for a smooth spectrum and for the spectrum of a noisy sound (whose fit-mode
+// curve strokes most of the height of every column). Runs on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "engine/xfft.h"
@@ -31,7 +34,7 @@ QApplication& App()
 // A viewer at N = 65536 holding a spectrum that looks like a real one: a falling level with
 // ripples over about 100 dB, and a phase that winds down over hundreds of radians.
 struct PaintSetup {
-    PaintSetup(bool bPixelMode, bool bAmplitude)
+    PaintSetup(bool bPixelMode, bool bAmplitude, bool bNoisy = false)
     {
         App();
         fft.nSize = 65536;
@@ -39,14 +42,21 @@ struct PaintSetup {
         viewer->resize(kWidth, kHeight);
         float fMax = 0.0f;
         float fMin = 0.0f;
+        uint32_t noise = 1;
         for (int i = 0; i < 32768; ++i) {
-            const float a = 1e6f / (1.0f + i) * (1.5f + std::sin(i * 0.05f));
-            const float phi = -0.02f * i + 2.0f * std::sin(i * 0.01f);
+            noise = noise * 1664525u + 1013904223u;
+            const float r = static_cast<float>(noise >> 8) / 16777216.0f; // 0 .. 1
+            float a = 1e6f / (1.0f + i) * (1.5f + std::sin(i * 0.05f));
+            float phi = -0.02f * i + 2.0f * std::sin(i * 0.01f);
+            if (bNoisy) {
+                a = 1e3f * (0.001f + r * r) + (i % 700 == 0 ? 2e6f : 0.0f); // a floor 60 dB deep, peaks
+                phi = -0.02f * i + 6.0f * r;
+            }
             viewer->Spectrum[i] = SpectrumBin{a, phi};
             fMax = std::max(fMax, phi);
             fMin = std::min(fMin, phi);
         }
-        viewer->fMaxAmplitude = 2.5e6f;
+        viewer->fMaxAmplitude = bNoisy ? 2.01e6f : 2.5e6f;
         viewer->fMaxPhase = fMax;
         viewer->fMinPhase = fMin;
         viewer->bAmplitudeMode = bAmplitude;
@@ -60,9 +70,9 @@ struct PaintSetup {
     QImage image{kWidth, kHeight, QImage::Format_RGB32};
 };
 
-void Paint(benchmark::State& state, bool bPixelMode, bool bAmplitude)
+void Paint(benchmark::State& state, bool bPixelMode, bool bAmplitude, bool bNoisy = false)
 {
-    PaintSetup s(bPixelMode, bAmplitude);
+    PaintSetup s(bPixelMode, bAmplitude, bNoisy);
     const QRect client(0, 0, kWidth, kHeight);
     for (auto _ : state) {
         QPainter dc(&s.image);
@@ -81,11 +91,15 @@ void BM_PaintAmplitudeFit(benchmark::State& state) { Paint(state, false, true); 
 void BM_PaintAmplitudePixel(benchmark::State& state) { Paint(state, true, true); }
 void BM_PaintPhaseFit(benchmark::State& state) { Paint(state, false, false); }
 void BM_PaintPhasePixel(benchmark::State& state) { Paint(state, true, false); }
+void BM_PaintAmplitudeFitNoisy(benchmark::State& state) { Paint(state, false, true, true); }
+void BM_PaintPhaseFitNoisy(benchmark::State& state) { Paint(state, false, false, true); }
 
 BENCHMARK(BM_PaintAmplitudeFit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintAmplitudePixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPhaseFit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPhasePixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintAmplitudeFitNoisy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPhaseFitNoisy)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
