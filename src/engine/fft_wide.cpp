@@ -253,6 +253,8 @@ inline void Span16(const float* src, float* dst, __m256d c45, __m256d c45neg)
 
 } // namespace
 
+const bool WideCodeBuilt = true;
+
 void TransformWide(FFTComplex* data, int N, int passes)
 {
     float* x = &data[0].re;
@@ -285,6 +287,7 @@ void TransformWide(FFTComplex* data, int N, int passes)
 #else
 
 namespace fft_wide {
+const bool WideCodeBuilt = false;
 void TransformWide(FFTComplex*, int, int) {}
 } // namespace fft_wide
 

@@ -37,6 +37,9 @@ void BuildWideTwiddles();
 // Writes the result interleaved in natural order.
 void FinishWide(float* x, int passes);
 
+// True when this build holds the wide code (an x86-64 build with the AVX2 translation units).
+extern const bool WideCodeBuilt;
+
 // The transform of FFTData[0 .. N-1], N = 4^passes, passes = 2 .. 8, including the digit reversal.
 void TransformWide(FFTComplex* x, int N, int passes);
 
