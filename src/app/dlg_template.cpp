@@ -84,10 +84,10 @@ const int kRadioGroups[][6] = {
     {IDC_N65536, IDC_N16384, IDC_N4096, IDC_N1024, IDC_N256, IDC_N64},
 };
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent)
+QWidget* MakeControl(const ControlSpec& item, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(spec.szText);
-    switch (spec.kind) {
+    const QString text = QString::fromUtf8(item.szText);
+    switch (item.kind) {
     case Kind::Push: {
         // Enter on a focused push button clicks it (the dialog's key handler does that); Qt's
         // default-button machinery stays off, as the template has no default button.
@@ -113,13 +113,13 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent)
     case Kind::Static: {
         auto* label = new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(spec.align);
-        label->setWordWrap(spec.cy > 12);
+        label->setAlignment(item.align);
+        label->setWordWrap(item.cy > 12);
         return label;
     }
     case Kind::GroupBox: {
         auto* box = new QGroupBox(text, parent);
-        box->setAlignment(spec.align);
+        box->setAlignment(item.align);
         // A frame drawn around its sibling controls: it takes no clicks and lies beneath them.
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         return box;
@@ -132,15 +132,15 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent)
 
 void CTrevaskDlg::CreateControls()
 {
-    for (const ControlSpec& spec : kTemplate) {
-        QWidget* w = MakeControl(spec, this);
-        if (spec.nId != 0) {
-            w->setObjectName(QString::number(spec.nId));
-            controls[spec.nId] = w;
+    for (const ControlSpec& item : kTemplate) {
+        QWidget* w = MakeControl(item, this);
+        if (item.nId != 0) {
+            w->setObjectName(QString::number(item.nId));
+            controls[item.nId] = w;
         }
-        if (spec.bTabStop)
+        if (item.bTabStop)
             w->setFocusPolicy(Qt::StrongFocus);
-        else if (spec.kind == Kind::Radio)
+        else if (item.kind == Kind::Radio)
             w->setFocusPolicy(Qt::ClickFocus);
         else
             w->setFocusPolicy(Qt::NoFocus);
@@ -167,9 +167,9 @@ void CTrevaskDlg::ApplyLayout()
 {
     const DialogBaseUnits base = BaseUnitsOf(font());
     for (size_t i = 0; i < templateOrder.size(); ++i) {
-        const ControlSpec& spec = kTemplate[i];
+        const ControlSpec& item = kTemplate[i];
         templateOrder[i]->setGeometry(
-            DluRectToPixels(QRect(spec.x, spec.y, spec.cx, spec.cy), base));
+            DluRectToPixels(QRect(item.x, item.y, item.cx, item.cy), base));
     }
     setFixedSize(DluToPixelsX(kDialogWidthDlu, base), DluToPixelsY(kDialogHeightDlu, base));
 }
