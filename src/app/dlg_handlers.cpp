@@ -13,18 +13,6 @@ namespace {
 
 const QString kNotPlayable = QStringLiteral("Файл недостаточно хорош для его воспроизведения!");
 
-// The wait cursor of the prompts for the lifetime of the object.
-class WaitCursor {
-public:
-    explicit WaitCursor(IPrompts& prompts) : prompts(prompts) { prompts.BeginWaitCursor(); }
-    ~WaitCursor() { prompts.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    IPrompts& prompts;
-};
-
 struct SizeButton {
     int nId;
     int N;
@@ -116,7 +104,7 @@ void CTrevaskDlg::OnPlay2() { PlayWindow(pSpectrum2, Slider2); }
 
 void CTrevaskDlg::PlayWindow(CWaveSpectrum* pSpectrum, QSlider* pSlider)
 {
-    WaitCursor wait(prompts);
+    PromptsWaitCursor wait(prompts);
     if (pSpectrum && pSpectrum->IsOpen()) {
         const int p = pSlider->value();
         pSpectrum->PlayRange(p, p + pFFT->nSize);
@@ -127,7 +115,7 @@ void CTrevaskDlg::PlayWindow(CWaveSpectrum* pSpectrum, QSlider* pSlider)
 
 void CTrevaskDlg::OnPlaySynth()
 {
-    WaitCursor wait(prompts);
+    PromptsWaitCursor wait(prompts);
     if (SynthWave.IsOpen())
         SynthWave.PlayRange(0, pFFT->nSize);
     else

@@ -29,3 +29,15 @@ public:
     // From IUserNotice: ShowMessage(text, icon) shows a modal text with an OK button and the
     // application's name as caption; BeginWaitCursor / EndWaitCursor nest.
 };
+
+// Shows the prompts' wait cursor for the lifetime of the object.
+class PromptsWaitCursor {
+public:
+    explicit PromptsWaitCursor(IPrompts& prompts) : prompts(prompts) { prompts.BeginWaitCursor(); }
+    ~PromptsWaitCursor() { prompts.EndWaitCursor(); }
+    PromptsWaitCursor(const PromptsWaitCursor&) = delete;
+    PromptsWaitCursor& operator=(const PromptsWaitCursor&) = delete;
+
+private:
+    IPrompts& prompts;
+};

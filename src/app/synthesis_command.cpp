@@ -11,21 +11,6 @@
 #include "sound/synth_writer.h"
 #include "viewer/wave_spectrum.h"
 
-namespace {
-
-class WaitCursor {
-public:
-    explicit WaitCursor(IPrompts& prompts) : prompts(prompts) { prompts.BeginWaitCursor(); }
-    ~WaitCursor() { prompts.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    IPrompts& prompts;
-};
-
-} // namespace
-
 void CTrevaskDlg::OnSynthesize()
 {
     // 1. Both sources open (a missing viewer holds no file).
@@ -60,7 +45,7 @@ void CTrevaskDlg::OnSynthesize()
     }
 
     // 7.-8. From here to the end under the wait cursor; both spectra at the slider positions.
-    WaitCursor wait(prompts);
+    PromptsWaitCursor wait(prompts);
     pSpectrum1->ComputeSpectrum(Slider1->value());
     pSpectrum2->ComputeSpectrum(Slider2->value());
 

@@ -62,7 +62,7 @@ int CWaveSpectrum::BinCount() const
 
 int CWaveSpectrum::ScrollPos() const { return pScrollBar->value(); }
 
-void CWaveSpectrum::DrawAmplitude(QPainter& dc, const QRect& client)
+PlotInput CWaveSpectrum::CurrentPlotInput() const
 {
     PlotInput in;
     in.pBins = Spectrum;
@@ -73,21 +73,17 @@ void CWaveSpectrum::DrawAmplitude(QPainter& dc, const QRect& client)
     in.nRangeDB = nRangeDB;
     in.bPixelMode = bPixelMode;
     in.nScrollPos = ScrollPos();
-    DrawAmplitudePlot(dc, client, in, pDrawPoints);
+    return in;
+}
+
+void CWaveSpectrum::DrawAmplitude(QPainter& dc, const QRect& client)
+{
+    DrawAmplitudePlot(dc, client, CurrentPlotInput(), pDrawPoints);
 }
 
 void CWaveSpectrum::DrawPhase(QPainter& dc, const QRect& client)
 {
-    PlotInput in;
-    in.pBins = Spectrum;
-    in.nBins = BinCount();
-    in.fMaxAmplitude = fMaxAmplitude;
-    in.fMaxPhase = fMaxPhase;
-    in.fMinPhase = fMinPhase;
-    in.nRangeDB = nRangeDB;
-    in.bPixelMode = bPixelMode;
-    in.nScrollPos = ScrollPos();
-    DrawPhasePlot(dc, client, in, pDrawPoints);
+    DrawPhasePlot(dc, client, CurrentPlotInput(), pDrawPoints);
 }
 
 void CWaveSpectrum::OnCommand(int nId)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "sound/spectrum_wave.h"
+#include "viewer/spectrum_plots.h"
 
 class QAction;
 class QMenu;
@@ -44,6 +45,8 @@ public:
     // passes the plot area; tests and benchmarks may pass an image's rectangle).
     void DrawAmplitude(QPainter& dc, const QRect& client);
     void DrawPhase(QPainter& dc, const QRect& client);
+    // The spectrum, its extremes and the display settings as the plots take them.
+    PlotInput CurrentPlotInput() const;
 
     // Runs a command of the context menu (ids of viewer_menu.h); unknown ids do nothing. None of
     // them recomputes the spectrum; each repaints.
