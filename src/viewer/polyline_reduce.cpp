@@ -1,40 +1,81 @@
 #include "viewer/polyline_reduce.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+#include <cstdlib>
+#include <limits>
+
 namespace {
 
-// Points kept at each end of a run. The raster engine's one-pixel lines take the direction of the
-// segments next to a joint into account, so the segments that join the run to its neighbours and
-// a few next to them stay as they are.
-constexpr int kKeep = 4;
+// Points kept at each end of a shortened run, and the shortest run worth shortening.
+constexpr int kKeep = 2;
+constexpr int kShortestRun = 2 * kKeep + 3;
 
-// Appends the run pIn[a .. b] (all on one column) to pOut, reduced when it is long.
-int AppendRun(const QPoint* pIn, int a, int b, QPoint* pOut, int nOut)
+// A segment between a and b that moves at least two rows: a line that always leaves a new last
+// pixel behind, so the next segment starts from b.
+bool MovesTwoRows(const QPoint& a, const QPoint& b)
 {
-    if (b - a + 1 <= 2 * kKeep + 2) {
-        for (int i = a; i <= b; ++i)
-            pOut[nOut++] = pIn[i];
-        return nOut;
+    return std::abs(b.y() - a.y()) >= 2;
+}
+
+// A segment that moves at least two rows and more rows than columns.
+bool SteepAndLong(const QPoint& a, const QPoint& b)
+{
+    return MovesTwoRows(a, b) && std::abs(b.y() - a.y()) > std::abs(b.x() - a.x());
+}
+
+// Whether the run pIn[a .. b] (one column, a >= 2, b - a + 1 >= kShortestRun) may be replaced by
+// kept[0 .. 5].
+bool SafeToShorten(const QPoint* pIn, int a, int b, const QRect& mergeArea, const QPoint* kept)
+{
+    if (!SteepAndLong(pIn[a - 2], pIn[a - 1]) || !SteepAndLong(pIn[a - 1], pIn[a]))
+        return false;
+    for (int i = a - 2; i <= b; ++i) {
+        if (!mergeArea.contains(pIn[i]))
+            return false;
     }
-    const int from = a + kKeep, to = b - kKeep; // the inner points: from .. to
-    int iLow = from, iHigh = from;
-    for (int i = from + 1; i <= to; ++i) {
-        if (pIn[i].y() < pIn[iLow].y())
-            iLow = i;
-        if (pIn[i].y() > pIn[iHigh].y())
-            iHigh = i;
+    // Segments of length zero are allowed inside the run: from a start that the previous segment
+    // settled, such a segment changes nothing.
+    for (int i = a; i < b; ++i) {
+        if (pIn[i] != pIn[i + 1] && !MovesTwoRows(pIn[i], pIn[i + 1]))
+            return false;
     }
-    for (int i = a; i < from; ++i)
-        pOut[nOut++] = pIn[i];
-    pOut[nOut++] = pIn[iLow < iHigh ? iLow : iHigh];
-    pOut[nOut++] = pIn[iLow < iHigh ? iHigh : iLow];
-    for (int i = to + 1; i <= b; ++i)
+    for (int i = 0; i < 5; ++i) {
+        if (kept[i] != kept[i + 1] && !MovesTwoRows(kept[i], kept[i + 1]))
+            return false;
+    }
+    return true;
+}
+
+// Appends the run pIn[a .. b] (all on one column) to pOut, shortened when that is safe; runs
+// are shortened only with two points before them in the copy (bMayShorten).
+int AppendRun(const QPoint* pIn, int a, int b, bool bMayShorten, const QRect& mergeArea, QPoint* pOut, int nOut)
+{
+    if (bMayShorten && b - a + 1 >= kShortestRun) {
+        const int from = a + kKeep, to = b - kKeep; // the inner points: from .. to
+        int iLow = from, iHigh = from;
+        for (int i = from + 1; i <= to; ++i) {
+            if (pIn[i].y() < pIn[iLow].y())
+                iLow = i;
+            if (pIn[i].y() > pIn[iHigh].y())
+                iHigh = i;
+        }
+        const QPoint kept[6] = {pIn[a], pIn[a + 1], pIn[iLow < iHigh ? iLow : iHigh],
+                                pIn[iLow < iHigh ? iHigh : iLow], pIn[b - 1], pIn[b]};
+        if (SafeToShorten(pIn, a, b, mergeArea, kept)) {
+            for (const QPoint& p : kept)
+                pOut[nOut++] = p;
+            return nOut;
+        }
+    }
+    for (int i = a; i <= b; ++i)
         pOut[nOut++] = pIn[i];
     return nOut;
 }
 
 } // namespace
 
-int ReducePolyline(const QPoint* pIn, int n, int xMin, int xMax, QPoint* pOut)
+int ReducePolyline(const QPoint* pIn, int n, int xMin, int xMax, const QRect& mergeArea, QPoint* pOut)
 {
     for (int i = 1; i < n; ++i) {
         if (pIn[i].x() < pIn[i - 1].x()) {
@@ -56,8 +97,40 @@ int ReducePolyline(const QPoint* pIn, int n, int xMin, int xMax, QPoint* pOut)
         int b = a;
         while (b + 1 <= last && pIn[b + 1].x() == pIn[a].x())
             ++b;
-        nOut = AppendRun(pIn, a, b, pOut, nOut);
+        nOut = AppendRun(pIn, a, b, a - first >= 2, mergeArea, pOut, nOut);
         a = b + 1;
     }
     return nOut;
+}
+
+void DrawDensePolyline(QPainter& dc, const QPoint* pPoints, int n, QPoint* pWork)
+{
+    if (n <= 0)
+        return;
+    if (n > 1) {
+        // The device's columns, with a margin; under a transform every point may paint and no
+        // run is shortened.
+        int xMin = std::numeric_limits<int>::min();
+        int xMax = std::numeric_limits<int>::max();
+        QRect mergeArea;
+        const bool bDeviceCoordinates = dc.device() && dc.combinedTransform().isIdentity();
+        if (bDeviceCoordinates) {
+            xMin = -2;
+            xMax = dc.device()->width() + 1;
+            mergeArea = QRect(0, 0, dc.device()->width(), dc.device()->height());
+        }
+        const int nReduced = ReducePolyline(pPoints, n, xMin, xMax, mergeArea, pWork);
+        if (bDeviceCoordinates && !dc.hasClipping()) {
+            // The device rectangle clips nothing away, but with a rectangular clip of its own the
+            // raster engine takes its direct path for RGB32 and ARGB32 images.
+            dc.setClipRect(mergeArea);
+            dc.drawPolyline(pWork, nReduced);
+            dc.setClipping(false);
+        } else {
+            dc.drawPolyline(pWork, nReduced);
+        }
+    }
+    // The raster engine leaves out the end pixel when the last segments have length zero (several
+    // bins on the last column in fit mode); the last point is drawn in any case.
+    dc.drawPoint(pPoints[n - 1]);
 }

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QString>
-#include <limits>
 
 #include "viewer/plot_geometry.h"
 #include "viewer/polyline_reduce.h"
@@ -34,29 +33,15 @@ int ClampedBins(const PlotInput& in)
     return in.nBins > kSpectrumBins ? kSpectrumBins : in.nBins;
 }
 
-// Draws one polyline through nBins points (painter coordinates, nBins <= kSpectrumBins). The
-// polyline is first reduced to the points that paint (polyline_reduce.h): in fit mode dozens of
-// bins share a column, in pixel mode most bins lie outside the view.
+// Draws the curve through nBins points (painter coordinates, nBins <= kSpectrumBins).
 void DrawCurve(QPainter& dc, const QPoint* pPoints, int nBins)
 {
     if (nBins <= 0)
         return;
     dc.setPen(CurvePen());
-    if (nBins > 1) {
-        // The device's columns, with a margin; under a transform every point may paint.
-        int xMin = std::numeric_limits<int>::min();
-        int xMax = std::numeric_limits<int>::max();
-        if (dc.device() && dc.combinedTransform().isIdentity()) {
-            xMin = -2;
-            xMax = dc.device()->width() + 1;
-        }
-        // Painting runs on the user-interface thread only; the buffer is made once.
-        static QPoint reduced[kSpectrumBins];
-        dc.drawPolyline(reduced, ReducePolyline(pPoints, nBins, xMin, xMax, reduced));
-    }
-    // The raster engine leaves out the end pixel when the last segments have length zero (several
-    // bins on the last column in fit mode); the last bin is drawn in any case.
-    dc.drawPoint(pPoints[nBins - 1]);
+    // Painting runs on the user-interface thread only; the buffer is made once.
+    static QPoint reduced[kSpectrumBins];
+    DrawDensePolyline(dc, pPoints, nBins, reduced);
 }
 
 // Writes text in the curve colour on a cell filled with the phase background, right-aligned at
