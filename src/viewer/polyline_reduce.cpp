@@ -11,37 +11,41 @@ namespace {
 constexpr int kKeep = 2;
 constexpr int kShortestRun = 2 * kKeep + 3;
 
-// A segment between a and b that moves at least two rows: a line that always leaves a new last
-// pixel behind, so the next segment starts from b.
-bool MovesTwoRows(const QPoint& a, const QPoint& b)
+// Rows between a and b.
+int Rows(const QPoint& a, const QPoint& b)
 {
-    return std::abs(b.y() - a.y()) >= 2;
-}
-
-// A segment that moves at least two rows and more rows than columns.
-bool SteepAndLong(const QPoint& a, const QPoint& b)
-{
-    return MovesTwoRows(a, b) && std::abs(b.y() - a.y()) > std::abs(b.x() - a.x());
+    return std::abs(b.y() - a.y());
 }
 
 // Whether the run pIn[a .. b] (one column, a >= 2, b - a + 1 >= kShortestRun) may be replaced by
-// kept[0 .. 5].
+// kept[0 .. 5] = a, a + 1, the two extremes of the inner points, b - 1, b.
+//
+// The raster engine's state after a segment is its last pixel and direction, and the point the
+// next segment starts from; a segment that moves at least two rows from where the previous one
+// left off always leaves a new last pixel, so the next one starts at its end ("settled"). A
+// segment that moves one row can leave the last pixel as it was, and the next segment then
+// starts from the point before: three rows from a point leave at least two from such a start.
+// With every joint the shortening touches settled, each segment starts where the full polyline's
+// does, the segments into and out of the run are drawn as before, and the shortened path covers
+// the same rows of the column. The inner points may lie outside the device: segments there are
+// clipped, which resets the state, but both paths arrive at b - 1 settled.
 bool SafeToShorten(const QPoint* pIn, int a, int b, const QRect& mergeArea, const QPoint* kept)
 {
-    if (!SteepAndLong(pIn[a - 2], pIn[a - 1]) || !SteepAndLong(pIn[a - 1], pIn[a]))
-        return false;
-    for (int i = a - 2; i <= b; ++i) {
+    for (const int i : {a - 2, a - 1, a, a + 1, b - 1, b}) {
         if (!mergeArea.contains(pIn[i]))
             return false;
     }
-    // Segments of length zero are allowed inside the run: from a start that the previous segment
-    // settled, such a segment changes nothing.
-    for (int i = a; i < b; ++i) {
-        if (pIn[i] != pIn[i + 1] && !MovesTwoRows(pIn[i], pIn[i + 1]))
+    // The two segments into the run: steep, and long enough to settle whatever came before.
+    for (const int i : {a - 2, a - 1}) {
+        if (Rows(pIn[i], pIn[i + 1]) < 3 || Rows(pIn[i], pIn[i + 1]) <= std::abs(pIn[i + 1].x() - pIn[i].x()))
             return false;
     }
-    for (int i = 0; i < 5; ++i) {
-        if (kept[i] != kept[i + 1] && !MovesTwoRows(kept[i], kept[i + 1]))
+    if (Rows(pIn[a], pIn[a + 1]) < 2 || Rows(pIn[b - 1], pIn[b]) < 2 || Rows(pIn[b - 2], pIn[b - 1]) < 3)
+        return false;
+    // The new segments kept[1] -> kept[2] -> kept[3] -> kept[4] start settled; one of length zero
+    // changes nothing.
+    for (int i = 1; i < 4; ++i) {
+        if (kept[i] != kept[i + 1] && Rows(kept[i], kept[i + 1]) < 2)
             return false;
     }
     return true;

@@ -47,7 +47,7 @@ QImage PaintDense(const std::vector<QPoint>& points, int w, int h, QImage::Forma
     return image;
 }
 
-enum class Shape { Noise, RandomWalk, FarOutliers, Drops, Ripple, Mixed };
+enum class Shape { Noise, RandomWalk, FarOutliers, Drops, Ripple, Mixed, DeepFloor };
 
 struct Case {
     Shape shape;
@@ -70,6 +70,7 @@ std::vector<QPoint> MakePoints(const Case& c, std::mt19937& rng)
         case Shape::FarOutliers: y = pick(rng) == 0 ? 1000002 : row(rng); break;
         case Shape::Drops: y = pick(rng) == 0 ? -1000000 : y + step(rng) / 3; break;
         case Shape::Ripple: y += tiny(rng); break; // single-row steps and repeated rows
+        case Shape::DeepFloor: y = c.h / 2 + row(rng) * 3 / 4; break; // a noise floor reaching below the view
         case Shape::Mixed: y = pick(rng) < 20 ? y + tiny(rng) : std::clamp(y + 6 * step(rng), 0, c.h - 1); break;
         }
         const int x = c.bPixelMode ? i - c.nOffset : static_cast<int>(static_cast<long long>(i) * c.w / c.nBins);
@@ -110,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Shape::Drops, 32768, 1000, 600, true, 31768}, Case{Shape::FarOutliers, 512, 1000, 600, true, 0},
                       Case{Shape::RandomWalk, 16384, 700, 300, true, 16000}, Case{Shape::Ripple, 32768, 1000, 600, false, 0},
                       Case{Shape::Ripple, 4096, 1000, 600, false, 0}, Case{Shape::Ripple, 32768, 1000, 600, true, 3000},
-                      Case{Shape::Mixed, 32768, 1000, 600, false, 0}, Case{Shape::Mixed, 8192, 373, 200, false, 0}));
+                      Case{Shape::Mixed, 32768, 1000, 600, false, 0}, Case{Shape::Mixed, 8192, 373, 200, false, 0},
+                      Case{Shape::DeepFloor, 32768, 1000, 600, false, 0}, Case{Shape::DeepFloor, 8192, 373, 200, false, 0}));
 
 TEST(ReducePolyline, FitModeKeepsAFewPointsPerColumn)
 {
