@@ -20,11 +20,11 @@ class QPainter;
 // point either way. The raster engine's one-pixel lines carry state from segment to segment (the
 // direction and last pixel of the previous segment decide whether a joint's pixel is drawn, and a
 // segment that adds no new last pixel leaves the next one starting from an earlier point), so a
-// run is shortened only where that state is the same at each kept joint: every segment in and
-// next to the run, and every segment the shortening makes, moves at least two rows, the two
-// segments into the run are steeper than 45 degrees, and all these points lie inside mergeArea,
-// where no segment is clipped. Other runs are copied as they are. An empty mergeArea shortens
-// nothing.
+// run is shortened only where that state is the same at each kept joint: the segments into, out
+// of and at the ends of the run move at least two rows (three where an earlier point might still
+// be the start), the two segments into the run are steeper than 45 degrees, the new segments move
+// two rows or none, and the kept points lie inside mergeArea, where nothing is clipped. Other runs
+// are copied as they are. An empty mergeArea shortens nothing.
 //
 // A polyline whose x decreases somewhere is copied unchanged.
 int ReducePolyline(const QPoint* pIn, int n, int xMin, int xMax, const QRect& mergeArea, QPoint* pOut);
