@@ -4,16 +4,14 @@
 //   bench_analysis --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
 //   (add --benchmark_enable_random_interleaving=true on a busy machine)
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "engine/mixing.h"
 #include "engine/spectrum.h"
+#include "fftw_plans.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -62,37 +60,17 @@ void BM_Analyse(benchmark::State& state)
     }
 }
 
-struct FftwPlan {
-    fftwf_complex* data = nullptr;
-    fftwf_plan plan = nullptr;
-    explicit FftwPlan(int N)
-    {
-        data = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * N));
-        plan = fftwf_plan_dft_1d(N, data, data, FFTW_FORWARD, FFTW_MEASURE);
-    }
-    ~FftwPlan()
-    {
-        fftwf_destroy_plan(plan);
-        fftwf_free(data);
-    }
-    FftwPlan(const FftwPlan&) = delete;
-    FftwPlan& operator=(const FftwPlan&) = delete;
-};
-
 void BM_AnalyseFFTW(benchmark::State& state)
 {
     const int N = static_cast<int>(state.range(0));
-    static std::map<int, std::unique_ptr<FftwPlan>> plans;
-    std::unique_ptr<FftwPlan>& plan = plans[N];
-    if (!plan)
-        plan = std::make_unique<FftwPlan>(N);
+    FftwPlan& plan = PlanFor(N);
     // fftwf_complex is two floats, real part first: the layout of FFTComplex.
-    FFTComplex* X = reinterpret_cast<FFTComplex*>(plan->data);
+    FFTComplex* X = reinterpret_cast<FFTComplex*>(plan.data);
     std::vector<SpectrumBin> spectrum(kSpectrumBins);
     SpectrumExtremes extremes = InitialSpectrumExtremes();
     for (auto _ : state) {
         LoadWindow(X, N);
-        fftwf_execute(plan->plan);
+        fftwf_execute(plan.plan);
         SpectrumFromTransform(X, N, spectrum.data(), extremes);
         benchmark::DoNotOptimize(spectrum.data());
         benchmark::ClobberMemory();

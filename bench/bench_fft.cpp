@@ -6,16 +6,14 @@
 //   bench_fft --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
 //   (add --benchmark_enable_random_interleaving=true on a busy machine)
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "engine/fft_paths.h"
 #include "engine/xfft.h"
+#include "fftw_plans.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -75,33 +73,15 @@ double TransformTarget(int N)
     return N >= 64 ? 2.0 : 0.0;
 }
 
-struct FftwPlan {
-    fftwf_complex* data = nullptr;
-    fftwf_plan plan = nullptr;
-    explicit FftwPlan(int N)
-    {
-        data = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * N));
-        plan = fftwf_plan_dft_1d(N, data, data, FFTW_FORWARD, FFTW_MEASURE);
-        FillInput(&data[0][0], N); // planning with FFTW_MEASURE overwrites the buffer
-    }
-    ~FftwPlan()
-    {
-        fftwf_destroy_plan(plan);
-        fftwf_free(data);
-    }
-    FftwPlan(const FftwPlan&) = delete;
-    FftwPlan& operator=(const FftwPlan&) = delete;
-};
-
 void BM_FFTW(benchmark::State& state)
 {
     const int N = static_cast<int>(state.range(0));
-    static std::map<int, std::unique_ptr<FftwPlan>> plans;
-    std::unique_ptr<FftwPlan>& plan = plans[N];
-    if (!plan)
-        plan = std::make_unique<FftwPlan>(N);
+    bool bFresh = false;
+    FftwPlan& plan = PlanFor(N, &bFresh);
+    if (bFresh)
+        FillInput(&plan.data[0][0], N);
     for (auto _ : state) {
-        fftwf_execute(plan->plan);
+        fftwf_execute(plan.plan);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * N);
