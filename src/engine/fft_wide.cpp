@@ -48,57 +48,39 @@ inline void LoadSplit(const float* p, __m256& re, __m256& im)
 }
 
 
-// (re + i*im) * (c + i*s) for four lanes in double precision, rounded to single precision and
-// stored as four real parts at p and four imaginary parts at p + 8. Working on four lanes at a
-// time spares the moves between the halves of the wider registers.
-inline void TwiddleStore4(float* p, __m128 re, __m128 im, const double* c, const double* s)
+// Four single-precision values at p as doubles. The instruction is written out: left to itself
+// the compiler turns a store and a load back into register moves.
+inline __m256d ToDoubleFromMemory(const float* p)
 {
-    const __m256d r = _mm256_cvtps_pd(re), i = _mm256_cvtps_pd(im);
-    const __m256d cd = _mm256_load_pd(c), sd = _mm256_load_pd(s);
-    _mm_store_ps(p, _mm256_cvtpd_ps(_mm256_fmsub_pd(r, cd, _mm256_mul_pd(i, sd))));
-    _mm_store_ps(p + 8, _mm256_cvtpd_ps(_mm256_fmadd_pd(i, cd, _mm256_mul_pd(r, sd))));
+    __m256d r;
+    asm("vcvtps2pd %1, %0" : "=x"(r) : "m"(*reinterpret_cast<const __m128*>(p)));
+    return r;
 }
 
-// The butterflies at four lanes of a block: inputs (r[k], i[k]) of quarter k, results stored at
-// p[k] (real parts, imaginary parts 8 floats further on); w and w + 8 hold the four cosines and
-// negated sines of output 1, w + 16 and w + 24 of output 2, w + 32 and w + 40 of output 3. When
-// Special is 1 or 2, lane 0 is offset 0 or the eighth-turn offset q/2.
-template <int Special>
-[[gnu::always_inline]] inline void Butterflies4(const __m128* r, const __m128* i, float* const* p, const double* w,
-                                             double c45, double negC45)
+// (re + i*im) * (c + i*s) for the eight lanes of a block, in double precision four lanes at a time,
+// rounded to single precision and stored as eight real parts at p and eight imaginary parts at
+// p + 8; w holds the eight cosines, w + 8 the eight negated sines. The inputs go through memory:
+// converting four values to double precision straight from memory runs about twice as fast on
+// this processor as converting them from a register, and the upper half then needs no
+// extraction, which competes for the same unit.
+inline void TwiddleStore8(float* p, __m256 re, __m256 im, const double* w)
 {
-    const __m128 Ar = _mm_add_ps(r[0], r[2]), Ai = _mm_add_ps(i[0], i[2]);
-    const __m128 Br = _mm_sub_ps(r[0], r[2]), Bi = _mm_sub_ps(i[0], i[2]);
-    const __m128 Cr = _mm_add_ps(r[1], r[3]), Ci = _mm_add_ps(i[1], i[3]);
-    const __m128 Dr = _mm_sub_ps(r[1], r[3]), Di = _mm_sub_ps(i[1], i[3]);
-    const __m128 y1r = _mm_add_ps(Br, Di), y1i = _mm_sub_ps(Bi, Dr);
-    const __m128 y2r = _mm_sub_ps(Ar, Cr), y2i = _mm_sub_ps(Ai, Ci);
-    const __m128 y3r = _mm_sub_ps(Br, Di), y3i = _mm_add_ps(Bi, Dr);
-    _mm_store_ps(p[0], _mm_add_ps(Ar, Cr));
-    _mm_store_ps(p[0] + 8, _mm_add_ps(Ai, Ci));
-    TwiddleStore4(p[1], y1r, y1i, w, w + 8);
-    TwiddleStore4(p[2], y2r, y2i, w + 16, w + 24);
-    TwiddleStore4(p[3], y3r, y3i, w + 32, w + 40);
-    if constexpr (Special == 1) {
-        // Offset 0: no multiplication.
-        p[1][0] = _mm_cvtss_f32(y1r), p[1][8] = _mm_cvtss_f32(y1i);
-        p[2][0] = _mm_cvtss_f32(y2r), p[2][8] = _mm_cvtss_f32(y2i);
-        p[3][0] = _mm_cvtss_f32(y3r), p[3][8] = _mm_cvtss_f32(y3i);
-    } else if constexpr (Special == 2) {
-        // Offset q/2: the eighth-turn twiddles, sums in double, each rounded once.
-        const double a = _mm_cvtss_f32(y1r), b = _mm_cvtss_f32(y1i);
-        const double e = _mm_cvtss_f32(y3r), f = _mm_cvtss_f32(y3i);
-        p[1][0] = static_cast<float>((a + b) * c45);
-        p[1][8] = static_cast<float>((b - a) * c45);
-        p[2][0] = _mm_cvtss_f32(Ai) - _mm_cvtss_f32(Ci);
-        p[2][8] = _mm_cvtss_f32(Cr) - _mm_cvtss_f32(Ar);
-        p[3][0] = static_cast<float>((f - e) * c45);
-        p[3][8] = static_cast<float>((e + f) * negC45);
+    alignas(32) float parts[16];
+    _mm256_store_ps(parts, re);
+    _mm256_store_ps(parts + 8, im);
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half) {
+        const __m256d r = ToDoubleFromMemory(parts + 4 * half);
+        const __m256d i = ToDoubleFromMemory(parts + 8 + 4 * half);
+        const __m256d cd = _mm256_load_pd(w + 4 * half), sd = _mm256_load_pd(w + 8 + 4 * half);
+        _mm_store_ps(p + 4 * half, _mm256_cvtpd_ps(_mm256_fmsub_pd(r, cd, _mm256_mul_pd(i, sd))));
+        _mm_store_ps(p + 8 + 4 * half, _mm256_cvtpd_ps(_mm256_fmadd_pd(i, cd, _mm256_mul_pd(r, sd))));
     }
 }
 
 // One pass of span L = 4q (q >= 16) over the group at x, written in blocks. w holds the span's
-// twiddles.
+// twiddles. The sums and differences run on all eight lanes of a block at once; the products,
+// which need double precision, on four.
 template <Layout In>
 void PassWide(float* x, int q, const double* w, double c45, double negC45)
 {
@@ -106,27 +88,39 @@ void PassWide(float* x, int q, const double* w, double c45, double negC45)
     for (int j = 0; j < q; j += 8, w += 48) {
         float* p0 = x + 2 * j;
         float* const p[4] = {p0, p0 + 2 * q, p0 + 4 * q, p0 + 6 * q};
-        float* const pHigh[4] = {p[0] + 4, p[1] + 4, p[2] + 4, p[3] + 4};
-        __m128 r[4], i[4], rHigh[4], iHigh[4];
+        __m256 r[4], i[4];
 #pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
-            if constexpr (In == Layout::Interleaved) {
-                __m256 re, im;
-                LoadSplit<In>(p[k], re, im);
-                r[k] = _mm256_castps256_ps128(re), rHigh[k] = _mm256_extractf128_ps(re, 1);
-                i[k] = _mm256_castps256_ps128(im), iHigh[k] = _mm256_extractf128_ps(im, 1);
-            } else {
-                r[k] = _mm_load_ps(p[k]), rHigh[k] = _mm_load_ps(p[k] + 4);
-                i[k] = _mm_load_ps(p[k] + 8), iHigh[k] = _mm_load_ps(p[k] + 12);
-            }
+        for (int k = 0; k < 4; ++k)
+            LoadSplit<In>(p[k], r[k], i[k]);
+        const __m256 Ar = _mm256_add_ps(r[0], r[2]), Ai = _mm256_add_ps(i[0], i[2]);
+        const __m256 Br = _mm256_sub_ps(r[0], r[2]), Bi = _mm256_sub_ps(i[0], i[2]);
+        const __m256 Cr = _mm256_add_ps(r[1], r[3]), Ci = _mm256_add_ps(i[1], i[3]);
+        const __m256 Dr = _mm256_sub_ps(r[1], r[3]), Di = _mm256_sub_ps(i[1], i[3]);
+        const __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
+        const __m256 y2r = _mm256_sub_ps(Ar, Cr), y2i = _mm256_sub_ps(Ai, Ci);
+        const __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
+        _mm256_store_ps(p[0], _mm256_add_ps(Ar, Cr));
+        _mm256_store_ps(p[0] + 8, _mm256_add_ps(Ai, Ci));
+        TwiddleStore8(p[1], y1r, y1i, w);
+        TwiddleStore8(p[2], y2r, y2i, w + 16);
+        TwiddleStore8(p[3], y3r, y3i, w + 32);
+        if (j == 0) {
+            // Offset 0 (lane 0 of the first block): no multiplication.
+            p[1][0] = _mm256_cvtss_f32(y1r), p[1][8] = _mm256_cvtss_f32(y1i);
+            p[2][0] = _mm256_cvtss_f32(y2r), p[2][8] = _mm256_cvtss_f32(y2i);
+            p[3][0] = _mm256_cvtss_f32(y3r), p[3][8] = _mm256_cvtss_f32(y3i);
+        } else if (j == h) {
+            // Offset q/2 (lane 0 of its block): the eighth-turn twiddles, sums in double, each
+            // rounded once.
+            const double a = _mm256_cvtss_f32(y1r), b = _mm256_cvtss_f32(y1i);
+            const double e = _mm256_cvtss_f32(y3r), f = _mm256_cvtss_f32(y3i);
+            p[1][0] = static_cast<float>((a + b) * c45);
+            p[1][8] = static_cast<float>((b - a) * c45);
+            p[2][0] = _mm256_cvtss_f32(Ai) - _mm256_cvtss_f32(Ci);
+            p[2][8] = _mm256_cvtss_f32(Cr) - _mm256_cvtss_f32(Ar);
+            p[3][0] = static_cast<float>((f - e) * c45);
+            p[3][8] = static_cast<float>((e + f) * negC45);
         }
-        if (j == 0)
-            Butterflies4<1>(r, i, p, w, c45, negC45);
-        else if (j == h)
-            Butterflies4<2>(r, i, p, w, c45, negC45);
-        else
-            Butterflies4<0>(r, i, p, w, c45, negC45);
-        Butterflies4<0>(rHigh, iHigh, pHigh, w + 4, c45, negC45);
     }
 }
 

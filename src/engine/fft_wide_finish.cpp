@@ -51,9 +51,23 @@ struct Wide {
     __m256d lo, hi;
 };
 
+// Through memory: converting four values to double precision straight from memory runs about
+// twice as fast as converting them from a register, and the upper half needs no extraction, which
+// competes for the same unit.
+// The instruction is written out: left to itself the compiler turns the store and the loads back
+// into register moves.
+inline __m256d ToDoubleFromMemory(const float* p)
+{
+    __m256d r;
+    asm("vcvtps2pd %1, %0" : "=x"(r) : "m"(*reinterpret_cast<const __m128*>(p)));
+    return r;
+}
+
 inline Wide ToDouble(__m256 v)
 {
-    return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
+    alignas(32) float parts[8];
+    _mm256_store_ps(parts, v);
+    return {ToDoubleFromMemory(parts), ToDoubleFromMemory(parts + 4)};
 }
 
 inline __m256 ToSingle(__m256d lo, __m256d hi)
