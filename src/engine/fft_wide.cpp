@@ -85,6 +85,9 @@ template <Layout In>
 void PassWide(float* x, int q, const double* w, double c45, double negC45)
 {
     const int h = q / 2;
+    // Two blocks per round give the processor independent work to overlap with each block's long
+    // chain of sums, conversions and products.
+#pragma GCC unroll 2
     for (int j = 0; j < q; j += 8, w += 48) {
         float* p0 = x + 2 * j;
         float* const p[4] = {p0, p0 + 2 * q, p0 + 4 * q, p0 + 6 * q};
