@@ -57,86 +57,113 @@ inline __m256d ToDoubleFromMemory(const float* p)
     return r;
 }
 
-// (re + i*im) * (c + i*s) for the eight lanes of a block, in double precision four lanes at a time,
-// rounded to single precision and stored as eight real parts at p and eight imaginary parts at
-// p + 8; w holds the eight cosines, w + 8 the eight negated sines. The inputs go through memory:
-// converting four values to double precision straight from memory runs about twice as fast on
-// this processor as converting them from a register, and the upper half then needs no
-// extraction, which competes for the same unit.
-inline void TwiddleStore8(float* p, __m256 re, __m256 im, const double* w)
+// The products of one block: the sums y1, y2, y3 of its butterflies (each as eight real parts,
+// then eight imaginary parts, at y) times their twiddles, in double precision four lanes at a time,
+// rounded to single precision and stored at p[0], p[1], p[2]; w holds for each k eight cosines,
+// then eight negated sines. The sums are read from memory: converting four values to double
+// precision straight from memory runs about twice as fast on this processor as converting them
+// from a register, and the upper half then needs no extraction, which competes for the same unit.
+inline void BlockProducts(float* const* p, const float* y, const double* w)
 {
-    alignas(32) float parts[16];
-    _mm256_store_ps(parts, re);
-    _mm256_store_ps(parts + 8, im);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
 #pragma GCC unroll 2
-    for (int half = 0; half < 2; ++half) {
-        const __m256d r = ToDoubleFromMemory(parts + 4 * half);
-        const __m256d i = ToDoubleFromMemory(parts + 8 + 4 * half);
-        const __m256d cd = _mm256_load_pd(w + 4 * half), sd = _mm256_load_pd(w + 8 + 4 * half);
-        _mm_store_ps(p + 4 * half, _mm256_cvtpd_ps(_mm256_fmsub_pd(r, cd, _mm256_mul_pd(i, sd))));
-        _mm_store_ps(p + 8 + 4 * half, _mm256_cvtpd_ps(_mm256_fmadd_pd(i, cd, _mm256_mul_pd(r, sd))));
+        for (int half = 0; half < 2; ++half) {
+            const __m256d r = ToDoubleFromMemory(y + 16 * k + 4 * half);
+            const __m256d i = ToDoubleFromMemory(y + 16 * k + 8 + 4 * half);
+            const double* wk = w + 16 * k + 4 * half;
+            const __m256d cd = _mm256_load_pd(wk), sd = _mm256_load_pd(wk + 8);
+            _mm_store_ps(p[k] + 4 * half, _mm256_cvtpd_ps(_mm256_fmsub_pd(r, cd, _mm256_mul_pd(i, sd))));
+            _mm_store_ps(p[k] + 8 + 4 * half, _mm256_cvtpd_ps(_mm256_fmadd_pd(i, cd, _mm256_mul_pd(r, sd))));
+        }
     }
 }
 
-// One pass of span L = 4q (q >= 16) over the group at x, written in blocks. w holds the span's
-// twiddles. The sums and differences run on all eight lanes of a block at once; the products,
-// which need double precision, on four.
+// One pass of span L = 4q (q >= 16) over `groups` adjacent groups from x, written in blocks. w
+// holds the span's twiddles. The sums and differences run on all eight lanes of a block at once;
+// the products, which need double precision, on four. Software pipelined: each round computes the
+// sums of the next block while the products of the current one run, the sums parked in a small
+// buffer, so that the processor always has independent work beside each block's long chain of
+// conversions and products.
 template <Layout In>
-void PassWide(float* x, int q, const double* w, double c45, double negC45)
+void PassWide(float* x, int q, int groups, const double* w, double c45, double negC45)
 {
     const int h = q / 2;
-    // Two blocks per round give the processor independent work to overlap with each block's long
-    // chain of sums, conversions and products.
-#pragma GCC unroll 2
-    for (int j = 0; j < q; j += 8, w += 48) {
-        float* p0 = x + 2 * j;
-        float* const p[4] = {p0, p0 + 2 * q, p0 + 4 * q, p0 + 6 * q};
+    const int blocksPerGroup = q / 8;
+    const int blocks = groups * blocksPerGroup;
+    alignas(32) float ys[2][48];
+    float eighth[6] = {};
+    // The block b (offsets j .. j+7 of group g): its first outputs and the sums of the others.
+    auto sums = [&](int g, int j, float* y) {
+        float* p0 = x + 8 * q * g + 2 * j;
         __m256 r[4], i[4];
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
-            LoadSplit<In>(p[k], r[k], i[k]);
+            LoadSplit<In>(p0 + 2 * k * q, r[k], i[k]);
         const __m256 Ar = _mm256_add_ps(r[0], r[2]), Ai = _mm256_add_ps(i[0], i[2]);
         const __m256 Br = _mm256_sub_ps(r[0], r[2]), Bi = _mm256_sub_ps(i[0], i[2]);
         const __m256 Cr = _mm256_add_ps(r[1], r[3]), Ci = _mm256_add_ps(i[1], i[3]);
         const __m256 Dr = _mm256_sub_ps(r[1], r[3]), Di = _mm256_sub_ps(i[1], i[3]);
         const __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
-        const __m256 y2r = _mm256_sub_ps(Ar, Cr), y2i = _mm256_sub_ps(Ai, Ci);
         const __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
-        _mm256_store_ps(p[0], _mm256_add_ps(Ar, Cr));
-        _mm256_store_ps(p[0] + 8, _mm256_add_ps(Ai, Ci));
-        TwiddleStore8(p[1], y1r, y1i, w);
-        TwiddleStore8(p[2], y2r, y2i, w + 16);
-        TwiddleStore8(p[3], y3r, y3i, w + 32);
-        if (j == 0) {
-            // Offset 0 (lane 0 of the first block): no multiplication.
-            p[1][0] = _mm256_cvtss_f32(y1r), p[1][8] = _mm256_cvtss_f32(y1i);
-            p[2][0] = _mm256_cvtss_f32(y2r), p[2][8] = _mm256_cvtss_f32(y2i);
-            p[3][0] = _mm256_cvtss_f32(y3r), p[3][8] = _mm256_cvtss_f32(y3i);
-        } else if (j == h) {
+        _mm256_store_ps(p0, _mm256_add_ps(Ar, Cr));
+        _mm256_store_ps(p0 + 8, _mm256_add_ps(Ai, Ci));
+        _mm256_store_ps(y, y1r);
+        _mm256_store_ps(y + 8, y1i);
+        _mm256_store_ps(y + 16, _mm256_sub_ps(Ar, Cr));
+        _mm256_store_ps(y + 24, _mm256_sub_ps(Ai, Ci));
+        _mm256_store_ps(y + 32, y3r);
+        _mm256_store_ps(y + 40, y3i);
+        if (j == h) {
             // Offset q/2 (lane 0 of its block): the eighth-turn twiddles, sums in double, each
-            // rounded once.
+            // rounded once; stored by the products of the block.
             const double a = _mm256_cvtss_f32(y1r), b = _mm256_cvtss_f32(y1i);
             const double e = _mm256_cvtss_f32(y3r), f = _mm256_cvtss_f32(y3i);
-            p[1][0] = static_cast<float>((a + b) * c45);
-            p[1][8] = static_cast<float>((b - a) * c45);
-            p[2][0] = _mm256_cvtss_f32(Ai) - _mm256_cvtss_f32(Ci);
-            p[2][8] = _mm256_cvtss_f32(Cr) - _mm256_cvtss_f32(Ar);
-            p[3][0] = static_cast<float>((f - e) * c45);
-            p[3][8] = static_cast<float>((e + f) * negC45);
+            eighth[0] = static_cast<float>((a + b) * c45);
+            eighth[1] = static_cast<float>((b - a) * c45);
+            eighth[2] = _mm256_cvtss_f32(Ai) - _mm256_cvtss_f32(Ci);
+            eighth[3] = _mm256_cvtss_f32(Cr) - _mm256_cvtss_f32(Ar);
+            eighth[4] = static_cast<float>((f - e) * c45);
+            eighth[5] = static_cast<float>((e + f) * negC45);
         }
+    };
+    sums(0, 0, ys[0]);
+#pragma GCC unroll 2
+    for (int t = 0, g = 0, j = 0; t < blocks; ++t) {
+        const int ng = j + 8 < q ? g : g + 1, nj = j + 8 < q ? j + 8 : 0;
+        if (t + 1 < blocks)
+            sums(ng, nj, ys[(t + 1) & 1]);
+        float* p0 = x + 8 * q * g + 2 * j;
+        float* const p[3] = {p0 + 2 * q, p0 + 4 * q, p0 + 6 * q};
+        const float* y = ys[t & 1];
+        BlockProducts(p, y, w + 6 * j);
+        if (j == 0) {
+            // Offset 0 (lane 0 of the first block): no multiplication.
+            for (int k = 0; k < 3; ++k)
+                p[k][0] = y[16 * k], p[k][8] = y[16 * k + 8];
+        } else if (j == h) {
+            for (int k = 0; k < 3; ++k)
+                p[k][0] = eighth[2 * k], p[k][8] = eighth[2 * k + 1];
+        }
+        g = ng, j = nj;
     }
 }
 
 // The passes below span L, down to 64, over the group at x whose pass of span L is done. Depth
-// first: each quarter is finished while it is still in cache.
+// first: each quarter is finished while it is still in cache. The four quarters of span 64 go
+// through one pass together, which keeps its pipeline full (a group of span 64 has two blocks).
 void PassesBelow(float* x, int L, double c45, double negC45)
 {
     const int q = L / 4;
     if (q < 64)
         return;
+    if (q == 64) {
+        PassWide<Layout::Blocks>(x, 16, 4, TwiddlesOf(64), c45, negC45);
+        return;
+    }
     for (int s = 0; s < 4; ++s) {
         float* quarter = x + 2 * s * q;
-        PassWide<Layout::Blocks>(quarter, q / 4, TwiddlesOf(q), c45, negC45);
+        PassWide<Layout::Blocks>(quarter, q / 4, 1, TwiddlesOf(q), c45, negC45);
         PassesBelow(quarter, q, c45, negC45);
     }
 }
@@ -260,7 +287,7 @@ void TransformWide(FFTComplex* data, int N, int passes)
     const __m256d c45neg = _mm256_set_pd(negC45, c45, negC45, c45);
     if (N >= 64) {
         // The first pass reads the interleaved entries; every later pass reads blocks.
-        PassWide<Layout::Interleaved>(x, N / 4, TwiddlesOf(N), c45, negC45);
+        PassWide<Layout::Interleaved>(x, N / 4, 1, TwiddlesOf(N), c45, negC45);
         PassesBelow(x, N, c45, negC45);
     }
     if (passes >= 4) {
