@@ -23,27 +23,32 @@ namespace {
 // Swaps the two base-4 digits of a 0 .. 15.
 constexpr int kRev2[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
 
-// r[c] lane l = r[l] lane c.
-inline void Transpose8(__m256* r)
+// The four values at p in both halves of a register. Written out, like the conversions below: a
+// broadcast load runs in the load unit, while the compiler would otherwise fold it with the blend
+// that follows into an insertion, which competes with the conversions for one unit.
+inline __m256 BroadcastHalf(const float* p)
 {
-    __m256 t[8], u[8];
+    __m256 r;
+    asm("vbroadcastf128 %1, %0" : "=x"(r) : "m"(*reinterpret_cast<const __m128*>(p)));
+    return r;
+}
+
+// The four values at offset `at` of the eight rows, transposed: r[c] lane l = rows[l][at + c].
+// The halves are put together by broadcast loads and blends, so no instruction crosses the two
+// halves of a register.
+inline void LoadTransposedHalf(const float* const* rows, int at, __m256* r)
+{
+    __m256 v[4], t[4];
     #pragma GCC unroll 16
-    for (int i = 0; i < 4; ++i) {
-        t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
-        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
-    }
-    #pragma GCC unroll 16
-    for (int i = 0; i < 2; ++i) {
-        u[4 * i] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
-        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
-        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
-        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    #pragma GCC unroll 16
-    for (int i = 0; i < 4; ++i) {
-        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
-        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
-    }
+    for (int l = 0; l < 4; ++l)
+        v[l] = _mm256_blend_ps(BroadcastHalf(rows[l] + at), BroadcastHalf(rows[l + 4] + at), 0xF0);
+    // Lanes (l, l+4) of v hold rows l and l+4; a transpose of 4 x 4 in each half.
+    t[0] = _mm256_unpacklo_ps(v[0], v[1]), t[1] = _mm256_unpackhi_ps(v[0], v[1]);
+    t[2] = _mm256_unpacklo_ps(v[2], v[3]), t[3] = _mm256_unpackhi_ps(v[2], v[3]);
+    r[0] = _mm256_shuffle_ps(t[0], t[2], _MM_SHUFFLE(1, 0, 1, 0));
+    r[1] = _mm256_shuffle_ps(t[0], t[2], _MM_SHUFFLE(3, 2, 3, 2));
+    r[2] = _mm256_shuffle_ps(t[1], t[3], _MM_SHUFFLE(1, 0, 1, 0));
+    r[3] = _mm256_shuffle_ps(t[1], t[3], _MM_SHUFFLE(3, 2, 3, 2));
 }
 
 // Eight values as two halves in double precision.
@@ -106,67 +111,65 @@ Span16Constants MakeConstants()
     return k;
 }
 
-// Eight groups of 16 entries: rows[l] is lane l's group (two blocks of split entries). The results
-// (s, k) of group l, s and k its two passes' indices, go to out + (4k + s) * outStride floats,
-// entry kLaneOffset[l] of eight adjacent entries.
-inline void EightGroups(const float* const* rows, float* out, int outStride, const Span16Constants& K)
+// The span-16 pass of eight groups of 16 entries: rows[l] is lane l's group (two blocks of split
+// entries). Writes entry n of every group to out[n] (real parts) and out[16 + n] (imaginary parts).
+inline void Span16Stage(const float* const* rows, __m256* out, const Span16Constants& K)
 {
-    // re[n], im[n]: entry n of every group. Block lane e holds entry kLaneOffset[e].
-    __m256 re[16], im[16];
-    #pragma GCC unroll 16
-    for (int block = 0; block < 2; ++block) {
-        __m256 r[8], i[8];
-        #pragma GCC unroll 16
-        for (int l = 0; l < 8; ++l) {
-            r[l] = _mm256_load_ps(rows[l] + 16 * block);
-            i[l] = _mm256_load_ps(rows[l] + 16 * block + 8);
+    // Offsets j = 2*half and 2*half + 1 work on the entries j, j+4 (block 0) and j+8, j+12 (block
+    // 1), which are lanes 4*half .. 4*half+3 of the blocks (kLaneOffset).
+    #pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half) {
+        // re[b][c], im[b][c]: entry kLaneOffset[4*half + c] + 8b of every group.
+        __m256 re[2][4], im[2][4];
+        #pragma GCC unroll 2
+        for (int block = 0; block < 2; ++block) {
+            LoadTransposedHalf(rows, 16 * block + 4 * half, re[block]);
+            LoadTransposedHalf(rows, 16 * block + 8 + 4 * half, im[block]);
         }
-        Transpose8(r);
-        Transpose8(i);
-        #pragma GCC unroll 16
-        for (int e = 0; e < 8; ++e) {
-            re[8 * block + kLaneOffset[e]] = r[e];
-            im[8 * block + kLaneOffset[e]] = i[e];
+        #pragma GCC unroll 2
+        for (int o = 0; o < 2; ++o) {
+            const int j = 2 * half + o;
+            // Entries j, j+4 are columns o and o+2 of the half; j+8, j+12 the same in block 1.
+            const __m256 Ar = _mm256_add_ps(re[0][o], re[1][o]), Ai = _mm256_add_ps(im[0][o], im[1][o]);
+            const __m256 Br = _mm256_sub_ps(re[0][o], re[1][o]), Bi = _mm256_sub_ps(im[0][o], im[1][o]);
+            const __m256 Cr = _mm256_add_ps(re[0][o + 2], re[1][o + 2]), Ci = _mm256_add_ps(im[0][o + 2], im[1][o + 2]);
+            const __m256 Dr = _mm256_sub_ps(re[0][o + 2], re[1][o + 2]), Di = _mm256_sub_ps(im[0][o + 2], im[1][o + 2]);
+            __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
+            __m256 y2r = _mm256_sub_ps(Ar, Cr), y2i = _mm256_sub_ps(Ai, Ci);
+            __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
+            if (j == 1 || j == 3) {
+                const int t = j / 2;
+                Twiddle(y1r, y1i, K.c[t][0], K.s[t][0]);
+                Twiddle(y2r, y2i, K.c[t][1], K.s[t][1]);
+                Twiddle(y3r, y3i, K.c[t][2], K.s[t][2]);
+            } else if (j == 2) {
+                // ((re + im) c, (im - re) c), (A.im - C.im, C.re - A.re), ((im - re) c, (re + im) (-c)).
+                const Wide a = ToDouble(y1r), b = ToDouble(y1i);
+                y1r = ToSingle(_mm256_mul_pd(_mm256_add_pd(a.lo, b.lo), K.c45), _mm256_mul_pd(_mm256_add_pd(a.hi, b.hi), K.c45));
+                y1i = ToSingle(_mm256_mul_pd(_mm256_sub_pd(b.lo, a.lo), K.c45), _mm256_mul_pd(_mm256_sub_pd(b.hi, a.hi), K.c45));
+                y2r = _mm256_sub_ps(Ai, Ci);
+                y2i = _mm256_sub_ps(Cr, Ar);
+                const Wide e = ToDouble(y3r), f = ToDouble(y3i);
+                y3r = ToSingle(_mm256_mul_pd(_mm256_sub_pd(f.lo, e.lo), K.c45), _mm256_mul_pd(_mm256_sub_pd(f.hi, e.hi), K.c45));
+                y3i = ToSingle(_mm256_mul_pd(_mm256_add_pd(e.lo, f.lo), K.negC45), _mm256_mul_pd(_mm256_add_pd(e.hi, f.hi), K.negC45));
+            }
+            out[j] = _mm256_add_ps(Ar, Cr), out[16 + j] = _mm256_add_ps(Ai, Ci);
+            out[j + 4] = y1r, out[16 + j + 4] = y1i;
+            out[j + 8] = y2r, out[16 + j + 8] = y2i;
+            out[j + 12] = y3r, out[16 + j + 12] = y3i;
         }
     }
+}
 
-    // Span 16: offset j works on entries j, j+4, j+8, j+12 and leaves its results there.
-    #pragma GCC unroll 16
-    for (int j = 0; j < 4; ++j) {
-        const __m256 Ar = _mm256_add_ps(re[j], re[j + 8]), Ai = _mm256_add_ps(im[j], im[j + 8]);
-        const __m256 Br = _mm256_sub_ps(re[j], re[j + 8]), Bi = _mm256_sub_ps(im[j], im[j + 8]);
-        const __m256 Cr = _mm256_add_ps(re[j + 4], re[j + 12]), Ci = _mm256_add_ps(im[j + 4], im[j + 12]);
-        const __m256 Dr = _mm256_sub_ps(re[j + 4], re[j + 12]), Di = _mm256_sub_ps(im[j + 4], im[j + 12]);
-        re[j] = _mm256_add_ps(Ar, Cr), im[j] = _mm256_add_ps(Ai, Ci);
-        __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
-        __m256 y2r = _mm256_sub_ps(Ar, Cr), y2i = _mm256_sub_ps(Ai, Ci);
-        __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
-        if (j == 1 || j == 3) {
-            const int o = j / 2;
-            Twiddle(y1r, y1i, K.c[o][0], K.s[o][0]);
-            Twiddle(y2r, y2i, K.c[o][1], K.s[o][1]);
-            Twiddle(y3r, y3i, K.c[o][2], K.s[o][2]);
-        } else if (j == 2) {
-            // ((re + im) c, (im - re) c), (A.im - C.im, C.re - A.re), ((im - re) c, (re + im) (-c)).
-            const Wide a = ToDouble(y1r), b = ToDouble(y1i);
-            y1r = ToSingle(_mm256_mul_pd(_mm256_add_pd(a.lo, b.lo), K.c45), _mm256_mul_pd(_mm256_add_pd(a.hi, b.hi), K.c45));
-            y1i = ToSingle(_mm256_mul_pd(_mm256_sub_pd(b.lo, a.lo), K.c45), _mm256_mul_pd(_mm256_sub_pd(b.hi, a.hi), K.c45));
-            y2r = _mm256_sub_ps(Ai, Ci);
-            y2i = _mm256_sub_ps(Cr, Ar);
-            const Wide e = ToDouble(y3r), f = ToDouble(y3i);
-            y3r = ToSingle(_mm256_mul_pd(_mm256_sub_pd(f.lo, e.lo), K.c45), _mm256_mul_pd(_mm256_sub_pd(f.hi, e.hi), K.c45));
-            y3i = ToSingle(_mm256_mul_pd(_mm256_add_pd(e.lo, f.lo), K.negC45), _mm256_mul_pd(_mm256_add_pd(e.hi, f.hi), K.negC45));
-        }
-        re[j + 4] = y1r, im[j + 4] = y1i;
-        re[j + 8] = y2r, im[j + 8] = y2i;
-        re[j + 12] = y3r, im[j + 12] = y3i;
-    }
-
-    // Span 4: group s is entries 4s .. 4s+3; its results k go to row 4k + s of the image.
+// The span-4 pass of eight groups whose span-16 pass is in `in` (as Span16Stage leaves it). Group
+// s of a lane is entries 4s .. 4s+3; its results k, for the eight lanes, go to the eight adjacent
+// entries at out + (4k + s) * outStride floats, interleaved.
+inline void Span4Stage(const __m256* in, float* out, int outStride)
+{
     #pragma GCC unroll 16
     for (int s = 0; s < 4; ++s) {
-        const __m256* r = re + 4 * s;
-        const __m256* i = im + 4 * s;
+        const __m256* r = in + 4 * s;
+        const __m256* i = in + 16 + 4 * s;
         const __m256 Ar = _mm256_add_ps(r[0], r[2]), Ai = _mm256_add_ps(i[0], i[2]);
         const __m256 Br = _mm256_sub_ps(r[0], r[2]), Bi = _mm256_sub_ps(i[0], i[2]);
         const __m256 Cr = _mm256_add_ps(r[1], r[3]), Ci = _mm256_add_ps(i[1], i[3]);
@@ -183,9 +186,9 @@ inline void EightGroups(const float* const* rows, float* out, int outStride, con
     }
 }
 
-// All 16 rows of a tile (row a at src + a * srcStride floats) into the image tile at image, whose
-// rows are imageStride floats apart.
-inline void Tile(const float* src, int srcStride, float* image, int imageStride, const Span16Constants& K)
+// The span-16 pass of all 16 rows of the tile at src (rows srcStride floats apart) into
+// stage[0 .. 63]: the eight rows whose rev a are 8h .. 8h+7 to stage + 32h.
+inline void TileSpan16(const float* src, int srcStride, __m256* stage, const Span16Constants& K)
 {
     #pragma GCC unroll 16
     for (int h = 0; h < 2; ++h) {
@@ -193,8 +196,17 @@ inline void Tile(const float* src, int srcStride, float* image, int imageStride,
         #pragma GCC unroll 16
         for (int l = 0; l < 8; ++l)
             rows[l] = src + kRev2[8 * h + kLaneOffset[l]] * srcStride;
-        EightGroups(rows, image + 16 * h, imageStride, K);
+        Span16Stage(rows, stage + 32 * h, K);
     }
+}
+
+// The span-4 pass of a tile staged by TileSpan16, into the image tile at image (rows imageStride
+// floats apart).
+inline void TileSpan4(const __m256* stage, float* image, int imageStride)
+{
+    #pragma GCC unroll 16
+    for (int h = 0; h < 2; ++h)
+        Span4Stage(stage + 32 * h, image + 16 * h, imageStride);
 }
 
 inline unsigned ReverseDigits(unsigned i, int digits)
@@ -211,7 +223,9 @@ inline unsigned ReverseDigits(unsigned i, int digits)
 void FinishWide(float* x, int passes)
 {
     const Span16Constants K = MakeConstants();
-    alignas(64) float saved[16 * 32];
+    // The span-16 results of a tile and of its image tile. Every input of the two tiles is read
+    // before any result is written, so a tile needs no copy of its own.
+    alignas(32) __m256 stage[2][64];
     const int middleDigits = passes - 4;
     const int stride = 2 << (2 * (passes - 2)); // floats between rows: 2 * N/16
     const int middleCount = 1 << (2 * middleDigits);
@@ -221,13 +235,12 @@ void FinishWide(float* x, int passes)
             continue; // done together with tile rm
         float* tile = x + 32 * m;
         float* image = x + 32 * rm;
-        // The image tile's input is kept aside before tile m's results overwrite it.
-        for (int a = 0; a < 16; ++a)
-            for (int f = 0; f < 32; f += 8)
-                _mm256_store_ps(saved + 32 * a + f, _mm256_load_ps(image + a * stride + f));
+        TileSpan16(tile, stride, stage[0], K);
         if (rm != m)
-            Tile(tile, stride, image, stride, K);
-        Tile(saved, 32, tile, stride, K);
+            TileSpan16(image, stride, stage[1], K);
+        TileSpan4(stage[0], image, stride);
+        if (rm != m)
+            TileSpan4(stage[1], tile, stride);
     }
 }
 
