@@ -79,6 +79,45 @@ inline void BlockProducts(float* const* p, const float* y, const double* w)
     }
 }
 
+// The butterflies' sums of the block at p0 (offsets j .. j+7 of a group whose quarters are 2q
+// floats apart): the first outputs stored at p0, the sums y1, y2, y3 parked at y for the products
+// (eight real parts, then eight imaginary parts each). For the block at offset q/2, lane 0's
+// eighth-turn results go to eighth (real, imaginary for k = 1, 2, 3).
+template <Layout In>
+__attribute__((always_inline)) inline void BlockSums(float* p0, int q, float* y, bool atEighth, float* eighth,
+                                                     double c45, double negC45)
+{
+    __m256 r[4], i[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+        LoadSplit<In>(p0 + 2 * k * q, r[k], i[k]);
+    const __m256 Ar = _mm256_add_ps(r[0], r[2]), Ai = _mm256_add_ps(i[0], i[2]);
+    const __m256 Br = _mm256_sub_ps(r[0], r[2]), Bi = _mm256_sub_ps(i[0], i[2]);
+    const __m256 Cr = _mm256_add_ps(r[1], r[3]), Ci = _mm256_add_ps(i[1], i[3]);
+    const __m256 Dr = _mm256_sub_ps(r[1], r[3]), Di = _mm256_sub_ps(i[1], i[3]);
+    const __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
+    const __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
+    _mm256_store_ps(p0, _mm256_add_ps(Ar, Cr));
+    _mm256_store_ps(p0 + 8, _mm256_add_ps(Ai, Ci));
+    _mm256_store_ps(y, y1r);
+    _mm256_store_ps(y + 8, y1i);
+    _mm256_store_ps(y + 16, _mm256_sub_ps(Ar, Cr));
+    _mm256_store_ps(y + 24, _mm256_sub_ps(Ai, Ci));
+    _mm256_store_ps(y + 32, y3r);
+    _mm256_store_ps(y + 40, y3i);
+    if (atEighth) {
+        // The eighth-turn twiddles, sums in double, each rounded once.
+        const double a = _mm256_cvtss_f32(y1r), b = _mm256_cvtss_f32(y1i);
+        const double e = _mm256_cvtss_f32(y3r), f = _mm256_cvtss_f32(y3i);
+        eighth[0] = static_cast<float>((a + b) * c45);
+        eighth[1] = static_cast<float>((b - a) * c45);
+        eighth[2] = _mm256_cvtss_f32(Ai) - _mm256_cvtss_f32(Ci);
+        eighth[3] = _mm256_cvtss_f32(Cr) - _mm256_cvtss_f32(Ar);
+        eighth[4] = static_cast<float>((f - e) * c45);
+        eighth[5] = static_cast<float>((e + f) * negC45);
+    }
+}
+
 // One pass of span L = 4q (q >= 16) over `groups` adjacent groups from x, written in blocks. w
 // holds the span's twiddles. The sums and differences run on all eight lanes of a block at once;
 // the products, which need double precision, on four. Software pipelined: each round computes the
@@ -89,51 +128,20 @@ template <Layout In>
 void PassWide(float* x, int q, int groups, const double* w, double c45, double negC45)
 {
     const int h = q / 2;
-    const int blocksPerGroup = q / 8;
-    const int blocks = groups * blocksPerGroup;
+    const int blocks = groups * (q / 8);
     alignas(32) float ys[2][48];
     float eighth[6] = {};
-    // The block b (offsets j .. j+7 of group g): its first outputs and the sums of the others.
-    auto sums = [&](int g, int j, float* y) {
-        float* p0 = x + 8 * q * g + 2 * j;
-        __m256 r[4], i[4];
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k)
-            LoadSplit<In>(p0 + 2 * k * q, r[k], i[k]);
-        const __m256 Ar = _mm256_add_ps(r[0], r[2]), Ai = _mm256_add_ps(i[0], i[2]);
-        const __m256 Br = _mm256_sub_ps(r[0], r[2]), Bi = _mm256_sub_ps(i[0], i[2]);
-        const __m256 Cr = _mm256_add_ps(r[1], r[3]), Ci = _mm256_add_ps(i[1], i[3]);
-        const __m256 Dr = _mm256_sub_ps(r[1], r[3]), Di = _mm256_sub_ps(i[1], i[3]);
-        const __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
-        const __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
-        _mm256_store_ps(p0, _mm256_add_ps(Ar, Cr));
-        _mm256_store_ps(p0 + 8, _mm256_add_ps(Ai, Ci));
-        _mm256_store_ps(y, y1r);
-        _mm256_store_ps(y + 8, y1i);
-        _mm256_store_ps(y + 16, _mm256_sub_ps(Ar, Cr));
-        _mm256_store_ps(y + 24, _mm256_sub_ps(Ai, Ci));
-        _mm256_store_ps(y + 32, y3r);
-        _mm256_store_ps(y + 40, y3i);
-        if (j == h) {
-            // Offset q/2 (lane 0 of its block): the eighth-turn twiddles, sums in double, each
-            // rounded once; stored by the products of the block.
-            const double a = _mm256_cvtss_f32(y1r), b = _mm256_cvtss_f32(y1i);
-            const double e = _mm256_cvtss_f32(y3r), f = _mm256_cvtss_f32(y3i);
-            eighth[0] = static_cast<float>((a + b) * c45);
-            eighth[1] = static_cast<float>((b - a) * c45);
-            eighth[2] = _mm256_cvtss_f32(Ai) - _mm256_cvtss_f32(Ci);
-            eighth[3] = _mm256_cvtss_f32(Cr) - _mm256_cvtss_f32(Ar);
-            eighth[4] = static_cast<float>((f - e) * c45);
-            eighth[5] = static_cast<float>((e + f) * negC45);
-        }
-    };
-    sums(0, 0, ys[0]);
-#pragma GCC unroll 2
-    for (int t = 0, g = 0, j = 0; t < blocks; ++t) {
-        const int ng = j + 8 < q ? g : g + 1, nj = j + 8 < q ? j + 8 : 0;
+    // Block t is offsets j .. j+7 of its group, at p0; the next block follows 16 floats on, or at
+    // the start of the next group, 8q floats after this group's start.
+    float* p0 = x;
+    int j = 0;
+    BlockSums<In>(p0, q, ys[0], false, eighth, c45, negC45);
+    for (int t = 0; t < blocks; ++t) {
+        const bool last = j + 8 == q;
+        const int nj = last ? 0 : j + 8;
+        float* const next = p0 + 16 + (last ? 6 * q : 0);
         if (t + 1 < blocks)
-            sums(ng, nj, ys[(t + 1) & 1]);
-        float* p0 = x + 8 * q * g + 2 * j;
+            BlockSums<In>(next, q, ys[(t + 1) & 1], nj == h, eighth, c45, negC45);
         float* const p[3] = {p0 + 2 * q, p0 + 4 * q, p0 + 6 * q};
         const float* y = ys[t & 1];
         BlockProducts(p, y, w + 6 * j);
@@ -145,7 +153,7 @@ void PassWide(float* x, int q, int groups, const double* w, double c45, double n
             for (int k = 0; k < 3; ++k)
                 p[k][0] = eighth[2 * k], p[k][8] = eighth[2 * k + 1];
         }
-        g = ng, j = nj;
+        p0 = next, j = nj;
     }
 }
 
