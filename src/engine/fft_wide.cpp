@@ -157,16 +157,16 @@ void PassWide(float* x, int q, int groups, const double* w, double c45, double n
     }
 }
 
-// The passes below span L, down to 64, over the group at x whose pass of span L is done. Depth
-// first: each quarter is finished while it is still in cache. The four quarters of span 64 go
-// through one pass together, which keeps its pipeline full (a group of span 64 has two blocks).
+// The passes below span L, down to 64, over the group at x whose pass of span L is done. A group
+// of up to 1024 entries (8 KB) stays in the first-level cache, so each of its passes runs over all
+// its groups in one go, which keeps the pipeline of the pass full (a group of span 64 has only two
+// blocks). Larger groups go depth first: each quarter is finished while it is still in cache.
 void PassesBelow(float* x, int L, double c45, double negC45)
 {
     const int q = L / 4;
-    if (q < 64)
-        return;
-    if (q == 64) {
-        PassWide<Layout::Blocks>(x, 16, 4, TwiddlesOf(64), c45, negC45);
+    if (L <= 1024) {
+        for (int span = q; span >= 64; span /= 4)
+            PassWide<Layout::Blocks>(x, span / 4, L / span, TwiddlesOf(span), c45, negC45);
         return;
     }
     for (int s = 0; s < 4; ++s) {

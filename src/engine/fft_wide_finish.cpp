@@ -113,7 +113,7 @@ Span16Constants MakeConstants()
 
 // The span-16 pass of eight groups of 16 entries: rows[l] is lane l's group (two blocks of split
 // entries). Writes entry n of every group to out[n] (real parts) and out[16 + n] (imaginary parts).
-inline void Span16Stage(const float* const* rows, __m256* out, const Span16Constants& K)
+__attribute__((always_inline)) inline void Span16Stage(const float* const* rows, __m256* out, const Span16Constants& K)
 {
     // Offsets j = 2*half and 2*half + 1 work on the entries j, j+4 (block 0) and j+8, j+12 (block
     // 1), which are lanes 4*half .. 4*half+3 of the blocks (kLaneOffset).
