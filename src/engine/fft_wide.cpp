@@ -130,6 +130,8 @@ void PassWide(float* x, int q, int groups, const double* w, double c45, double n
     const int h = q / 2;
     const int blocks = groups * (q / 8);
     alignas(32) float ys[2][48];
+    // Lane 0 of the block at offset q/2, written by its sums one round before its products read
+    // it; no other block of the group writes it in between.
     float eighth[6] = {};
     // Block t is offsets j .. j+7 of its group, at p0; the next block follows 16 floats on, or at
     // the start of the next group, 8q floats after this group's start.
