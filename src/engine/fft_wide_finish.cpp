@@ -51,41 +51,15 @@ inline void LoadTransposedHalf(const float* const* rows, int at, __m256* r)
     r[3] = _mm256_shuffle_ps(t[1], t[3], _MM_SHUFFLE(3, 2, 3, 2));
 }
 
-// Eight values as two halves in double precision.
-struct Wide {
-    __m256d lo, hi;
-};
-
-// Through memory: converting four values to double precision straight from memory runs about
-// twice as fast as converting them from a register, and the upper half needs no extraction, which
-// competes for the same unit.
-// The instruction is written out: left to itself the compiler turns the store and the loads back
-// into register moves.
+// Four single-precision values at p as doubles. Converting straight from memory runs about twice
+// as fast on this processor as converting from a register, and the upper half of a register then
+// needs no extraction, which competes with the conversions for one unit. The instruction is
+// written out: left to itself the compiler turns a store and a load back into register moves.
 inline __m256d ToDoubleFromMemory(const float* p)
 {
     __m256d r;
     asm("vcvtps2pd %1, %0" : "=x"(r) : "m"(*reinterpret_cast<const __m128*>(p)));
     return r;
-}
-
-inline Wide ToDouble(__m256 v)
-{
-    alignas(32) float parts[8];
-    _mm256_store_ps(parts, v);
-    return {ToDoubleFromMemory(parts), ToDoubleFromMemory(parts + 4)};
-}
-
-inline __m256 ToSingle(__m256d lo, __m256d hi)
-{
-    return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
-}
-
-// (re + i*im) * (c + i*s) with one twiddle for all lanes.
-inline void Twiddle(__m256& re, __m256& im, __m256d c, __m256d s)
-{
-    const Wide r = ToDouble(re), i = ToDouble(im);
-    re = ToSingle(_mm256_fmsub_pd(r.lo, c, _mm256_mul_pd(i.lo, s)), _mm256_fmsub_pd(r.hi, c, _mm256_mul_pd(i.hi, s)));
-    im = ToSingle(_mm256_fmadd_pd(i.lo, c, _mm256_mul_pd(r.lo, s)), _mm256_fmadd_pd(i.hi, c, _mm256_mul_pd(r.hi, s)));
 }
 
 // The constants of the span-16 pass: table twiddles of offsets 1 and 3 and the eighth turn.
@@ -113,6 +87,9 @@ Span16Constants MakeConstants()
 
 // The span-16 pass of eight groups of 16 entries: rows[l] is lane l's group (two blocks of split
 // entries). Writes entry n of every group to out[n] (real parts) and out[16 + n] (imaginary parts).
+// The sums of all offsets are written first and the products are then applied in place: they read
+// the sums back with conversions straight from memory, and by then the processor has the sums of
+// both halves to work on beside each product's long chain.
 __attribute__((always_inline)) inline void Span16Stage(const float* const* rows, __m256* out, const Span16Constants& K)
 {
     // Offsets j = 2*half and 2*half + 1 work on the entries j, j+4 (block 0) and j+8, j+12 (block
@@ -134,30 +111,51 @@ __attribute__((always_inline)) inline void Span16Stage(const float* const* rows,
             const __m256 Br = _mm256_sub_ps(re[0][o], re[1][o]), Bi = _mm256_sub_ps(im[0][o], im[1][o]);
             const __m256 Cr = _mm256_add_ps(re[0][o + 2], re[1][o + 2]), Ci = _mm256_add_ps(im[0][o + 2], im[1][o + 2]);
             const __m256 Dr = _mm256_sub_ps(re[0][o + 2], re[1][o + 2]), Di = _mm256_sub_ps(im[0][o + 2], im[1][o + 2]);
-            __m256 y1r = _mm256_add_ps(Br, Di), y1i = _mm256_sub_ps(Bi, Dr);
-            __m256 y2r = _mm256_sub_ps(Ar, Cr), y2i = _mm256_sub_ps(Ai, Ci);
-            __m256 y3r = _mm256_sub_ps(Br, Di), y3i = _mm256_add_ps(Bi, Dr);
-            if (j == 1 || j == 3) {
-                const int t = j / 2;
-                Twiddle(y1r, y1i, K.c[t][0], K.s[t][0]);
-                Twiddle(y2r, y2i, K.c[t][1], K.s[t][1]);
-                Twiddle(y3r, y3i, K.c[t][2], K.s[t][2]);
-            } else if (j == 2) {
-                // ((re + im) c, (im - re) c), (A.im - C.im, C.re - A.re), ((im - re) c, (re + im) (-c)).
-                const Wide a = ToDouble(y1r), b = ToDouble(y1i);
-                y1r = ToSingle(_mm256_mul_pd(_mm256_add_pd(a.lo, b.lo), K.c45), _mm256_mul_pd(_mm256_add_pd(a.hi, b.hi), K.c45));
-                y1i = ToSingle(_mm256_mul_pd(_mm256_sub_pd(b.lo, a.lo), K.c45), _mm256_mul_pd(_mm256_sub_pd(b.hi, a.hi), K.c45));
-                y2r = _mm256_sub_ps(Ai, Ci);
-                y2i = _mm256_sub_ps(Cr, Ar);
-                const Wide e = ToDouble(y3r), f = ToDouble(y3i);
-                y3r = ToSingle(_mm256_mul_pd(_mm256_sub_pd(f.lo, e.lo), K.c45), _mm256_mul_pd(_mm256_sub_pd(f.hi, e.hi), K.c45));
-                y3i = ToSingle(_mm256_mul_pd(_mm256_add_pd(e.lo, f.lo), K.negC45), _mm256_mul_pd(_mm256_add_pd(e.hi, f.hi), K.negC45));
-            }
             out[j] = _mm256_add_ps(Ar, Cr), out[16 + j] = _mm256_add_ps(Ai, Ci);
-            out[j + 4] = y1r, out[16 + j + 4] = y1i;
-            out[j + 8] = y2r, out[16 + j + 8] = y2i;
-            out[j + 12] = y3r, out[16 + j + 12] = y3i;
+            out[j + 4] = _mm256_add_ps(Br, Di), out[16 + j + 4] = _mm256_sub_ps(Bi, Dr);
+            if (j == 2) {
+                // The eighth-turn offset: y2 times -i is (A.im - C.im, C.re - A.re), no product.
+                out[j + 8] = _mm256_sub_ps(Ai, Ci), out[16 + j + 8] = _mm256_sub_ps(Cr, Ar);
+            } else {
+                out[j + 8] = _mm256_sub_ps(Ar, Cr), out[16 + j + 8] = _mm256_sub_ps(Ai, Ci);
+            }
+            out[j + 12] = _mm256_sub_ps(Br, Di), out[16 + j + 12] = _mm256_add_ps(Bi, Dr);
         }
+    }
+    // The products in place: outputs 1, 2, 3 of offsets 1 and 3 times their table twiddles.
+    float* o = reinterpret_cast<float*>(out);
+    auto re = [o](int n) { return o + 8 * n; };
+    auto im = [o](int n) { return o + 8 * (16 + n); };
+    #pragma GCC unroll 2
+    for (int t = 0; t < 2; ++t) {
+        const int j = 2 * t + 1;
+        #pragma GCC unroll 3
+        for (int k = 1; k <= 3; ++k) {
+            const __m256d c = K.c[t][k - 1], s = K.s[t][k - 1];
+            #pragma GCC unroll 2
+            for (int part = 0; part < 2; ++part) {
+                float* pr = re(j + 4 * k) + 4 * part;
+                float* pi = im(j + 4 * k) + 4 * part;
+                const __m256d r = ToDoubleFromMemory(pr), i = ToDoubleFromMemory(pi);
+                _mm_store_ps(pr, _mm256_cvtpd_ps(_mm256_fmsub_pd(r, c, _mm256_mul_pd(i, s))));
+                _mm_store_ps(pi, _mm256_cvtpd_ps(_mm256_fmadd_pd(i, c, _mm256_mul_pd(r, s))));
+            }
+        }
+    }
+    // Offset 2: y1 becomes ((re + im) c, (im - re) c), y3 ((im - re) c, (re + im) (-c)), sums in
+    // double, each rounded once.
+    #pragma GCC unroll 2
+    for (int part = 0; part < 2; ++part) {
+        float* r1 = re(6) + 4 * part;
+        float* i1 = im(6) + 4 * part;
+        float* r3 = re(14) + 4 * part;
+        float* i3 = im(14) + 4 * part;
+        const __m256d a = ToDoubleFromMemory(r1), b = ToDoubleFromMemory(i1);
+        const __m256d e = ToDoubleFromMemory(r3), f = ToDoubleFromMemory(i3);
+        _mm_store_ps(r1, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(a, b), K.c45)));
+        _mm_store_ps(i1, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(b, a), K.c45)));
+        _mm_store_ps(r3, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(f, e), K.c45)));
+        _mm_store_ps(i3, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(e, f), K.negC45)));
     }
 }
 
