@@ -45,16 +45,19 @@ void Model::CheckOpened(std::string& err)
     const ChunkInfo& riff = wave->Riff();
     const ChunkInfo& fmt = wave->Format();
     const ChunkInfo& data = wave->GetDataChunk();
-    const uint64_t riffEnd = uint64_t{riff.dwDataOffset} + riff.cksize;
-    if (!Labelled(b, riff, "RIFF") || riff.cksize < 4 || riffEnd > size ||
+    // The RIFF chunk may claim more than the file holds (a file cut short, or sizes never filled
+    // in): its contents end where the file ends. Only the data chunk may then run past that end.
+    const uint64_t riffEnd = std::min<uint64_t>(uint64_t{riff.dwDataOffset} + riff.cksize, size);
+    if (!Labelled(b, riff, "RIFF") || riff.cksize < 4 || uint64_t{riff.dwDataOffset} + 4 > size ||
         std::memcmp(b.data() + riff.dwDataOffset, "WAVE", 4) != 0)
         return Set(err, "the RIFF record is not a RIFF WAVE chunk of the file");
     if (!Labelled(b, fmt, "fmt ") || fmt.dwDataOffset % 2 || fmt.dwDataOffset < riff.dwDataOffset + 12 ||
         uint64_t{fmt.dwDataOffset} + fmt.cksize > riffEnd || fmt.cksize < 16)
         return Set(err, "the format record is not a format chunk inside the RIFF chunk");
+    const uint64_t dataEnd = uint64_t{data.dwDataOffset} + data.cksize;
+    const bool dataCut = dataEnd > size && riffEnd == size;
     if (!Labelled(b, data, "data") || data.dwDataOffset % 2 ||
-        data.dwDataOffset - 8 < uint64_t{fmt.dwDataOffset} + fmt.cksize ||
-        uint64_t{data.dwDataOffset} + data.cksize > riffEnd)
+        data.dwDataOffset - 8 < uint64_t{fmt.dwDataOffset} + fmt.cksize || (dataEnd > riffEnd && !dataCut))
         return Set(err, "the data record is not a data chunk after the format inside the RIFF chunk");
 
     uint8_t record[sizeof(WaveFormatEx)] = {};
@@ -64,9 +67,13 @@ void Model::CheckOpened(std::string& err)
         return Set(err, "the format record differs from the file's bytes");
     if (f.nBlockAlign == 0)
         return Set(err, "accepted with nBlockAlign 0");
-    const int64_t frames = std::min<int64_t>(data.cksize / f.nBlockAlign, INT32_MAX);
+    const uint64_t dataBytes = std::min<uint64_t>(data.cksize, size - data.dwDataOffset);
+    const int64_t frames = std::min<int64_t>(static_cast<int64_t>(dataBytes / f.nBlockAlign), INT32_MAX);
     if (wave->GetSampleCount() != frames)
-        return Set(err, "the frame count is not the data size over nBlockAlign");
+        return Set(err, "the frame count is not the data size (up to the end of the file) over nBlockAlign");
+    // The synthesised file carries the rate and twice the rate in 32-bit fields.
+    if (f.nSamplesPerSec == 0 || f.nSamplesPerSec > 0x7FFFFFFFu)
+        return Set(err, "accepted a sample rate that a synthesised file cannot carry");
 
     uint16_t tag = f.wFormatTag;
     if (tag == 0xFFFE) {

@@ -132,15 +132,15 @@ uint32_t RiffReader::DescendRiff(ChunkInfo& ck)
     uint64_t pos = nPos < 0 ? 0 : static_cast<uint64_t>(nPos);
     pos += pos & 1;
     uint8_t header[12];
-    while (pos + 8 <= size) {
+    for (int visited = 0; visited < kRiffMaxChunksPerSearch && pos + 8 <= size; ++visited) {
         if (!ReadHeader(pos, header, 8))
             break;
         const uint32_t id = ReadLE32(header);
         const uint64_t cksize = ReadLE32(header + 4);
         const uint64_t dataOffset = pos + 8;
         const uint64_t end = dataOffset + cksize;
-        if (end > size)
-            break; // runs past the file: nothing at or after it can be located
+        // The form wanted counts even when it runs past the end of the file (cut short, or its
+        // size never filled in); any other chunk that does ends the search.
         if (id == kFourCCRiff && cksize >= 4 && ReadHeader(dataOffset, header + 8, 4) &&
             ReadLE32(header + 8) == ck.fccType && dataOffset <= UINT32_MAX) {
             ck.ckid = id;
@@ -150,26 +150,33 @@ uint32_t RiffReader::DescendRiff(ChunkInfo& ck)
             nPos = static_cast<int64_t>(dataOffset + 4);
             return 0;
         }
+        if (end > size)
+            break; // runs past the file: nothing at or after it can be located
         pos = end + (cksize & 1);
     }
     return kRiffErrChunkNotFound;
 }
 
-uint32_t RiffReader::DescendChunk(ChunkInfo& ck, const ChunkInfo& parent)
+uint32_t RiffReader::DescendChunk(ChunkInfo& ck, const ChunkInfo& parent, bool bMayBeCut)
 {
-    const uint64_t parentEnd =
-        std::min<uint64_t>(static_cast<uint64_t>(parent.dwDataOffset) + parent.cksize, pSource->Size());
+    const uint64_t size = pSource->Size();
+    const uint64_t parentEnd = std::min<uint64_t>(static_cast<uint64_t>(parent.dwDataOffset) + parent.cksize, size);
     uint64_t pos = nPos < 0 ? 0 : static_cast<uint64_t>(nPos);
     pos += pos & 1;
     uint8_t header[8];
-    while (pos + 8 <= parentEnd) {
+    for (int visited = 0; visited < kRiffMaxChunksPerSearch && pos + 8 <= parentEnd; ++visited) {
         if (!ReadHeader(pos, header, 8))
             break;
         const uint32_t id = ReadLE32(header);
         const uint64_t cksize = ReadLE32(header + 4);
         const uint64_t dataOffset = pos + 8;
         const uint64_t end = dataOffset + cksize;
-        if (end > parentEnd || dataOffset > UINT32_MAX)
+        if (dataOffset > UINT32_MAX)
+            break;
+        // A chunk cut off by the end of the file (not merely by its parent's size) may still be
+        // the one wanted: its data is what the file holds from dataOffset on.
+        const bool bCut = bMayBeCut && id == ck.ckid && end > size && parentEnd == size;
+        if (end > parentEnd && !bCut)
             break; // runs past its parent: nothing at or after it can be located
         if (id == ck.ckid) {
             ck.cksize = static_cast<uint32_t>(cksize);

@@ -59,9 +59,15 @@ std::unique_ptr<RiffSource> MakeRiffMemorySource(const uint8_t* bytes, size_t co
 // Chunk reader with the descend model: a current position, a search for the RIFF form from the
 // current position, and a search for a sub-chunk onward from the current position within its
 // parent. Chunks start at even offsets (data padded to even length). A chunk is found only when
-// its header and all of its data lie within its parent (for the RIFF chunk: within the source),
-// so a found chunk never claims bytes that are not there. Every sum is 64-bit; a search visits
-// each chunk header once and always moves forward, so it ends in time linear in the source size.
+// its header and all of its data lie within its parent, with two exceptions for files that were
+// cut short or whose sizes were never filled in: the RIFF form may run past the end of the source
+// (its contents then end where the source ends), and a sub-chunk searched for with bMayBeCut may
+// run past the end of the source when its parent reaches that end. Such a chunk keeps its declared
+// size in its record; the caller compares it with Size(). Every sum is 64-bit; a search visits
+// each chunk header once, always moves forward and gives up after kRiffMaxChunksPerSearch
+// headers, so a search costs a bounded number of reads whatever the source's size.
+inline constexpr int kRiffMaxChunksPerSearch = 4096;
+
 class RiffReader {
 public:
     explicit RiffReader(std::unique_ptr<RiffSource> source);
@@ -75,8 +81,9 @@ public:
     uint32_t DescendRiff(ChunkInfo& ck);
     // Finds a chunk with id ck.ckid inside parent, starting at the current position (rounded up to
     // even). On success fills ck, leaves the position at its first data byte and returns 0;
-    // otherwise returns kRiffErrChunkNotFound.
-    uint32_t DescendChunk(ChunkInfo& ck, const ChunkInfo& parent);
+    // otherwise returns kRiffErrChunkNotFound. With bMayBeCut the chunk is also found when its
+    // data runs past the end of the source and its parent reaches that end (see above).
+    uint32_t DescendChunk(ChunkInfo& ck, const ChunkInfo& parent, bool bMayBeCut = false);
     // Reads up to count bytes at the current position and advances it; the count read (less at
     // the end of the source) or -1 on error.
     int64_t Read(void* dest, int64_t count);

@@ -5,6 +5,10 @@
 // The bytes go to a temporary file in the destination folder; only a complete, flushed file is
 // moved over the destination path. Whatever was at the path stays untouched until then, and on any
 // failure (or when the open file is dropped without finishing) the temporary file is removed.
+// Where the file system allows it the temporary has no name until it is complete (O_TMPFILE), so
+// a program killed on the way leaves nothing behind; elsewhere it is a hidden named file beside
+// the destination. A destination that is a symbolic link is followed: the file it points to is
+// replaced (a dangling link gets the new file where it points), and the link stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +23,17 @@ struct SynthFileDeleter {
 };
 using SynthFilePtr = std::unique_ptr<SynthFile, SynthFileDeleter>;
 
+// True for a sample rate the file can carry: not 0, and its byte rate (2 x rate) fits in the
+// 32-bit field of the format record.
+constexpr bool IsWritableSampleRate(uint32_t sampleRate)
+{
+    return sampleRate != 0 && uint64_t{sampleRate} * 2 <= UINT32_MAX;
+}
+
 // Creates the file for path (UTF-8) at sampleRate samples per second and writes the RIFF, "fmt "
-// and "data" headers. Returns null, with nothing created or changed, when the path is a folder,
-// its folder does not exist or cannot be written, or any header write fails.
+// and "data" headers. Returns null, with nothing created or changed, when the rate is not
+// writable, the path is a folder, its folder does not exist or cannot be written, a link at the
+// path cannot be followed (a loop), or any header write fails.
 SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate);
 
 // Writes samples[0 .. N-1] (signed 16-bit, little-endian in the file), corrects the chunk sizes,
@@ -30,7 +42,14 @@ SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate);
 bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N);
 
 // Test seam: the steps of writing a synthesised file that can be made to fail.
-enum class SynthStep { CreateTemp, Write, Flush, Close, Rename };
+//   CreateUnnamed  creating the temporary without a name; a failure falls back to a named one,
+//                  as on a file system without O_TMPFILE
+//   CreateTemp     creating the temporary at all (after the above)
+//   Write          one positioned write
+//   Flush          flushing the complete file to the disk
+//   Link           giving the complete unnamed temporary its name (unnamed temporaries only)
+//   Close, Rename  closing the temporary, moving it over the destination
+enum class SynthStep { CreateTemp, Write, Flush, Close, Rename, CreateUnnamed, Link };
 // When set, the hook is asked before each step (Write: once per write call, counted from 0 within
 // one file) and a true answer makes that step fail as an I/O error would. Pass {} to remove it.
 using SynthFaultHook = std::function<bool(SynthStep step, int nCall)>;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "sound/synth_writer.h"
 #include "sound/user_notice.h"
 
 namespace {
@@ -99,7 +100,9 @@ bool CXWave::ParseFile()
         return false;
     }
     if (DescendWave() && ReadFormat() && DescendData()) {
-        const int64_t frames = static_cast<int64_t>(ckData.cksize) / WaveFormat.nBlockAlign;
+        // A data chunk cut short by the end of the file holds the whole frames that are there.
+        const uint64_t there = hmmio->Size() - ckData.dwDataOffset;
+        const int64_t frames = static_cast<int64_t>(std::min<uint64_t>(ckData.cksize, there) / WaveFormat.nBlockAlign);
         // Positions are 32-bit frame indices; frames beyond the largest one cannot be addressed.
         nSampleCount = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
         return true;
@@ -129,8 +132,10 @@ bool CXWave::ReadFormat()
 {
     ckFormat = ChunkInfo{};
     ckFormat.ckid = MakeFourCC('f', 'm', 't', ' ');
-    if (CheckMmioResult(hmmio->DescendChunk(ckFormat, ckRiff)))
+    if (CheckMmioResult(hmmio->DescendChunk(ckFormat, ckRiff, true)))
         return false;
+    // A format chunk cut off by the end of the file is found, and refused as unreadable below.
+    const bool bFormatCut = uint64_t{ckFormat.dwDataOffset} + ckFormat.cksize > hmmio->Size();
 
     // The record holds the first 18 bytes; a shorter chunk leaves cbSize 0. Fewer than 16 bytes
     // leave the frame size undefined and are refused like an unreadable chunk.
@@ -145,12 +150,20 @@ bool CXWave::ReadFormat()
     WaveFormat.nBlockAlign = ReadLE16(raw + 12);
     WaveFormat.wBitsPerSample = ReadLE16(raw + 14);
     WaveFormat.cbSize = ReadLE16(raw + 16);
-    if (ckFormat.cksize < 16 || got != wanted || WaveFormat.nBlockAlign == 0) {
+    if (ckFormat.cksize < 16 || got != wanted || bFormatCut || WaveFormat.nBlockAlign == 0) {
         if (bShowMessages) {
             ShowMessage(kFormatError);
             if (got == -1)
                 ShowMessage("Плохая ошибка.\nВозвращен код ошибки -1 при чтении чанка формата");
         }
+        return false;
+    }
+
+    // The synthesised file of such a source could not carry its rate: none of 0, and its 16-bit
+    // mono byte rate (2 x rate) must fit the 32-bit field.
+    if (!IsWritableSampleRate(WaveFormat.nSamplesPerSec)) {
+        if (bShowMessages)
+            ShowMessage("Формат звукового файла не поддерживается.");
         return false;
     }
 
@@ -205,7 +218,7 @@ bool CXWave::DescendData()
 {
     ckData = ChunkInfo{};
     ckData.ckid = MakeFourCC('d', 'a', 't', 'a');
-    if (CheckMmioResult(hmmio->DescendChunk(ckData, ckRiff))) {
+    if (CheckMmioResult(hmmio->DescendChunk(ckData, ckRiff, true))) {
         nSampleCount = 0;
         return false;
     }

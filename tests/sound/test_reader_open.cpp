@@ -38,12 +38,9 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 std::vector<RefusedCase> RefusedCases()
 {
     const Bytes good = WaveOf(Fmt16Mono(), Data(8));
-    Bytes riffTooLong = good;
-    riffTooLong[4] += 2; // RIFF size two bytes beyond the file
     Bytes dataPastRiff = WaveOf(Fmt16Mono(), Data(8));
     dataPastRiff[4] -= 2;
     dataPastRiff.resize(dataPastRiff.size() + 2, 0);
-    Bytes hugeData = WaveOf(Fmt16Mono(), Chunk("data", Bytes(8, 1), 0xFFFFFFF0));
     Bytes hugeJunk = WaveOf(Chunk("junk", {}, 0xFFFFFFFF), Fmt16Mono(), Data(8));
     return {
         {"Empty", {}, kNotFound},
@@ -51,13 +48,11 @@ std::vector<RefusedCase> RefusedCases()
         {"RiffWithoutForm", Truncated(good, 8), kNotFound},
         {"FormOnly", Riff("WAVE", {}), kNotFound},
         {"FmtHeaderCut", Truncated(good, 16), kNotFound},
-        {"FmtDataCut", Truncated(good, 30), kNotFound},
+        {"FmtDataCut", Truncated(good, 30), kFormatError},
         {"DataHeaderCut", Truncated(good, 40), kNotFound},
-        {"DataBytesCut", Truncated(good, 50), kNotFound},
-        {"RiffSizePastFile", riffTooLong, kNotFound},
         {"DataPastRiff", dataPastRiff, kNotFound},
-        {"DataSizeNear4G", hugeData, kNotFound},
         {"SkippedChunkNear4G", hugeJunk, kNotFound},
+        {"FmtSizeNear4G", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 8000, 2, 16), 0xFFFFFFF0), Data(8)), kFormatError},
         {"NoFmt", WaveOf(Data(8)), kNotFound},
         {"NoData", WaveOf(Fmt16Mono()), kNotFound},
         {"DataBeforeFmt", WaveOf(Data(8), Fmt16Mono()), kNotFound},
@@ -75,6 +70,10 @@ std::vector<RefusedCase> RefusedCases()
          kUnsupported},
         {"ExtensibleOtherSubFormat", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(1, 8000, 2, 16, 2)), Data(8)),
          kUnsupported},
+        // A synthesised file could not carry these rates (0, or a byte rate 2 x rate beyond 32 bits).
+        {"RateZero", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 0, 1, 8)), Data(3)), kUnsupported},
+        {"Rate2Pow31", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 0x80000000, 2, 16)), Data(4)), kUnsupported},
+        {"RateMax", WaveOf(Chunk("fmt ", FmtPayload(3, 1, 0xFFFFFFFF, 8, 64)), Data(16)), kUnsupported},
     };
 }
 
@@ -127,6 +126,8 @@ void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 std::vector<AcceptedCase> AcceptedCases()
 {
     const Bytes fmt = Fmt16Mono();
+    Bytes riffTooLong = WaveOf(fmt, Data(8));
+    riffTooLong[4] += 2; // RIFF size two bytes beyond the file
     Bytes topLevelJunk = Chunk("JUNK", Bytes(3, 9));
     Append(topLevelJunk, WaveOf(fmt, Data(10)));
     return {
@@ -141,8 +142,12 @@ std::vector<AcceptedCase> AcceptedCases()
         {"ExtensiblePcm24", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(2, 96000, 6, 24, 1)), Data(12)), 2, 96000, 6},
         {"ExtensibleFloat32", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(1, 48000, 4, 32, 3)), Data(12)), 3, 48000, 4},
         {"PaddedFrames", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 8000, 4, 16)), Data(12)), 3, 8000, 4},
-        {"RateZero", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 0, 1, 8)), Data(3)), 3, 0, 1},
-        {"RateMax", WaveOf(Chunk("fmt ", FmtPayload(3, 1, 0xFFFFFFFF, 8, 64)), Data(16)), 2, 0xFFFFFFFF, 8},
+        {"RateOne", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 1, 1, 8)), Data(3)), 3, 1, 1},
+        {"RateHighestWritable", WaveOf(Chunk("fmt ", FmtPayload(3, 1, 0x7FFFFFFF, 8, 64)), Data(16)), 2, 0x7FFFFFFF, 8},
+        // Cut short or never finished: the whole frames up to the end of the file.
+        {"DataBytesCut", Truncated(WaveOf(fmt, Data(8)), 50), 3, 8000, 2},
+        {"RiffSizePastFile", riffTooLong, 4, 8000, 2},
+        {"DataSizeNear4G", WaveOf(fmt, Chunk("data", Bytes(8, 1), 0xFFFFFFF0)), 4, 8000, 2},
     };
 }
 
