@@ -33,19 +33,36 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Creates a new file beside path, never replacing an existing one; returns its descriptor or -1.
+// A hidden name beside path for the temporary: recognisable, random, within the length limit of a
+// name.
+std::string TempNameBeside(const std::string& path)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%012llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    return FolderOf(path) + "/." + NameOf(path).substr(0, 64) + "." + suffix;
+}
+
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Creates the temporary for path in its folder, never replacing an existing file: without a name
+// where the file system allows it (tempPath left empty), else with a new hidden name (tempPath
+// set). Returns its descriptor or -1.
 int CreateTempBeside(const std::string& path, std::string& tempPath)
 {
+    tempPath.clear();
     if (Fails(SynthStep::CreateTemp))
         return -1;
-    static std::mt19937_64 random{std::random_device{}()};
-    // Part of the name keeps the temporary recognisable and within the length limit of a name.
-    const std::string prefix = FolderOf(path) + "/." + NameOf(path).substr(0, 64) + ".";
+    if (!Fails(SynthStep::CreateUnnamed)) {
+        const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        // It can be named later only through its /proc entry (or with a privilege we may lack).
+        if (fd >= 0 && access(ProcFdPath(fd).c_str(), F_OK) == 0)
+            return fd;
+        if (fd >= 0)
+            close(fd);
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "%012llx.tmp",
-                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        tempPath = prefix + suffix;
+        tempPath = TempNameBeside(path);
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return fd;
@@ -54,6 +71,47 @@ int CreateTempBeside(const std::string& path, std::string& tempPath)
     }
     tempPath.clear();
     return -1;
+}
+
+// Gives the unnamed temporary fd a new hidden name beside path; false when it cannot.
+bool NameUnnamedTemp(int fd, const std::string& path, std::string& tempPath)
+{
+    if (Fails(SynthStep::Link))
+        return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TempNameBeside(path);
+        if (linkat(AT_FDCWD, ProcFdPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno != EEXIST && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+            tempPath = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// The file that saving to path replaces: path itself, or, when path is a symbolic link, the file
+// the chain of links ends at (which need not exist). False for a loop, a link that cannot be read,
+// or a path whose folder part is not a folder.
+bool FollowLinks(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(target.c_str(), &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        char link[4096];
+        const ssize_t n = readlink(target.c_str(), link, sizeof link);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof link)
+            return false;
+        const std::string to(link, static_cast<size_t>(n));
+        // A relative link is relative to the folder that holds it.
+        target = to.front() == '/' ? to : FolderOf(target) + "/" + to;
+    }
+    return false;
 }
 
 bool WriteAllAt(int fd, uint64_t offset, const void* bytes, size_t count)
@@ -89,7 +147,8 @@ public:
     {
     }
 
-    // Drops an unfinished file: closes and removes the temporary.
+    // Drops an unfinished file: closes and removes the temporary (an unnamed one goes with its
+    // descriptor).
     ~SynthFile()
     {
         if (nFd >= 0)
@@ -130,6 +189,9 @@ public:
             return false;
         if (Fails(SynthStep::Flush) || fsync(nFd) != 0)
             return false;
+        // An unnamed temporary gets its name only now that it is complete, right before the move.
+        if (strTempPath.empty() && !NameUnnamedTemp(nFd, strPath, strTempPath))
+            return false;
         const bool closeFailed = Fails(SynthStep::Close);
         const int closed = close(nFd);
         nFd = -1;
@@ -162,22 +224,26 @@ void SynthFileDeleter::operator()(SynthFile* file) const { delete file; }
 
 SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate)
 {
-    if (path.empty() || path.back() == '/')
+    if (!IsWritableSampleRate(sampleRate) || path.empty() || path.back() == '/')
+        return nullptr;
+    // Saving over a link replaces the file it points to, in that file's folder.
+    std::string target;
+    if (!FollowLinks(path, target) || target.back() == '/')
         return nullptr;
     struct stat st {};
-    const bool bExists = stat(path.c_str(), &st) == 0;
+    const bool bExists = stat(target.c_str(), &st) == 0;
     if (bExists) {
         // An existing destination must be a file we may replace.
-        if (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0)
+        if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)
             return nullptr;
     } else if (errno != ENOENT) {
         return nullptr;
     }
     std::string tempPath;
-    const int fd = CreateTempBeside(path, tempPath);
+    const int fd = CreateTempBeside(target, tempPath);
     if (fd < 0)
         return nullptr;
-    SynthFilePtr file(new SynthFile(fd, path, tempPath));
+    SynthFilePtr file(new SynthFile(fd, target, tempPath));
     // A replaced file keeps its permission bits.
     if (bExists && fchmod(fd, st.st_mode & 07777) != 0)
         return nullptr;

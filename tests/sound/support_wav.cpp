@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <sndfile.h>
+
 void AppendLE16(Bytes& b, uint16_t v)
 {
     b.push_back(static_cast<uint8_t>(v));
@@ -115,10 +117,12 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path, ec);
 }
 
-std::vector<std::string> TempDir::Entries() const
+std::vector<std::string> TempDir::Entries() const { return FolderEntries(path); }
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -137,4 +141,23 @@ void NoticeRecorder::ShowMessage(const std::string& text, NoticeIcon icon)
 std::string WaveMessage(const std::string& path, const std::string& text)
 {
     return "Сообщение о звуковом файле - " + path + ":\n" + text;
+}
+
+SndfileReading ReadWithSndfile(const std::string& path)
+{
+    SndfileReading r;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        r.error = sf_strerror(nullptr);
+        return r;
+    }
+    r.bOpened = true;
+    r.nRate = info.samplerate;
+    r.nChannels = info.channels;
+    r.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    const sf_count_t got = sf_read_short(file, r.samples.data(), static_cast<sf_count_t>(r.samples.size()));
+    r.samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0)));
+    sf_close(file);
+    return r;
 }

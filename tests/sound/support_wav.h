@@ -51,6 +51,9 @@ private:
     std::filesystem::path path;
 };
 
+// Names of the entries of folder, sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
+
 // Records every text shown while it is installed.
 class NoticeRecorder final : public IUserNotice {
 public:
@@ -66,3 +69,13 @@ private:
 
 // What CXWave shows for text about the file at path.
 std::string WaveMessage(const std::string& path, const std::string& text);
+
+// What libsndfile makes of a file: whether it opens it, and its rate, channels and 16-bit samples.
+struct SndfileReading {
+    bool bOpened = false;
+    std::string error; // libsndfile's text when it refuses the file
+    int nRate = 0;
+    int nChannels = 0;
+    std::vector<int16_t> samples;
+};
+SndfileReading ReadWithSndfile(const std::string& path);

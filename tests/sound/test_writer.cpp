@@ -2,6 +2,9 @@
 // leave whatever stood at the path untouched with no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "sound/synth_writer.h"
@@ -30,6 +33,26 @@ struct FaultHookScope {
     explicit FaultHookScope(SynthFaultHook hook) { SetSynthFaultHookForTesting(std::move(hook)); }
     ~FaultHookScope() { SetSynthFaultHookForTesting({}); }
 };
+
+// Whether the file system of folder creates files without a name (O_TMPFILE).
+bool HasUnnamedFiles(const std::filesystem::path& folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+// libsndfile (and so playback) reads the file back as the mono 16-bit samples written.
+void ExpectSndfileReads(const std::string& path, uint32_t rate, const std::vector<int16_t>& samples)
+{
+    const SndfileReading r = ReadWithSndfile(path);
+    ASSERT_TRUE(r.bOpened) << r.error;
+    EXPECT_EQ(r.nRate, static_cast<int>(rate));
+    EXPECT_EQ(r.nChannels, 1);
+    EXPECT_EQ(r.samples, samples);
+}
 
 struct LayoutCase {
     int32_t N;
@@ -73,12 +96,33 @@ TEST_P(WriterLayout, FileHoldsExactlyTheHeadersAndSamples)
     ASSERT_TRUE(wave.Open(path));
     EXPECT_EQ(wave.GetSampleCount(), N);
     EXPECT_EQ(wave.GetSampleRate(), rate);
+    ExpectSndfileReads(path, rate, samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WriterLayout,
                          ::testing::Values(LayoutCase{64, 8000}, LayoutCase{64, 44100},
                                            LayoutCase{64, 96000}, LayoutCase{65536, 22050},
-                                           LayoutCase{65536, 48000}));
+                                           LayoutCase{65536, 48000}, LayoutCase{64, 1},
+                                           LayoutCase{64, 0x7FFFFFFF}));
+
+// A rate the file cannot carry (0, or a byte rate beyond 32 bits) is refused before anything is
+// created: a header libsndfile rejects is never written.
+TEST(WriterRate, UnwritableRatesCreateNothingAndLeaveThePathAlone)
+{
+    TempDir dir;
+    const std::string path = dir.File("synth.wav");
+    WriteWholeFile(path, Bytes{1, 2, 3});
+    for (const uint32_t rate : {0u, 0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(BeginSynthFile(path, rate)) << rate;
+        EXPECT_FALSE(BeginSynthFile(dir.File("new.wav"), rate)) << rate;
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"synth.wav"}) << rate;
+        EXPECT_EQ(ReadWholeFile(path), (Bytes{1, 2, 3})) << rate;
+    }
+    EXPECT_FALSE(IsWritableSampleRate(0));
+    EXPECT_TRUE(IsWritableSampleRate(1));
+    EXPECT_TRUE(IsWritableSampleRate(0x7FFFFFFF));
+    EXPECT_FALSE(IsWritableSampleRate(0x80000000));
+}
 
 TEST(WriterReplace, ALongerExistingFileIsReplacedWhole)
 {
@@ -92,6 +136,7 @@ TEST(WriterReplace, ALongerExistingFileIsReplacedWhole)
     ASSERT_TRUE(FinishSynthFile(std::move(file), samples.data(), 64));
     EXPECT_EQ(std::filesystem::file_size(path), 172u);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"synth.wav"});
+    ExpectSndfileReads(path, 11025, samples);
 }
 
 TEST(WriterFailure, UnusablePathsCreateNothing)
@@ -109,10 +154,11 @@ TEST(WriterFailure, UnusablePathsCreateNothing)
 }
 
 struct FaultCase {
-    const char* name;
+    std::string name;
     SynthStep step;
     int nCall; // which call of the step fails (Write calls are counted per file)
     bool bFailsAtBegin;
+    bool bNamedTemp = false; // the temporary is a named file, as without O_TMPFILE
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
@@ -128,7 +174,9 @@ TEST_P(WriterFault, OldFileIsKeptAndNoTemporaryRemains)
     WriteWholeFile(path, old);
     const std::vector<int16_t> samples = Ramp(256);
     {
-        FaultHookScope hook([&](SynthStep step, int nCall) { return step == c.step && nCall == c.nCall; });
+        FaultHookScope hook([&](SynthStep step, int nCall) {
+            return (step == c.step && nCall == c.nCall) || (c.bNamedTemp && step == SynthStep::CreateUnnamed);
+        });
         SynthFilePtr file = BeginSynthFile(path, 8000);
         if (c.bFailsAtBegin) {
             EXPECT_FALSE(file);
@@ -141,30 +189,70 @@ TEST_P(WriterFault, OldFileIsKeptAndNoTemporaryRemains)
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"synth.wav"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, WriterFault,
-    ::testing::Values(FaultCase{"FolderNotWritable", SynthStep::CreateTemp, 0, true},
-                      FaultCase{"RiffHeader", SynthStep::Write, 0, true},
-                      FaultCase{"FmtHeader", SynthStep::Write, 1, true},
-                      FaultCase{"FormatRecord", SynthStep::Write, 2, true},
-                      FaultCase{"DataHeader", SynthStep::Write, 3, true},
-                      FaultCase{"Samples", SynthStep::Write, 4, false},
-                      FaultCase{"DataSize", SynthStep::Write, 5, false},
-                      FaultCase{"RiffSize", SynthStep::Write, 6, false},
-                      FaultCase{"Flush", SynthStep::Flush, 0, false},
-                      FaultCase{"Close", SynthStep::Close, 0, false},
-                      FaultCase{"Rename", SynthStep::Rename, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Every step, with the unnamed temporary and with the named one that replaces it on file systems
+// without O_TMPFILE. Naming (Link) is a step of the unnamed temporary only.
+std::vector<FaultCase> FaultCases()
+{
+    const std::vector<FaultCase> steps = {
+        {"FolderNotWritable", SynthStep::CreateTemp, 0, true},
+        {"RiffHeader", SynthStep::Write, 0, true},
+        {"FmtHeader", SynthStep::Write, 1, true},
+        {"FormatRecord", SynthStep::Write, 2, true},
+        {"DataHeader", SynthStep::Write, 3, true},
+        {"Samples", SynthStep::Write, 4, false},
+        {"DataSize", SynthStep::Write, 5, false},
+        {"RiffSize", SynthStep::Write, 6, false},
+        {"Flush", SynthStep::Flush, 0, false},
+        {"Close", SynthStep::Close, 0, false},
+        {"Rename", SynthStep::Rename, 0, false},
+    };
+    std::vector<FaultCase> cases;
+    for (const FaultCase& c : steps) {
+        cases.push_back(c);
+        FaultCase named = c;
+        named.name += "_NamedTemp";
+        named.bNamedTemp = true;
+        cases.push_back(named);
+    }
+    cases.push_back({"Link", SynthStep::Link, 0, false});
+    return cases;
+}
 
+INSTANTIATE_TEST_SUITE_P(Steps, WriterFault, ::testing::ValuesIn(FaultCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// An unnamed temporary is never visible in the folder; a named one is, until it is dropped.
 TEST(WriterFault, AFileDroppedUnfinishedLeavesNothingBehind)
 {
     TempDir dir;
     {
         SynthFilePtr file = BeginSynthFile(dir.File("synth.wav"), 8000);
         ASSERT_TRUE(file);
-        EXPECT_EQ(dir.Entries().size(), 1u); // the temporary
+        EXPECT_EQ(dir.Entries().size(), HasUnnamedFiles(dir.Path()) ? 0u : 1u);
     }
     EXPECT_TRUE(dir.Entries().empty());
+    {
+        FaultHookScope hook([](SynthStep step, int) { return step == SynthStep::CreateUnnamed; });
+        SynthFilePtr file = BeginSynthFile(dir.File("synth.wav"), 8000);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(dir.Entries().size(), 1u); // the named temporary
+    }
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+// Both kinds of temporary end as the same complete file, and only then does it appear.
+TEST(WriterReplace, NamedAndUnnamedTemporariesGiveTheSameFile)
+{
+    TempDir dir;
+    const std::vector<int16_t> samples = Ramp(64);
+    ASSERT_TRUE(FinishSynthFile(BeginSynthFile(dir.File("unnamed.wav"), 8000), samples.data(), 64));
+    {
+        FaultHookScope hook([](SynthStep step, int) { return step == SynthStep::CreateUnnamed; });
+        ASSERT_TRUE(FinishSynthFile(BeginSynthFile(dir.File("named.wav"), 8000), samples.data(), 64));
+    }
+    EXPECT_EQ(ReadWholeFile(dir.File("unnamed.wav")), ReadWholeFile(dir.File("named.wav")));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"named.wav", "unnamed.wav"}));
+    ExpectSndfileReads(dir.File("unnamed.wav"), 8000, samples);
 }
 
 TEST(WriterFault, BadArgumentsToFinishLeaveNothingBehind)
@@ -192,6 +280,7 @@ TEST(WriterReplace, AReplacedFileKeepsItsPermissionBits)
     EXPECT_EQ(std::filesystem::status(path).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);
+    ExpectSndfileReads(path, 8000, samples);
 }
 
 } // namespace
@@ -206,6 +295,7 @@ TEST(WriterReplace, ALongestPossibleNameCanBeWritten)
     ASSERT_TRUE(FinishSynthFile(BeginSynthFile(path, 8000), samples.data(), 64));
     EXPECT_EQ(std::filesystem::file_size(path), 172u);
     EXPECT_EQ(dir.Entries().size(), 1u);
+    ExpectSndfileReads(path, 8000, samples);
 }
 
 } // namespace
