@@ -257,4 +257,37 @@ TEST_P(ShrunkFile, ShortReadInsideTheDataIsReportedOnlyWhenMessagesAreOn)
 
 INSTANTIATE_TEST_SUITE_P(Messages, ShrunkFile, ::testing::Bool());
 
+// Short reads in each state: what was read is kept, the rest is zero, and only the window that lies
+// wholly inside the data (state 0) reports it, with its own state in the text.
+TEST(ShrunkFileStates, EachStateKeepsWhatWasReadAndOnlyStateZeroReports)
+{
+    TempDir dir;
+    const std::string path = dir.File("s.wav");
+    WriteWholeFile(path, Pcm16File(FixtureSamples(kFrames, 1), 1));
+    NoticeRecorder notices;
+    CXWave wave;
+    ASSERT_TRUE(wave.Open(path));
+    ASSERT_TRUE(wave.SetWindowLength(20));
+    std::filesystem::resize_file(path, 44 + 2 * 5); // only frames 0 .. 4 are left
+    const auto expect = [](int first) {
+        std::vector<int16_t> v(20, 0);
+        for (int i = 0; i < 20; ++i)
+            if (first + i >= 0 && first + i < 5)
+                v[static_cast<size_t>(i)] = FixtureSample(first + i);
+        return v;
+    };
+    EXPECT_EQ(wave.PositWindow(7), -1); // frames -3 .. 16
+    EXPECT_EQ(WindowValues(wave), expect(-3));
+    EXPECT_TRUE(notices.texts.empty());
+    EXPECT_EQ(wave.PositWindow(12), 0); // frames 2 .. 21
+    EXPECT_EQ(WindowValues(wave), expect(2));
+    EXPECT_EQ(notices.texts.size(), 1u);
+    EXPECT_EQ(wave.PositWindow(kFrames), 1); // frames kFrames-10 .. kFrames+9
+    EXPECT_EQ(WindowValues(wave), expect(kFrames - 10));
+    EXPECT_EQ(wave.PositWindow(-5), -1); // frames -15 .. 4
+    EXPECT_EQ(WindowValues(wave), expect(-15));
+    const std::string text = "PositWindow() = 0\n\nПлохая ошибка.\nОшибка при чтении чанка данных с отсчетами сигнала.";
+    EXPECT_EQ(notices.texts, std::vector<std::string>{WaveMessage(path, text)});
+}
+
 } // namespace
