@@ -56,55 +56,29 @@ int32_t CXWave::PositWindow(int32_t centre)
     const int64_t D = ckData.dwDataOffset;
     const int64_t dataBytes = int64_t{nSampleCount} * b;
 
-    if (state == -1) {
-        const int64_t L = -S;
-        if (L >= W) {
-            std::memset(pWindow, 0, static_cast<size_t>(W));
-            bWindowFilled = true;
-            return state;
-        }
-        std::memset(pWindow, 0, static_cast<size_t>(L));
-        if (hmmio->Seek(D) != D && bShowMessages)
+    // One path for the three states: only the bytes of whole frames inside the data are read, in
+    // one seek and one read; the bytes before the first frame (lead) and after the last one are
+    // zero, as is whatever the file does not deliver. A window entirely outside the data touches
+    // no file. The state chooses the message, and only in state 0, where the whole window lies in
+    // the data, is a short read an error.
+    const int64_t lead = std::min(std::max<int64_t>(-S, 0), W);
+    const int64_t from = std::max<int64_t>(S, 0);
+    const int64_t count = std::max<int64_t>(std::min(S + W, dataBytes) - from, 0);
+    std::memset(pWindow, 0, static_cast<size_t>(lead));
+    int64_t got = 0;
+    if (count > 0) {
+        const int64_t landed = hmmio->Seek(D + from);
+        // A failed seek at the end of the data (state 1) is silent: that window is simply zero.
+        if (landed != D + from && !(state == 1 && landed < 0) && bShowMessages)
             ShowMessage(PositMessage(state, kTailSeek));
-        int64_t got = hmmio->Read(pWindow + L, W - L);
-        if (got < 0) {
-            if (bShowMessages)
+        if (landed >= 0) {
+            got = hmmio->Read(pWindow + lead, count);
+            if ((got < 0 || (state == 0 && got != count)) && bShowMessages)
                 ShowMessage(PositMessage(state, kTailRead));
-            got = 0;
-        }
-        // Bytes the file did not deliver are zero, never left from an earlier window.
-        std::memset(pWindow + L + got, 0, static_cast<size_t>(W - L - got));
-    } else if (state == 0) {
-        if (hmmio->Seek(D + S) != D + S && bShowMessages)
-            ShowMessage(PositMessage(state, kTailSeek));
-        int64_t got = hmmio->Read(pWindow, W);
-        if (got != W && bShowMessages)
-            ShowMessage(PositMessage(state, kTailRead));
-        got = std::max<int64_t>(got, 0);
-        std::memset(pWindow + got, 0, static_cast<size_t>(W - got));
-    } else {
-        // Only the bytes of whole frames inside the data chunk are read; everything before the
-        // first frame and after the last one is zero.
-        const int64_t lead = std::min(std::max<int64_t>(-S, 0), W);
-        const int64_t from = std::max<int64_t>(S, 0);
-        const int64_t count = std::min(S + W, dataBytes) - from;
-        std::memset(pWindow, 0, static_cast<size_t>(W));
-        if (count > 0) {
-            const int64_t landed = hmmio->Seek(D + from);
-            if (landed >= 0) {
-                if (landed != D + from && bShowMessages)
-                    ShowMessage(PositMessage(state, kTailSeek));
-                const int64_t got = hmmio->Read(pWindow + lead, count);
-                if (got < 0) {
-                    if (bShowMessages)
-                        ShowMessage(PositMessage(state, kTailRead));
-                    std::memset(pWindow + lead, 0, static_cast<size_t>(count));
-                } else {
-                    std::memset(pWindow + lead + got, 0, static_cast<size_t>(count - got));
-                }
-            }
+            got = std::max<int64_t>(got, 0);
         }
     }
+    std::memset(pWindow + lead + got, 0, static_cast<size_t>(W - lead - got));
     bWindowFilled = true;
     return state;
 }
