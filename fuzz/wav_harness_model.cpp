@@ -46,7 +46,8 @@ void Model::CheckOpened(std::string& err)
     const ChunkInfo& fmt = wave->Format();
     const ChunkInfo& data = wave->GetDataChunk();
     // The RIFF chunk may claim more than the file holds (a file cut short, or sizes never filled
-    // in): its contents end where the file ends. Only the data chunk may then run past that end.
+    // in): its contents end where the file ends. The data chunk may claim more than the file holds
+    // too (whatever the RIFF chunk says); no other chunk may run past its parent.
     const uint64_t riffEnd = std::min<uint64_t>(uint64_t{riff.dwDataOffset} + riff.cksize, size);
     if (!Labelled(b, riff, "RIFF") || riff.cksize < 4 || uint64_t{riff.dwDataOffset} + 4 > size ||
         std::memcmp(b.data() + riff.dwDataOffset, "WAVE", 4) != 0)
@@ -55,7 +56,7 @@ void Model::CheckOpened(std::string& err)
         uint64_t{fmt.dwDataOffset} + fmt.cksize > riffEnd || fmt.cksize < 16)
         return Set(err, "the format record is not a format chunk inside the RIFF chunk");
     const uint64_t dataEnd = uint64_t{data.dwDataOffset} + data.cksize;
-    const bool dataCut = dataEnd > size && riffEnd == size;
+    const bool dataCut = dataEnd > size;
     if (!Labelled(b, data, "data") || data.dwDataOffset % 2 ||
         data.dwDataOffset - 8 < uint64_t{fmt.dwDataOffset} + fmt.cksize || (dataEnd > riffEnd && !dataCut))
         return Set(err, "the data record is not a data chunk after the format inside the RIFF chunk");

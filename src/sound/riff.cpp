@@ -175,7 +175,7 @@ uint32_t RiffReader::DescendChunk(ChunkInfo& ck, const ChunkInfo& parent, bool b
             break;
         // A chunk cut off by the end of the file (not merely by its parent's size) may still be
         // the one wanted: its data is what the file holds from dataOffset on.
-        const bool bCut = bMayBeCut && id == ck.ckid && end > size && parentEnd == size;
+        const bool bCut = bMayBeCut && id == ck.ckid && end > size;
         if (end > parentEnd && !bCut)
             break; // runs past its parent: nothing at or after it can be located
         if (id == ck.ckid) {

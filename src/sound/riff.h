@@ -62,8 +62,8 @@ std::unique_ptr<RiffSource> MakeRiffMemorySource(const uint8_t* bytes, size_t co
 // its header and all of its data lie within its parent, with two exceptions for files that were
 // cut short or whose sizes were never filled in: the RIFF form may run past the end of the source
 // (its contents then end where the source ends), and a sub-chunk searched for with bMayBeCut may
-// run past the end of the source when its parent reaches that end. Such a chunk keeps its declared
-// size in its record; the caller compares it with Size(). Every sum is 64-bit; a search visits
+// run past the end of the source (its header lying within its parent). Such a chunk keeps its
+// declared size in its record; the caller compares it with Size(). Every sum is 64-bit; a search visits
 // each chunk header once, always moves forward and gives up after kRiffMaxChunksPerSearch
 // headers, so a search costs a bounded number of reads whatever the source's size.
 inline constexpr int kRiffMaxChunksPerSearch = 4096;
@@ -82,7 +82,7 @@ public:
     // Finds a chunk with id ck.ckid inside parent, starting at the current position (rounded up to
     // even). On success fills ck, leaves the position at its first data byte and returns 0;
     // otherwise returns kRiffErrChunkNotFound. With bMayBeCut the chunk is also found when its
-    // data runs past the end of the source and its parent reaches that end (see above).
+    // data runs past the end of the source (see above).
     uint32_t DescendChunk(ChunkInfo& ck, const ChunkInfo& parent, bool bMayBeCut = false);
     // Reads up to count bytes at the current position and advances it; the count read (less at
     // the end of the source) or -1 on error.

@@ -86,6 +86,8 @@ std::vector<CutCase> OpenedCuts()
         {"PlaceholderRiffOnly", kWhole, 0xFFFFFFFF, {}, nullptr, kFrames},
         {"PlaceholdersCutMidFrame", kHeaderBytes + 2 * 700 + 1, 0xFFFFFFFF, 0xFFFFFFFF, nullptr, 700},
         {"PlaceholdersNoFrames", kHeaderBytes, 0x7FFFFFFF, 0x7FFFFFFF, nullptr, 0},
+        // The RIFF size was filled in, the data size was not: the data still ends with the file.
+        {"PlaceholderDataInsideShorterRiff", kWhole, static_cast<uint32_t>(kWhole - 8 - 200), 0xFFFFFFFF, nullptr, kFrames},
     };
 }
 
