@@ -176,8 +176,10 @@ for align, ch, frames in ((32768, 2, 2), (4096, 2, 5), (65535, 1, 0)):
     add(f"big_frames_{align}_{ch}ch.wav", riff(chunk("fmt ", fmt(1, ch, 8000, align, 16))
                                                + chunk("data", bytes(range(256)) * (align * frames // 256 + 1)))
         + tail(2, 0, 0xFF, 0, 5, 0xFF, 3, 0, 0x05, 0))
-for rate in (0, 0xFFFFFFFF):
-    add(f"rate_{rate:08x}.wav", riff(chunk("fmt ", fmt(1, 1, rate, 2, 16)) + data16))
+# Rates a synthesised file cannot carry (0, or a byte rate beyond 32 bits) are refused; the highest
+# one it can carry is accepted.
+for rate in (0, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF):
+    add(f"rate_{rate:08x}.wav", riff(chunk("fmt ", fmt(1, 1, rate, 2, 16)) + data16) + TAILS["end"])
 
 # Thousands of empty chunks: before the format, between format and data, after the data.
 empties = chunk("junk", b"") * 3000
@@ -197,6 +199,32 @@ add("after_data_list_u8.wav", riff(chunk("fmt ", fmt(1, 1, 8000, 1, 8)) + chunk(
 add("after_data_many.wav", riff(fmt16 + data16 + chunk("junk", b"\x55" * 2) * 2000))
 add("before_fmt_bytes.wav", riff(chunk("junk", b"\x7f" * 64) + fmt16 + chunk("junk", b"\x7f" * 30) + data16)
     + TAILS["edges"])
+
+# Files cut short or never finished: the data chunk (and the RIFF chunk) claim more than the file
+# holds, with real cuts and with the placeholder sizes streaming writers leave; the whole frames
+# present count. A cut inside the format chunk is refused.
+streamed = bytearray(wave("i16", 2, frames=200))
+for size in (0xFFFFFFFF, 0x7FFFFFFF):
+    both = bytearray(streamed)
+    both[4:8] = struct.pack("<I", size)
+    both[40:44] = struct.pack("<I", size)
+    add(f"cut_placeholders_{size:08x}.wav", bytes(both) + TAILS["end"])
+    add(f"cut_placeholders_{size:08x}_mid_frame.wav", bytes(both[:44 + 4 * 150 + 3]) + TAILS["edges"])
+    data_only = bytearray(streamed)
+    data_only[40:44] = struct.pack("<I", size)
+    add(f"cut_placeholder_data_{size:08x}.wav", bytes(data_only) + TAILS["reopen"])
+    add(f"cut_in_fmt_{size:08x}.wav", bytes(both[:30]))
+add("cut_mid_data.wav", streamed[:44 + 4 * 120] + TAILS["edges"])
+add("cut_mid_frame_u8.wav", wave("u8", 2, frames=90)[:44 + 2 * 60 + 1] + TAILS["end"])
+add("cut_after_data_header.wav", streamed[:44] + TAILS["end"])
+add("cut_pair.wav", streamed[:44 + 4 * 80 + 1] + wave("i24", 1, frames=50)[:44 + 3 * 20 + 2] + TAILS["reopen"])
+
+# The "sparse giant": a RIFF chunk that declares 4 GiB, filled with empty chunks (zero bytes, as
+# the holes of a sparse file read). The search gives up after 4096 headers, so the data chunk
+# behind 4096 of them is not found; behind 4095 it is (with a placeholder size).
+for empties, name in ((4096, "beyond"), (4095, "within")):
+    body = chunk("fmt ", fmt(1, 1, 8000, 2, 16)) + bytes(8 * empties) + b"data" + struct.pack("<I", 0xFFFFFFFF)
+    add(f"giant_empty_chunks_{name}_cap.wav", riff(body, size=0xFFFFFFFF) + samples("i16", 1, 64) + TAILS["end"])
 
 # Two format or two data chunks; data before the format; other forms and magics.
 add("two_fmt.wav", riff(fmt16 + chunk("fmt ", fmt(1, 2, 8000, 4, 16)) + data16))
