@@ -199,7 +199,8 @@ TEST_P(CutFile, PlaybackPlaysTheFramesPresent)
     const Bytes played = ReadPlaybackBytes(alsa.OutputPath());
     const std::vector<int16_t> s = Source();
     std::vector<int16_t> got(played.size() / 2);
-    std::memcpy(got.data(), played.data(), got.size() * 2);
+    if (!got.empty())
+        std::memcpy(got.data(), played.data(), got.size() * 2);
     EXPECT_EQ(got, std::vector<int16_t>(s.begin() + from, s.begin() + c.nFrames));
 }
 
