@@ -23,11 +23,11 @@ bool Labelled(const std::vector<uint8_t>& b, const ChunkInfo& ck, const char* id
            LE32(b.data() + ck.dwDataOffset - 4) == ck.cksize;
 }
 
-float Scaled(double v)
+double Scaled(double v)
 {
     if (std::isnan(v))
-        return 0.0f;
-    return static_cast<float>(std::clamp(v, -1024.0, 1024.0) * 32768.0);
+        return 0.0;
+    return std::clamp(v, -1024.0, 1024.0) * 32768.0;
 }
 
 // The last 14 bytes of the sub-format GUID of the PCM and float extensible formats.
@@ -85,21 +85,14 @@ void Model::CheckOpened(std::string& err)
         return Set(err, "accepted a format the tool cannot decode");
 }
 
-float Model::Value(int64_t pos, int64_t n) const
+double Model::Sample(const uint8_t* frame, int c) const
 {
-    const int64_t frame = pos + n / channels;
-    if (frame < 0 || frame >= wave->GetSampleCount())
-        return 0.0f;
-    const uint8_t* p = bytes->data() + wave->GetDataChunk().dwDataOffset +
-                       frame * wave->GetFormat().nBlockAlign + (n % channels) * sampleBytes;
+    const uint8_t* p = frame + c * sampleBytes;
     switch (kind) {
-    case Kind::U8: return static_cast<float>((p[0] - 128) * 256);
+    case Kind::U8: return (p[0] - 128) * 256;
     case Kind::I16: return static_cast<int16_t>(LE16(p));
-    case Kind::I24: {
-        const int32_t v = static_cast<int32_t>((uint32_t{LE16(p)} | (uint32_t{p[2]} << 16)) << 8) >> 8;
-        return static_cast<float>(v) / 256.0f;
-    }
-    case Kind::I32: return static_cast<float>(static_cast<int32_t>(LE32(p)) / 65536.0);
+    case Kind::I24: return (static_cast<int32_t>((uint32_t{LE16(p)} | (uint32_t{p[2]} << 16)) << 8) >> 8) / 256.0;
+    case Kind::I32: return static_cast<int32_t>(LE32(p)) / 65536.0;
     case Kind::F32: {
         float v;
         const uint32_t u = LE32(p);
@@ -114,7 +107,19 @@ float Model::Value(int64_t pos, int64_t n) const
     }
     case Kind::None: break;
     }
-    return 0.0f;
+    return 0.0;
+}
+
+float Model::Value(int64_t pos, int64_t n) const
+{
+    const int64_t frame = pos + n;
+    if (frame < 0 || frame >= wave->GetSampleCount())
+        return 0.0f;
+    const uint8_t* p = bytes->data() + wave->GetDataChunk().dwDataOffset + frame * wave->GetFormat().nBlockAlign;
+    double sum = 0.0;
+    for (int c = 0; c < channels; ++c)
+        sum += Sample(p, c);
+    return static_cast<float>(sum / channels);
 }
 
 void Model::CheckWindow(std::string& err) const

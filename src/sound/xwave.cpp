@@ -9,15 +9,9 @@
 
 namespace {
 
-constexpr uint16_t kTagPcm = 1;
-constexpr uint16_t kTagFloat = 3;
-constexpr uint16_t kTagExtensible = 0xFFFE;
-// Bytes 24 .. 39 of an extensible "fmt " chunk hold the sub-format GUID; its last 14 bytes are
-// fixed for the PCM and float sub-formats, the first two hold the plain format tag.
+// Bytes 24 .. 39 of an extensible "fmt " chunk hold the sub-format GUID.
 constexpr uint32_t kSubFormatOffset = 24;
 constexpr uint32_t kExtensibleFmtBytes = 40;
-constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 } // namespace
 
 CXWave::CXWave() = default;
@@ -172,33 +166,9 @@ bool CXWave::ReadFormat()
 
 bool CXWave::SelectSampleKind(const uint8_t* subFormat)
 {
-    eSampleKind = SampleKind::None;
-    uint16_t tag = WaveFormat.wFormatTag;
-    if (tag == kTagExtensible) {
-        if (!subFormat || std::memcmp(subFormat + 2, kSubFormatTail, sizeof kSubFormatTail) != 0)
-            return false;
-        tag = ReadLE16(subFormat);
-    }
-    const int bits = WaveFormat.wBitsPerSample;
-    SampleKind kind = SampleKind::None;
-    if (tag == kTagPcm) {
-        kind = bits == 8    ? SampleKind::Unsigned8
-               : bits == 16 ? SampleKind::Int16
-               : bits == 24 ? SampleKind::Int24
-               : bits == 32 ? SampleKind::Int32
-                            : SampleKind::None;
-    } else if (tag == kTagFloat) {
-        kind = bits == 32 ? SampleKind::Float32 : bits == 64 ? SampleKind::Float64 : SampleKind::None;
-    }
-    const int bytes = bits / 8;
-    // A frame must hold every channel's sample; padding after them is allowed and skipped.
-    if (kind == SampleKind::None || WaveFormat.nChannels == 0 ||
-        static_cast<int64_t>(WaveFormat.nChannels) * bytes > WaveFormat.nBlockAlign)
-        return false;
-    eSampleKind = kind;
-    nDecodeChannels = WaveFormat.nChannels;
-    nBytesPerSample = bytes;
-    return true;
+    Layout = ClassifySampleFormat(WaveFormat.wFormatTag, WaveFormat.nChannels, WaveFormat.nBlockAlign,
+                                  WaveFormat.wBitsPerSample, subFormat);
+    return Layout.eKind != SampleKind::None;
 }
 
 bool CXWave::DescendData()

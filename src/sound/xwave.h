@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/xfft.h"
+#include "sound/frame_values.h"
 #include "sound/playback_device.h"
 #include "sound/riff.h"
 
@@ -58,11 +59,11 @@ public:
     // they have played. Errors are shown with the warning icon; nothing stays open afterwards.
     void PlayRange(int32_t from, int32_t to);
 
-    // Writes (v[n], 0) into dest[n] for n = 0 .. nValues-1, where v is the sequence of sample values
-    // of the frames that start at frame nPos, in file order, each on the signed 16-bit scale
-    // (16-bit samples unchanged, unsigned 8-bit as (v-128)*256, wider integers and floats scaled to
-    // the same range). Frames outside the data chunk give zeros. Values come from the window buffer
-    // when it holds them and from the file otherwise; never reads beyond the window buffer.
+    // Writes (v[n], 0) into dest[n] for n = 0 .. nValues-1, where v[n] is the value of frame
+    // nPos + n: the mean of its channels' samples on the signed 16-bit scale (see FrameValue; a
+    // mono file's samples unchanged). Frames outside the data chunk give zeros. Values come from
+    // the window buffer when it holds those frames and from the file otherwise; never reads
+    // beyond the window buffer.
     void DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest);
 
     const std::string& GetPath() const { return strPath; }
@@ -102,9 +103,6 @@ protected:
     bool CheckMmioResult(uint32_t code);
 
 private:
-    // How the samples of the open file are decoded to the 16-bit scale.
-    enum class SampleKind { None, Unsigned8, Int16, Int24, Int32, Float32, Float64 };
-
     // Decides from WaveFormat (and the extensible sub-format) how samples are decoded; false for
     // an encoding the tool cannot decode.
     bool SelectSampleKind(const uint8_t* subFormat);
@@ -114,14 +112,11 @@ private:
     // Fills dest with frames [first, first + count): frames outside [0, nSampleCount) and bytes
     // that cannot be read become zero. No message.
     void ReadFramesZeroed(int64_t first, int64_t count, uint8_t* dest);
-    // Decodes the sample of the given channel in the frame at frame, on the signed 16-bit scale.
-    float DecodeSample(const uint8_t* frame, int32_t channel) const;
 
     int64_t nWindowBytes = 0;   // bytes held by pWindow (0 when null)
     bool bWindowFilled = false; // the window holds the frames of the open file at nWindowCentre
-    SampleKind eSampleKind = SampleKind::None;
-    int32_t nDecodeChannels = 0;
-    int32_t nBytesPerSample = 0;
+    FrameLayout Layout;         // how the open file's frames decode
+
     std::unique_ptr<uint8_t[]> pScratch; // frames read for DecodeWindowValues beyond the window
 
     // Playback
