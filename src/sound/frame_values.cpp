@@ -7,7 +7,7 @@
 namespace {
 
 // The last 14 bytes of the sub-format GUID of every format whose plain tag takes its first two
-// bytes (KSDATAFORMAT_SUBTYPE_PCM, _IEEE_FLOAT).
+// bytes (KSDATAFORMAT_SUBTYPE_PCM, _IEEE_FLOAT, _ALAW, _MULAW).
 constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
@@ -45,6 +45,12 @@ FrameLayout ClassifySampleFormat(uint16_t wFormatTag, uint16_t nChannels, uint16
     case kWaveTagFloat:
         kind = bits == 32 ? SampleKind::Float32 : bits == 64 ? SampleKind::Float64 : SampleKind::None;
         break;
+    case kWaveTagMuLaw:
+        kind = bits == 8 ? SampleKind::MuLaw : SampleKind::None;
+        break;
+    case kWaveTagALaw:
+        kind = bits == 8 ? SampleKind::ALaw : SampleKind::None;
+        break;
     default:
         break;
     }
@@ -52,6 +58,30 @@ FrameLayout ClassifySampleFormat(uint16_t wFormatTag, uint16_t nChannels, uint16
     if (kind == SampleKind::None || nChannels == 0 || int64_t{nChannels} * bytes > nBlockAlign)
         return {};
     return FrameLayout{kind, nChannels, bytes};
+}
+
+int16_t MuLawToLinear(uint8_t code)
+{
+    // The complement of the code holds sign, 3-bit segment and 4-bit step; the magnitude is
+    // ((step << 3) + 0x84) << segment, less the bias 0x84.
+    const uint8_t u = static_cast<uint8_t>(~code);
+    const int segment = (u >> 4) & 0x07;
+    const int magnitude = ((((u & 0x0F) << 3) + 0x84) << segment) - 0x84;
+    return static_cast<int16_t>((u & 0x80) ? -magnitude : magnitude);
+}
+
+int16_t ALawToLinear(uint8_t code)
+{
+    // Even bits are inverted in storage. Segment 0 is linear; segment s > 0 carries the implicit
+    // leading one. The step's midpoint is returned (+8 before scaling by the segment).
+    const uint8_t a = static_cast<uint8_t>(code ^ 0x55);
+    const int segment = (a >> 4) & 0x07;
+    int magnitude = (a & 0x0F) << 4;
+    if (segment == 0)
+        magnitude += 8;
+    else
+        magnitude = (magnitude + 0x108) << (segment - 1);
+    return static_cast<int16_t>((a & 0x80) ? magnitude : -magnitude);
 }
 
 double SampleValue(SampleKind kind, const uint8_t* p)
@@ -81,6 +111,10 @@ double SampleValue(SampleKind kind, const uint8_t* p)
         std::memcpy(&d, &bits, sizeof d);
         return FloatToScale(d);
     }
+    case SampleKind::MuLaw:
+        return MuLawToLinear(p[0]);
+    case SampleKind::ALaw:
+        return ALawToLinear(p[0]);
     case SampleKind::None:
         break;
     }

@@ -15,6 +15,8 @@ enum class SampleKind {
     Int32,
     Float32, // full scale 1.0
     Float64,
+    MuLaw, // G.711 mu-law, one byte
+    ALaw,  // G.711 A-law, one byte
 };
 
 // What a format record says about the frames, for decoding them.
@@ -27,19 +29,22 @@ struct FrameLayout {
 // Format tags of the "fmt " chunk (and the first two bytes of an extensible sub-format GUID).
 inline constexpr uint16_t kWaveTagPcm = 1;
 inline constexpr uint16_t kWaveTagFloat = 3;
+inline constexpr uint16_t kWaveTagALaw = 6;
+inline constexpr uint16_t kWaveTagMuLaw = 7;
 inline constexpr uint16_t kWaveTagExtensible = 0xFFFE;
 
-// The sample kind of a format record: PCM of 8, 16, 24 or 32 bits or float of 32 or 64 bits,
-// either as the plain tag or as the sub-format of an extensible record (subFormat: its 16-byte
-// GUID, null when the record has none). eKind is None for every other encoding, for no channels,
-// and when the channels' samples do not fit in nBlockAlign bytes (padding after them is allowed).
+// The sample kind of a format record: PCM of 8, 16, 24 or 32 bits, float of 32 or 64 bits, mu-law
+// or A-law of 8 bits, either as the plain tag or as the sub-format of an extensible record
+// (subFormat: its 16-byte GUID, null when the record has none). eKind is None for every other
+// encoding, for no channels, and when the channels' samples do not fit in nBlockAlign bytes
+// (padding after them is allowed).
 FrameLayout ClassifySampleFormat(uint16_t wFormatTag, uint16_t nChannels, uint16_t nBlockAlign,
                                  uint16_t wBitsPerSample, const uint8_t* subFormat);
 
 // One stored sample at p on the signed 16-bit scale, unrounded: 16-bit values unchanged, unsigned
 // 8-bit as (v - 128) * 256, 24 and 32 bits divided by 2^8 and 2^16, floats times 32768 (clamped
-// to +-1024 full scales, NaN as 0, so any window transforms to finite values). 0 for
-// SampleKind::None.
+// to +-1024 full scales, NaN as 0, so any window transforms to finite values), mu-law and A-law by
+// the G.711 expansion (+-32124 and +-32256 at full scale). 0 for SampleKind::None.
 double SampleValue(SampleKind kind, const uint8_t* p);
 
 // The analysis value of the frame at frame: the mean of its nChannels samples (summed in channel
@@ -47,3 +52,6 @@ double SampleValue(SampleKind kind, const uint8_t* p);
 // For one channel this is the sample's value itself; for 16-bit stereo exactly (L + R) / 2.
 float FrameValue(const FrameLayout& layout, const uint8_t* frame);
 
+// The G.711 expansions of one code byte to the signed 16-bit scale.
+int16_t MuLawToLinear(uint8_t code);
+int16_t ALawToLinear(uint8_t code);

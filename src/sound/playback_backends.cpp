@@ -1,9 +1,11 @@
 #include "sound/playback_backends.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
@@ -133,6 +135,11 @@ bool SoundFile::PlaysAsInt16() const
     case SF_FORMAT_PCM_16:
     case SF_FORMAT_ULAW:
     case SF_FORMAT_ALAW:
+    // The block-compressed encodings are played as the same 16-bit frames the analysis decodes.
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_GSM610:
+    case SF_FORMAT_MPEG_LAYER_III:
         return true;
     default:
         return false;
@@ -141,14 +148,46 @@ bool SoundFile::PlaysAsInt16() const
 
 PlaybackError SoundFile::Seek(int64_t frame)
 {
-    if (sf_seek(file, frame, SEEK_SET) < 0)
-        return SoundFileErrorCode(sf_error(file));
+    if (sf_seek(file, frame, SEEK_SET) >= 0) {
+        nPosition = frame;
+        return kPlaybackOk;
+    }
+    const PlaybackError seekError = SoundFileErrorCode(sf_error(file));
+    // libsndfile cannot seek in GSM 6.10 data in WAV: decode up to the frame, from the start again
+    // when it lies behind.
+    if (frame < nPosition) {
+        sf_close(file);
+        file = nullptr;
+        info = SF_INFO{};
+        if (lseek(fd, 0, SEEK_SET) != 0 || !(file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE))) {
+            --PlaybackCounters().nSoundFiles;
+            return seekError;
+        }
+        nPosition = 0;
+    }
+    std::vector<short> skipped(static_cast<size_t>(4096 * std::max(info.channels, 1)));
+    while (nPosition < frame) {
+        const int64_t got = sf_readf_short(file, skipped.data(), std::min<int64_t>(4096, frame - nPosition));
+        if (got <= 0)
+            return seekError;
+        nPosition += got;
+    }
     return kPlaybackOk;
 }
 
-int64_t SoundFile::Read(int16_t* dest, int64_t count) { return sf_readf_short(file, dest, count); }
+int64_t SoundFile::Read(int16_t* dest, int64_t count)
+{
+    const int64_t got = sf_readf_short(file, dest, count);
+    nPosition += std::max<int64_t>(got, 0);
+    return got;
+}
 
-int64_t SoundFile::Read(float* dest, int64_t count) { return sf_readf_float(file, dest, count); }
+int64_t SoundFile::Read(float* dest, int64_t count)
+{
+    const int64_t got = sf_readf_float(file, dest, count);
+    nPosition += std::max<int64_t>(got, 0);
+    return got;
+}
 
 // ---- PortAudioSession --------------------------------------------------------------------------
 

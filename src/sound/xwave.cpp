@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "sound/block_decoder.h"
 #include "sound/user_notice.h"
 
 namespace {
@@ -45,6 +46,7 @@ bool CXWave::Open(std::string path)
 
 void CXWave::Reset()
 {
+    pDecoder.reset();
     hmmio.reset();
     bOpen = false;
     nWindowLength = 0;
@@ -53,6 +55,7 @@ void CXWave::Reset()
 bool CXWave::Close()
 {
     uint32_t result = 5; // invalid handle: nothing is open
+    pDecoder.reset();    // it reads through the file
     if (hmmio) {
         result = hmmio->Close();
         hmmio.reset();
@@ -92,8 +95,9 @@ bool CXWave::ParseFile()
             ShowMessage("Файл не открывается.");
         return false;
     }
-    if (DescendWave() && ReadFormat() && DescendData()) {
-        const int64_t frames = static_cast<int64_t>(ckData.cksize) / WaveFormat.nBlockAlign;
+    if (DescendWave() && ReadFormat() && DescendData() && OpenBlockDecoder()) {
+        const int64_t frames =
+            pDecoder ? pDecoder->Frames() : static_cast<int64_t>(ckData.cksize) / WaveFormat.nBlockAlign;
         // Positions are 32-bit frame indices; frames beyond the largest one cannot be addressed.
         nSampleCount = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
         return true;
@@ -168,8 +172,44 @@ bool CXWave::SelectSampleKind(const uint8_t* subFormat)
 {
     Layout = ClassifySampleFormat(WaveFormat.wFormatTag, WaveFormat.nChannels, WaveFormat.nBlockAlign,
                                   WaveFormat.wBitsPerSample, subFormat);
+    bBlockCompressed = Layout.eKind == SampleKind::None && IsBlockCompressedTag(WaveFormat.wFormatTag) &&
+                       WaveFormat.nChannels > 0;
+    // The window of a block-compressed file holds decoded 16-bit frames.
+    if (bBlockCompressed)
+        Layout = FrameLayout{SampleKind::Int16, WaveFormat.nChannels, 2};
     return Layout.eKind != SampleKind::None;
 }
+
+bool CXWave::OpenBlockDecoder()
+{
+    pDecoder.reset();
+    if (!bBlockCompressed)
+        return true;
+    std::vector<uint8_t> fmt(std::min<uint32_t>(ckFormat.cksize, 4096));
+    const int64_t fmtAt = ckFormat.dwDataOffset;
+    bool ok = hmmio->Seek(fmtAt) == fmtAt &&
+              hmmio->Read(fmt.data(), static_cast<int64_t>(fmt.size())) == static_cast<int64_t>(fmt.size());
+    // The "fact" chunk (frames of sound) lies after the format; the search ends at the RIFF end.
+    std::vector<uint8_t> fact;
+    ChunkInfo ckFact{};
+    ckFact.ckid = MakeFourCC('f', 'a', 'c', 't');
+    const int64_t afterFmt = int64_t{ckFormat.dwDataOffset} + ckFormat.cksize;
+    if (ok && hmmio->Seek(afterFmt) == afterFmt && hmmio->DescendChunk(ckFact, ckRiff) == 0 && ckFact.cksize >= 4) {
+        fact.resize(4);
+        if (hmmio->Read(fact.data(), 4) != 4)
+            fact.clear();
+    }
+    if (ok)
+        pDecoder = BlockDecoder::Open(fmt, fact, *hmmio, ckData.dwDataOffset, ckData.cksize);
+    if (!pDecoder) {
+        if (bShowMessages)
+            ShowMessage("Формат звукового файла не поддерживается.");
+        return false;
+    }
+    return true;
+}
+
+int64_t CXWave::WindowFrameBytes() const { return pDecoder ? pDecoder->FrameBytes() : WaveFormat.nBlockAlign; }
 
 bool CXWave::DescendData()
 {
@@ -184,12 +224,12 @@ bool CXWave::DescendData()
 
 void CXWave::FitWindowToFormat()
 {
-    if (nWindowLength == 0 || nWindowBytes == int64_t{nWindowLength} * WaveFormat.nBlockAlign)
+    if (nWindowLength == 0 || nWindowBytes == int64_t{nWindowLength} * WindowFrameBytes())
         return;
     delete[] pWindow;
     pWindow = nullptr;
     nWindowBytes = 0;
-    const int64_t bytes = int64_t{nWindowLength} * WaveFormat.nBlockAlign;
+    const int64_t bytes = int64_t{nWindowLength} * WindowFrameBytes();
     if (bytes <= kMaxWindowBytes)
         pWindow = new (std::nothrow) uint8_t[bytes]();
     if (!pWindow) {
@@ -209,7 +249,7 @@ bool CXWave::SetWindowLength(int32_t n)
     pWindow = nullptr;
     nWindowBytes = 0;
     nWindowLength = 0;
-    const int64_t bytes = int64_t{n} * WaveFormat.nBlockAlign;
+    const int64_t bytes = int64_t{n} * WindowFrameBytes();
     if (bytes > kMaxWindowBytes)
         return false;
     pWindow = new (std::nothrow) uint8_t[bytes];

@@ -30,7 +30,8 @@ static_assert(sizeof(WaveFormatEx) == 18);
 // Largest analysis window, in bytes.
 inline constexpr int32_t kMaxWindowBytes = 0x20000;
 
-class RiffReader; // the open file (defined by the chunk layer)
+class RiffReader;   // the open file (defined by the chunk layer)
+class BlockDecoder; // decoder of block-compressed data (sound/block_decoder.h)
 
 class CXWave {
 public:
@@ -104,8 +105,16 @@ protected:
 
 private:
     // Decides from WaveFormat (and the extensible sub-format) how samples are decoded; false for
-    // an encoding the tool cannot decode.
+    // an encoding the tool cannot decode. A block-compressed encoding is accepted here and decoded
+    // by OpenBlockDecoder.
     bool SelectSampleKind(const uint8_t* subFormat);
+    // For a block-compressed file, after the data chunk is found: reads the format and "fact"
+    // chunks and opens the decoder over the data; shows the unsupported-format text and returns
+    // false when it cannot decode them. True at once for every other file.
+    bool OpenBlockDecoder();
+    // Bytes of one frame in the window buffer: nBlockAlign as stored, or the decoded 16-bit
+    // frame of a block-compressed file.
+    int64_t WindowFrameBytes() const;
     // After a successful Open: re-sizes a kept window whose byte size no longer matches the new
     // frame size (or drops it when it would exceed kMaxWindowBytes).
     void FitWindowToFormat();
@@ -115,7 +124,9 @@ private:
 
     int64_t nWindowBytes = 0;   // bytes held by pWindow (0 when null)
     bool bWindowFilled = false; // the window holds the frames of the open file at nWindowCentre
-    FrameLayout Layout;         // how the open file's frames decode
+    FrameLayout Layout;         // how the frames in the window buffer decode
+    bool bBlockCompressed = false;
+    std::unique_ptr<BlockDecoder> pDecoder; // block-compressed files only; reads through hmmio
 
     std::unique_ptr<uint8_t[]> pScratch; // frames read for DecodeWindowValues beyond the window
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/block_decoder.h"
 #include "sound/xwave.h"
 
 namespace {
@@ -32,10 +33,16 @@ int32_t CXWave::PositWindow(int32_t centre)
         state = 1;
 
     bWindowFilled = false;
-    const int64_t b = WaveFormat.nBlockAlign;
+    const int64_t b = WindowFrameBytes();
     const int64_t W = nWindowBytes;
     if (!pWindow || W == 0)
         return state;
+    if (pDecoder && bOpen && W == int64_t{nWindowLength} * b) {
+        // A block-compressed file: the window holds its decoded frames.
+        ReadFramesZeroed(start, nWindowLength, pWindow);
+        bWindowFilled = true;
+        return state;
+    }
     if (!bOpen || !hmmio || W != int64_t{nWindowLength} * b) {
         std::memset(pWindow, 0, static_cast<size_t>(W));
         return state;
@@ -99,6 +106,8 @@ int32_t CXWave::PositWindow(int32_t centre)
 
 void CXWave::ReadFramesZeroed(int64_t first, int64_t count, uint8_t* dest)
 {
+    if (pDecoder)
+        return pDecoder->ReadFrames(first, count, dest);
     const int64_t b = WaveFormat.nBlockAlign;
     std::memset(dest, 0, static_cast<size_t>(count * b));
     const int64_t lo = std::max<int64_t>(first, 0);
@@ -122,7 +131,7 @@ void CXWave::DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest)
         dest[n] = FFTComplex{0.0f, 0.0f};
     if (!bOpen || Layout.eKind == SampleKind::None)
         return;
-    const int64_t b = WaveFormat.nBlockAlign;
+    const int64_t b = WindowFrameBytes();
     const int64_t windowStart = int64_t{nWindowCentre} - nWindowLength / 2;
     // Frames outside the data are silence (value 0), also where a zero byte would decode to
     // something else (unsigned 8-bit, G.711); only frames inside it are decoded.
@@ -146,7 +155,7 @@ void CXWave::DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest)
     // bounded by the data the file holds, however large nBlockAlign claims a frame to be.
     if (!pScratch)
         pScratch.reset(new uint8_t[kScratchBytes]);
-    const int64_t framesPerBlock = kScratchBytes / b; // at least 2: b <= 65535
+    const int64_t framesPerBlock = kScratchBytes / b; // at least 1: b <= 131070
     for (int64_t frame = firstFrame; frame < endFrame; frame += framesPerBlock) {
         const int64_t frames = std::min(framesPerBlock, endFrame - frame);
         ReadFramesZeroed(frame, frames, pScratch.get());
