@@ -6,6 +6,8 @@
 
 #include <sndfile.h>
 
+#include "sound/stderr_silencer.h"
+
 namespace {
 
 void Set(std::string& err, const std::string& what)
@@ -369,6 +371,7 @@ bool Model::DecodeWhole(std::string& err)
     const uint32_t riffSize = static_cast<uint32_t>(file.size() - 8);
     std::memcpy(file.data() + 4, &riffSize, 4);
 
+    StderrSilencer silencer; // libmpg123 reports damaged MP3 frames on standard error
     MemoryFile mem{file};
     SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
     SF_INFO info{};

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "sound/riff.h"
+#include "sound/stderr_silencer.h"
 
 namespace {
 
@@ -118,14 +120,13 @@ std::unique_ptr<BlockDecoder> BlockDecoder::Open(const std::vector<uint8_t>& fmt
 
     std::unique_ptr<BlockDecoder> decoder(new BlockDecoder(file, dataOffset, dataBytes));
     decoder->header = std::move(header);
+    decoder->nTag = tag;
     SF_INFO info{};
     if (!decoder->Restart(info))
         return nullptr;
     if (info.channels != channels || static_cast<uint32_t>(info.samplerate) != rate ||
         (info.format & SF_FORMAT_SUBMASK) != ExpectedSubtype(tag) || info.frames < 0)
         return nullptr;
-    // The analysis reads frames of the data chunk the reader found; the decoder must not add any.
-    decoder->nTag = tag;
     decoder->nChannels = channels;
     decoder->nBlockAlign = blockAlign;
     decoder->nSamplesPerBlock = samplesPerBlock;
@@ -143,23 +144,31 @@ bool BlockDecoder::Restart(SF_INFO& info)
     nDecoderFrame = 0;
     SF_VIRTUAL_IO io{VioLength, VioSeek, VioRead, VioWrite, VioTell};
     info = SF_INFO{};
+    std::optional<StderrSilencer> silencer; // libmpg123 reports every damaged frame on standard error
+    if (nTag == kWaveTagMpegLayer3)
+        silencer.emplace();
     file = sf_open_virtual(&io, SFM_READ, &info, this);
     return file != nullptr;
 }
 
 bool BlockDecoder::SeekFrame(int64_t frame)
 {
-    if (file && sf_seek(file, frame, SEEK_SET) == frame) {
+    // MPEG data is decoded from its start, never by seeking: a seek into a damaged stream lands
+    // wherever the decoder's frame index says, so a frame's values would depend on the route
+    // taken to it. libsndfile cannot seek in GSM 6.10 data in WAV at all. Both are decoded forward
+    // (from the start again when the frame lies behind), skipping up to the frame.
+    if (file && nTag != kWaveTagMpegLayer3 && sf_seek(file, frame, SEEK_SET) == frame) {
         nDecoderFrame = frame;
         return true;
     }
-    // libsndfile cannot seek in GSM 6.10 data in WAV: decode from the start (again, when the frame
-    // lies behind) and skip up to the frame.
     SF_INFO info{};
     if (!file || nDecoderFrame > frame) {
         if (!Restart(info))
             return false;
     }
+    std::optional<StderrSilencer> silencer; // libmpg123 reports every damaged frame on standard error
+    if (nTag == kWaveTagMpegLayer3)
+        silencer.emplace();
     buffer.resize(static_cast<size_t>(kReadFrames * nChannels));
     while (nDecoderFrame < frame) {
         const int64_t got = sf_readf_short(file, buffer.data(), std::min(kReadFrames, frame - nDecoderFrame));
@@ -244,6 +253,9 @@ void BlockDecoder::DecodeRun(int64_t from, int64_t to, uint8_t* out)
 {
     if (!SeekFrame(from))
         return;
+    std::optional<StderrSilencer> silencer; // libmpg123 reports every damaged frame on standard error
+    if (nTag == kWaveTagMpegLayer3)
+        silencer.emplace();
     buffer.resize(static_cast<size_t>(kReadFrames * nChannels));
     for (int64_t frame = from; frame < to;) {
         const int64_t want = std::min(kReadFrames, to - frame);

@@ -8,7 +8,10 @@
 //
 // Damage: a block that is cut short by the end of the file, or whose header holds a value no
 // encoder writes (an IMA step index above 88, an MS ADPCM predictor beyond the seven standard
-// ones), decodes as zeros, and so does every frame the decoder cannot deliver. Not thread-safe.
+// ones), decodes as zeros, and so does every frame the decoder cannot deliver. GSM 6.10 and MPEG
+// data are decoded forward from their start (libsndfile cannot seek in the one, and a seek into a
+// damaged stream of the other lands where the decoder's history says), so reading far behind the
+// last read of such a file decodes it again from the start. Not thread-safe.
 #pragma once
 
 #include <cstdint>

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <unistd.h>
+
+#include "sound/stderr_silencer.h"
 
 PlaybackResources& PlaybackCounters()
 {
@@ -55,43 +58,6 @@ void QuietAudioLibraries()
     });
 }
 
-// Sends file descriptor 2 to /dev/null for the lifetime of the object. PortAudio's initialisation
-// opens every PCM the ALSA configuration names, and some plugins (JACK's among them) print warnings
-// straight to standard error rather than through ALSA's handler. The window is kept to that one
-// call; if any step of the redirection fails, nothing is redirected.
-class StderrSilencer {
-public:
-    StderrSilencer()
-    {
-        std::fflush(stderr);
-        saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
-        if (saved < 0)
-            return;
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0 || dup2(null, 2) < 0) {
-            if (null >= 0)
-                close(null);
-            close(saved);
-            saved = -1;
-            return;
-        }
-        close(null);
-    }
-    ~StderrSilencer()
-    {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-    }
-    StderrSilencer(const StderrSilencer&) = delete;
-    StderrSilencer& operator=(const StderrSilencer&) = delete;
-
-private:
-    int saved = -1;
-};
-
 } // namespace
 
 // ---- SoundFile ---------------------------------------------------------------------------------
@@ -114,7 +80,10 @@ PlaybackError SoundFile::Open(const std::string& path)
     if (fd < 0)
         return SystemErrorCode(errno);
     info = SF_INFO{};
-    file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    {
+        StderrSilencer silencer; // libmpg123 reports damaged MP3 frames on standard error
+        file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    }
     if (!file)
         return SoundFileErrorCode(sf_error(nullptr));
     ++PlaybackCounters().nSoundFiles;
@@ -148,6 +117,9 @@ bool SoundFile::PlaysAsInt16() const
 
 PlaybackError SoundFile::Seek(int64_t frame)
 {
+    std::optional<StderrSilencer> silencer;
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
+        silencer.emplace();
     if (sf_seek(file, frame, SEEK_SET) >= 0) {
         nPosition = frame;
         return kPlaybackOk;
@@ -177,6 +149,9 @@ PlaybackError SoundFile::Seek(int64_t frame)
 
 int64_t SoundFile::Read(int16_t* dest, int64_t count)
 {
+    std::optional<StderrSilencer> silencer;
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
+        silencer.emplace();
     const int64_t got = sf_readf_short(file, dest, count);
     nPosition += std::max<int64_t>(got, 0);
     return got;
@@ -184,6 +159,9 @@ int64_t SoundFile::Read(int16_t* dest, int64_t count)
 
 int64_t SoundFile::Read(float* dest, int64_t count)
 {
+    std::optional<StderrSilencer> silencer;
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
+        silencer.emplace();
     const int64_t got = sf_readf_float(file, dest, count);
     nPosition += std::max<int64_t>(got, 0);
     return got;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sound/frame_values.h"
+#include "sound/support_playback.h"
 #include "sound/xwave.h"
 #include "support_encoded.h"
 #include "support_wav.h"
@@ -213,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(Blocks, CutBlock,
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.encoding); });
 
 // Bytes of an MP3 stream overwritten in its middle: whatever the decoder makes of it stays on the
-// 16-bit scale, and the frames before the damage are those of the intact file.
+// 16-bit scale, the frames before the damage are those of the intact file, the same frames read
+// through windows in another order give the same values, and the decoder's complaints never reach
+// the terminal.
 TEST(DamagedStream, Mp3StaysOnScaleAndKeepsItsStart)
 {
     TempDir dir;
@@ -224,8 +227,24 @@ TEST(DamagedStream, Mp3StaysOnScaleAndKeepsItsStart)
     const std::string path = dir.File("damaged.wav");
     WriteWholeFile(path, d.bytes);
     int32_t count = 0;
-    const std::vector<float> values = AllValues(path, kEncodedSourceFrames, count);
-    ASSERT_GT(count, 0);
+    std::vector<float> values;
+    std::vector<FFTComplex> late(512), early(512);
+    const std::string printed = CapturePlaybackStderr([&] {
+        values = AllValues(path, kEncodedSourceFrames, count);
+        CXWave wave;
+        ASSERT_TRUE(wave.Open(path));
+        ASSERT_TRUE(wave.SetWindowLength(512));
+        wave.PositWindow(3000 + 256);
+        wave.DecodeWindowValues(3000, 512, late.data());
+        wave.PositWindow(1000 + 256);
+        wave.DecodeWindowValues(1000, 512, early.data());
+    });
+    EXPECT_EQ(printed, "");
+    ASSERT_GT(count, 3512);
+    for (size_t n = 0; n < 512; ++n) {
+        ASSERT_EQ(late[n].re, values[3000 + n]) << n;
+        ASSERT_EQ(early[n].re, values[1000 + n]) << n;
+    }
     for (int64_t f = 0; f < count; ++f) {
         ASSERT_TRUE(values[static_cast<size_t>(f)] >= -32768.0f && values[static_cast<size_t>(f)] <= 32767.0f) << f;
         if (f < 500) {
