@@ -385,16 +385,20 @@ bool Model::DecodeWhole(std::string& err)
     codedFrames = info.frames;
     if (fact)
         codedFrames = std::min<int64_t>(codedFrames, LE32(fact));
-    // Every frame, in order, from the start (no seeking).
+    // Every frame, in order, from the start (no seeking), in reads of 4096 frames: what libsndfile
+    // makes of a damaged MPEG stream depends on the read sizes, and the reader reads so too.
     const int64_t wanted = std::min<int64_t>(codedFrames, int64_t{1} << 22);
-    std::vector<int16_t> samples(static_cast<size_t>(wanted * channels));
+    std::vector<int16_t> samples(static_cast<size_t>((wanted + 4096) * channels));
     int64_t got = 0;
     while (got < wanted) {
-        const sf_count_t n = sf_readf_short(sf, samples.data() + got * channels, wanted - got);
+        const sf_count_t n = sf_readf_short(sf, samples.data() + got * channels, 4096);
         if (n <= 0)
             break;
         got += n;
+        if (n < 4096)
+            break;
     }
+    got = std::min(got, wanted);
     sf_close(sf);
     decoded.resize(static_cast<size_t>(got * channels * 2));
     for (size_t i = 0; i < static_cast<size_t>(got * channels); ++i) {

@@ -141,7 +141,8 @@ bool BlockDecoder::Restart(SF_INFO& info)
     if (file)
         sf_close(file);
     nVirtualPos = 0;
-    nDecoderFrame = 0;
+    nChunk = -1;
+    nChunkFrames = 0;
     SF_VIRTUAL_IO io{VioLength, VioSeek, VioRead, VioWrite, VioTell};
     info = SF_INFO{};
     std::optional<StderrSilencer> silencer; // libmpg123 reports every damaged frame on standard error
@@ -151,32 +152,43 @@ bool BlockDecoder::Restart(SF_INFO& info)
     return file != nullptr;
 }
 
-bool BlockDecoder::SeekFrame(int64_t frame)
+bool BlockDecoder::LoadChunk(int64_t k)
 {
-    // MPEG data is decoded from its start, never by seeking: a seek into a damaged stream lands
-    // wherever the decoder's frame index says, so a frame's values would depend on the route
-    // taken to it. libsndfile cannot seek in GSM 6.10 data in WAV at all. Both are decoded forward
-    // (from the start again when the frame lies behind), skipping up to the frame.
-    if (file && nTag != kWaveTagMpegLayer3 && sf_seek(file, frame, SEEK_SET) == frame) {
-        nDecoderFrame = frame;
+    if (k == nChunk)
         return true;
-    }
     SF_INFO info{};
-    if (!file || nDecoderFrame > frame) {
+    if (!file || k < nChunk) {
         if (!Restart(info))
             return false;
     }
     std::optional<StderrSilencer> silencer; // libmpg123 reports every damaged frame on standard error
     if (nTag == kWaveTagMpegLayer3)
         silencer.emplace();
-    buffer.resize(static_cast<size_t>(kReadFrames * nChannels));
-    while (nDecoderFrame < frame) {
-        const int64_t got = sf_readf_short(file, buffer.data(), std::min(kReadFrames, frame - nDecoderFrame));
-        if (got <= 0)
-            return false;
-        nDecoderFrame += got;
+    chunk.resize(static_cast<size_t>(kReadFrames * nChannels));
+    while (nChunk < k) {
+        if (nChunk >= 0 && nChunkFrames < kReadFrames)
+            return false; // the stream ended before chunk k
+        const int64_t got = sf_readf_short(file, chunk.data(), kReadFrames);
+        ++nChunk;
+        nChunkFrames = std::max<int64_t>(got, 0);
     }
     return true;
+}
+
+void BlockDecoder::DecodeForward(int64_t from, int64_t to, uint8_t* out)
+{
+    for (int64_t frame = from; frame < to;) {
+        const int64_t k = frame / kReadFrames;
+        if (!LoadChunk(k))
+            return;
+        const int64_t chunkFirst = k * kReadFrames;
+        const int64_t end = std::min(to, chunkFirst + nChunkFrames);
+        for (int64_t i = (frame - chunkFirst) * nChannels; i < (end - chunkFirst) * nChannels; ++i, out += 2)
+            WriteLE16(out, static_cast<uint16_t>(chunk[static_cast<size_t>(i)]));
+        if (end < std::min(to, chunkFirst + kReadFrames))
+            return; // the decoder delivered no more
+        frame = end;
+    }
 }
 
 int64_t BlockDecoder::VirtualRead(void* dest, int64_t count)
@@ -251,18 +263,19 @@ bool BlockDecoder::BlockIntact(int64_t block)
 
 void BlockDecoder::DecodeRun(int64_t from, int64_t to, uint8_t* out)
 {
-    if (!SeekFrame(from))
+    // libsndfile cannot seek in GSM 6.10 data in WAV; and what it makes of a damaged MPEG stream
+    // depends on where it was seeked to and on the sizes of the reads. Both are decoded forward
+    // from their start in reads of kReadFrames, so every frame has one value.
+    if (nTag == kWaveTagGsm610 || nTag == kWaveTagMpegLayer3)
+        return DecodeForward(from, to, out);
+    if (!file || sf_seek(file, from, SEEK_SET) != from)
         return;
-    std::optional<StderrSilencer> silencer; // libmpg123 reports every damaged frame on standard error
-    if (nTag == kWaveTagMpegLayer3)
-        silencer.emplace();
     buffer.resize(static_cast<size_t>(kReadFrames * nChannels));
     for (int64_t frame = from; frame < to;) {
         const int64_t want = std::min(kReadFrames, to - frame);
         const int64_t got = sf_readf_short(file, buffer.data(), want);
         if (got <= 0)
             return;
-        nDecoderFrame += got;
         for (int64_t i = 0; i < got * nChannels; ++i)
             WriteLE16(out + 2 * i, static_cast<uint16_t>(buffer[static_cast<size_t>(i)]));
         out += got * FrameBytes();

@@ -9,9 +9,9 @@
 // Damage: a block that is cut short by the end of the file, or whose header holds a value no
 // encoder writes (an IMA step index above 88, an MS ADPCM predictor beyond the seven standard
 // ones), decodes as zeros, and so does every frame the decoder cannot deliver. GSM 6.10 and MPEG
-// data are decoded forward from their start (libsndfile cannot seek in the one, and a seek into a
-// damaged stream of the other lands where the decoder's history says), so reading far behind the
-// last read of such a file decodes it again from the start. Not thread-safe.
+// data are decoded forward from their start in reads of a fixed size (libsndfile cannot seek in
+// the one, and what it makes of a damaged stream of the other depends on seeks and read sizes), so
+// reading behind the last read of such a file decodes it again from the start. Not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -71,8 +71,11 @@ private:
     bool BlockIntact(int64_t block);
     // (Re)opens libsndfile over the composed file from its start; fills info.
     bool Restart(SF_INFO& info);
-    // Positions the decoder at frame; seeks where libsndfile can, else decodes up to it.
-    bool SeekFrame(int64_t frame);
+    // Forward decoding (GSM 6.10, MPEG): makes chunk k (frames [k, k + 1) * kReadFrames) the one
+    // held, decoding on from the last one or again from the start; false when the stream ends
+    // before it.
+    bool LoadChunk(int64_t k);
+    void DecodeForward(int64_t from, int64_t to, uint8_t* out);
     // Decodes frames [from, to) into out (FrameBytes() each); what the decoder does not deliver is
     // left as it is.
     void DecodeRun(int64_t from, int64_t to, uint8_t* out);
@@ -83,7 +86,9 @@ private:
     std::vector<uint8_t> header; // the composed file's bytes before the data
     int64_t nVirtualPos = 0;
     SNDFILE* file = nullptr; // null only when a restart failed
-    int64_t nDecoderFrame = 0; // the frame the next read delivers
+    std::vector<int16_t> chunk; // forward decoding: the frames of chunk nChunk
+    int64_t nChunk = -1;
+    int64_t nChunkFrames = 0;
     uint16_t nTag = 0;
     int32_t nChannels = 0;
     int64_t nFrames = 0;
