@@ -5,6 +5,8 @@ inputs the fuzzer failed on once; they are kept as they are.
 
     python3 fuzz/make_corpus.py [folder]      (default: fuzz/corpus beside this script)
 
+Encoded seeds (mu-law, A-law, ADPCM, GSM 6.10, MP3) are written by sox, which must be installed.
+
 The harness takes its operation choices from the last bytes of a file (nOps, then per operation
 its kind and arguments), so some seeds carry a short tail after the RIFF chunk that selects a
 particular sequence: the analysis at the end of the data, a window length the format cannot hold,
@@ -13,7 +15,9 @@ decoding across the data's edges.
 import math
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -246,6 +250,77 @@ add("silent_ok_reopen.wav", wave("i16", 1, frames=40) + riff(chunk("fmt ", b""))
 for a, b in (("i16", "i24"), ("u8", "f64"), ("f32", "i16")):
     add(f"pair_{a}_{b}.wav", wave(a, 1, frames=100) + wave(b, 2, frames=90) + TAILS["reopen"])
 add("pair_ok_refused.wav", wave("i16", 2, frames=60) + riff(fmt16) + TAILS["reopen"])
+
+# Encoded files as sox writes them (mu-law, A-law, IMA ADPCM, MS ADPCM, GSM 6.10; MP3 from sox in a
+# WAVE file of our own), intact and with damaged blocks: the decoding paths of the reader.
+def sox_encode(src, args, suffix=".wav"):
+    with tempfile.TemporaryDirectory() as d:
+        a, b = os.path.join(d, "a.wav"), os.path.join(d, "b" + suffix)
+        with open(a, "wb") as f:
+            f.write(src)
+        subprocess.run(["sox", a] + args + [b], check=True, stderr=subprocess.DEVNULL)
+        with open(b, "rb") as f:
+            return f.read()
+
+
+def data_of(wav):
+    at = 12
+    while at + 8 <= len(wav):
+        n = struct.unpack_from("<I", wav, at + 4)[0]
+        if wav[at:at + 4] == b"data":
+            return at + 8, n
+        at += 8 + n + (n & 1)
+    raise ValueError("no data chunk")
+
+
+def mp3_in_wave(stream, channels, frames):
+    f = fmt(0x55, channels, 8000, 1, 0, 12) + struct.pack("<HIHHH", 1, 2, 0x68, 1, 1393)
+    return riff(chunk("fmt ", f) + chunk("fact", struct.pack("<I", frames)) + chunk("data", stream))
+
+
+src = {ch: wave("i16", ch, frames=1200) for ch in (1, 2)}
+encoded = {}
+for name, enc in (("mulaw", "u-law"), ("alaw", "a-law"), ("ima", "ima-adpcm"), ("ms", "ms-adpcm")):
+    for ch in (1, 2):
+        encoded[f"{name}_{ch}ch"] = sox_encode(src[ch], ["-e", enc])
+encoded["gsm_1ch"] = sox_encode(src[1], ["-e", "gsm-full-rate"])
+encoded["mp3_1ch"] = mp3_in_wave(sox_encode(src[1], ["-C", "64"], ".mp3"), 1, 1200)
+for name, data in encoded.items():
+    add(f"enc_{name}.wav", data + TAILS["edges"])
+    add(f"enc_{name}_end.wav", data + TAILS["end"])
+for name, tag in (("mulaw", 7), ("alaw", 6)):
+    at, n = data_of(encoded[f"{name}_2ch"])
+    add(f"enc_ext_{name}_2ch.wav", riff(chunk("fmt ", ext_fmt(2, 8000, 2, 8, tag)) +
+                                        chunk("data", encoded[f"{name}_2ch"][at:at + n])) + TAILS["edges"])
+
+
+def damaged(data, offsets):
+    d = bytearray(data)
+    at, _ = data_of(data)
+    for off, value in offsets:
+        d[at + off] = value
+    return bytes(d)
+
+
+def cut(data, keep):
+    """The data chunk cut to keep bytes, with the sizes saying so."""
+    at, _ = data_of(data)
+    d = bytearray(data[:at + keep])
+    struct.pack_into("<I", d, at - 4, keep)
+    struct.pack_into("<I", d, 4, len(d) - 8)
+    return bytes(d)
+
+
+add("enc_ima_bad_step.wav", damaged(encoded["ima_2ch"], [(512 + 2, 200), (1024 + 6, 89)]) + TAILS["edges"])
+add("enc_ms_bad_predictor.wav", damaged(encoded["ms_2ch"], [(512, 7), (1024 + 1, 255)]) + TAILS["edges"])
+add("enc_ima_cut.wav", cut(encoded["ima_1ch"], 256 + 100) + TAILS["end"])
+add("enc_ms_cut.wav", cut(encoded["ms_2ch"], 512 + 3) + TAILS["end"])
+add("enc_gsm_cut.wav", cut(encoded["gsm_1ch"], 65 * 3 + 20) + TAILS["end"])
+add("enc_mp3_garbage.wav", damaged(encoded["mp3_1ch"], [(i, (i * 151) & 0xFF) for i in range(100, 300)]) + TAILS["end"])
+add("enc_gsm_stereo.wav", riff(chunk("fmt ", fmt(0x31, 2, 8000, 65, 0, 2) + struct.pack("<H", 320))
+                              + chunk("data", bytes(range(65)) * 4)))
+add("enc_ima_block_tiny.wav", riff(chunk("fmt ", fmt(0x11, 1, 8000, 4, 4, 2) + struct.pack("<H", 1))
+                                  + chunk("data", bytes(64))))
 
 # Inputs the fuzzer once failed on are kept beside the generated files as found_*; everything
 # else in the folder is generated here.

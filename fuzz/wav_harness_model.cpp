@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <sndfile.h>
+
+#include "sound/stderr_silencer.h"
+
 namespace {
 
 void Set(std::string& err, const std::string& what)
@@ -23,11 +27,11 @@ bool Labelled(const std::vector<uint8_t>& b, const ChunkInfo& ck, const char* id
            LE32(b.data() + ck.dwDataOffset - 4) == ck.cksize;
 }
 
-float Scaled(double v)
+double Scaled(double v)
 {
     if (std::isnan(v))
-        return 0.0f;
-    return static_cast<float>(std::clamp(v, -1024.0, 1024.0) * 32768.0);
+        return 0.0;
+    return std::clamp(v, -1024.0, 1024.0) * 32768.0;
 }
 
 // The last 14 bytes of the sub-format GUID of the PCM and float extensible formats.
@@ -68,13 +72,24 @@ void Model::CheckOpened(std::string& err)
         return Set(err, "the format record differs from the file's bytes");
     if (f.nBlockAlign == 0)
         return Set(err, "accepted with nBlockAlign 0");
+    // The synthesised file carries the rate and twice the rate in 32-bit fields.
+    if (f.nSamplesPerSec == 0 || f.nSamplesPerSec > 0x7FFFFFFFu)
+        return Set(err, "accepted a sample rate that a synthesised file cannot carry");
+    decoded.clear();
+    if (f.wFormatTag == 0x02 || f.wFormatTag == 0x11 || f.wFormatTag == 0x31 || f.wFormatTag == 0x55) {
+        kind = Kind::Coded;
+        channels = f.nChannels;
+        sampleBytes = 2;
+        if (!DecodeWhole(err))
+            return;
+        if (wave->GetSampleCount() != std::min<int64_t>(codedFrames, INT32_MAX))
+            return Set(err, "the frame count of a block-compressed file is not the decoder's");
+        return;
+    }
     const uint64_t dataBytes = std::min<uint64_t>(data.cksize, size - data.dwDataOffset);
     const int64_t frames = std::min<int64_t>(static_cast<int64_t>(dataBytes / f.nBlockAlign), INT32_MAX);
     if (wave->GetSampleCount() != frames)
         return Set(err, "the frame count is not the data size (up to the end of the file) over nBlockAlign");
-    // The synthesised file carries the rate and twice the rate in 32-bit fields.
-    if (f.nSamplesPerSec == 0 || f.nSamplesPerSec > 0x7FFFFFFFu)
-        return Set(err, "accepted a sample rate that a synthesised file cannot carry");
 
     uint16_t tag = f.wFormatTag;
     if (tag == 0xFFFE) {
@@ -87,27 +102,22 @@ void Model::CheckOpened(std::string& err)
         kind = bits == 8 ? Kind::U8 : bits == 16 ? Kind::I16 : bits == 24 ? Kind::I24 : bits == 32 ? Kind::I32 : Kind::None;
     else if (tag == 3)
         kind = bits == 32 ? Kind::F32 : bits == 64 ? Kind::F64 : Kind::None;
+    else if (tag == 6 || tag == 7)
+        kind = bits != 8 ? Kind::None : tag == 6 ? Kind::ALaw : Kind::MuLaw;
     channels = f.nChannels;
     sampleBytes = bits / 8;
     if (kind == Kind::None || channels == 0 || int64_t{channels} * sampleBytes > f.nBlockAlign)
         return Set(err, "accepted a format the tool cannot decode");
 }
 
-float Model::Value(int64_t pos, int64_t n) const
+double Model::Sample(const uint8_t* frame, int c) const
 {
-    const int64_t frame = pos + n / channels;
-    if (frame < 0 || frame >= wave->GetSampleCount())
-        return 0.0f;
-    const uint8_t* p = bytes->data() + wave->GetDataChunk().dwDataOffset +
-                       frame * wave->GetFormat().nBlockAlign + (n % channels) * sampleBytes;
+    const uint8_t* p = frame + c * sampleBytes;
     switch (kind) {
-    case Kind::U8: return static_cast<float>((p[0] - 128) * 256);
+    case Kind::U8: return (p[0] - 128) * 256;
     case Kind::I16: return static_cast<int16_t>(LE16(p));
-    case Kind::I24: {
-        const int32_t v = static_cast<int32_t>((uint32_t{LE16(p)} | (uint32_t{p[2]} << 16)) << 8) >> 8;
-        return static_cast<float>(v) / 256.0f;
-    }
-    case Kind::I32: return static_cast<float>(static_cast<int32_t>(LE32(p)) / 65536.0);
+    case Kind::I24: return (static_cast<int32_t>((uint32_t{LE16(p)} | (uint32_t{p[2]} << 16)) << 8) >> 8) / 256.0;
+    case Kind::I32: return static_cast<int32_t>(LE32(p)) / 65536.0;
     case Kind::F32: {
         float v;
         const uint32_t u = LE32(p);
@@ -120,9 +130,36 @@ float Model::Value(int64_t pos, int64_t n) const
         std::memcpy(&v, &u, 8);
         return Scaled(v);
     }
+    case Kind::MuLaw: {
+        // G.711: the complement holds sign, segment (3 bits), step (4 bits); the step's value is
+        // read off the segment's interval of the 14-bit range.
+        const int u = ~p[0] & 0xFF, seg = (u >> 4) & 7, step = u & 15;
+        const int magnitude = ((2 * step + 33) << (seg + 2)) - 132;
+        return (u & 0x80) ? -magnitude : magnitude;
+    }
+    case Kind::ALaw: {
+        const int a = p[0] ^ 0x55, seg = (a >> 4) & 7, step = a & 15;
+        const int magnitude = seg == 0 ? 16 * step + 8 : (16 * step + 264) << (seg - 1);
+        return (a & 0x80) ? magnitude : -magnitude;
+    }
+    case Kind::Coded: return static_cast<int16_t>(LE16(p));
     case Kind::None: break;
     }
-    return 0.0f;
+    return 0.0;
+}
+
+float Model::Value(int64_t pos, int64_t n) const
+{
+    const int64_t frame = pos + n;
+    if (frame < 0 || frame >= wave->GetSampleCount())
+        return 0.0f;
+    const uint8_t* p = kind == Kind::Coded ? CodedFrame(frame)
+                                           : bytes->data() + wave->GetDataChunk().dwDataOffset +
+                                                 frame * wave->GetFormat().nBlockAlign;
+    double sum = 0.0;
+    for (int c = 0; c < channels; ++c)
+        sum += Sample(p, c);
+    return static_cast<float>(sum / channels);
 }
 
 void Model::CheckWindow(std::string& err) const
@@ -131,7 +168,7 @@ void Model::CheckWindow(std::string& err) const
     const uint8_t* w = wave->GetWindowData();
     if (!w || len <= 0 || !wave->IsOpen())
         return;
-    const int64_t b = wave->GetFormat().nBlockAlign;
+    const int64_t b = FrameBytes();
     if (len * b > kMaxWindowBytes)
         return Set(err, "the window exceeds the largest window");
     const int64_t start = int64_t{wave->GetWindowCentre()} - len / 2;
@@ -144,6 +181,9 @@ void Model::CheckWindow(std::string& err) const
             for (int64_t k = 0; k < b; ++k)
                 if (got[k] != 0)
                     return Set(err, "a window byte outside the data is not zero");
+        } else if (kind == Kind::Coded) {
+            if (!std::equal(got, got + b, CodedFrame(frame)))
+                return Set(err, "a window frame differs from the decoded frame");
         } else if (!std::equal(got, got + b, data + frame * b)) { // not memcmp: the fuzzer traces those
             return Set(err, "a window frame differs from the file's frame");
         }
@@ -153,7 +193,7 @@ void Model::CheckWindow(std::string& err) const
 void Model::CheckWindowAfterAnalysis(int N, std::string& err) const
 {
     if (N >= 2 && N % 2 == 0) {
-        const bool fits = int64_t{N} * wave->GetFormat().nBlockAlign <= kMaxWindowBytes;
+        const bool fits = int64_t{N} * FrameBytes() <= kMaxWindowBytes;
         if (fits != (wave->GetWindowData() != nullptr) || wave->GetWindowLength() != (fits ? N : 0))
             return Set(err, "the analysis left a window of the wrong length");
     }
@@ -214,7 +254,7 @@ void Model::CheckSetWindowLength(int32_t n, int32_t oldLength, bool result, std:
             Set(err, "the current window length was refused");
         return;
     }
-    const bool fits = int64_t{n} * wave->GetFormat().nBlockAlign <= kMaxWindowBytes;
+    const bool fits = int64_t{n} * FrameBytes() <= kMaxWindowBytes;
     if (result != fits || (wave->GetWindowData() != nullptr) != fits || wave->GetWindowLength() != (fits ? n : 0))
         return Set(err, "the window length result or the window left is wrong");
     CheckWindow(err);
@@ -242,4 +282,155 @@ void Model::CheckDecode(int32_t pos, int32_t count, std::string& err) const
         if (got[n].re != want || got[n].im != 0.0f)
             return Set(err, "a decoded value differs from the file's value");
     }
+}
+
+int64_t Model::FrameBytes() const
+{
+    return kind == Kind::Coded ? 2 * int64_t{channels} : wave->GetFormat().nBlockAlign;
+}
+
+const uint8_t* Model::CodedFrame(int64_t frame) const
+{
+    static const std::vector<uint8_t> silence(2 * 65535, 0);
+    const int64_t b = 2 * int64_t{channels};
+    if (frame >= codedFrames || (frame + 1) * b > static_cast<int64_t>(decoded.size()))
+        return silence.data();
+    if (samplesPerBlock > 0 && !intact[static_cast<size_t>(frame / samplesPerBlock)])
+        return silence.data();
+    return decoded.data() + frame * b;
+}
+
+namespace {
+
+// libsndfile reading a file held in memory.
+struct MemoryFile {
+    const std::vector<uint8_t>& bytes;
+    sf_count_t pos = 0;
+};
+sf_count_t MemLength(void* u) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size()); }
+sf_count_t MemSeek(sf_count_t offset, int whence, void* u)
+{
+    auto* m = static_cast<MemoryFile*>(u);
+    const sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? MemLength(u) : 0;
+    if (base + offset < 0)
+        return -1;
+    return m->pos = base + offset;
+}
+sf_count_t MemRead(void* dest, sf_count_t count, void* u)
+{
+    auto* m = static_cast<MemoryFile*>(u);
+    const sf_count_t size = MemLength(u);
+    const sf_count_t n = m->pos >= size ? 0 : std::min(count, size - m->pos);
+    if (n > 0)
+        std::memcpy(dest, m->bytes.data() + m->pos, static_cast<size_t>(n));
+    m->pos += n;
+    return n;
+}
+sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t MemTell(void* u) { return static_cast<MemoryFile*>(u)->pos; }
+
+void Put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+} // namespace
+
+bool Model::DecodeWhole(std::string& err)
+{
+    const std::vector<uint8_t>& b = *bytes;
+    const ChunkInfo& riff = wave->Riff();
+    const ChunkInfo& fmt = wave->Format();
+    const ChunkInfo& data = wave->GetDataChunk();
+    const WaveFormatEx& f = wave->GetFormat();
+    const uint64_t riffEnd = std::min<uint64_t>(uint64_t{riff.dwDataOffset} + riff.cksize, b.size());
+    if (fmt.cksize > 1024 || channels == 0) {
+        Set(err, "accepted a block-compressed record the decoder refuses");
+        return false;
+    }
+    // The fact chunk: the first chunk of that id after the format that lies inside the RIFF chunk;
+    // the search stops at a chunk that runs past it.
+    const uint8_t* fact = nullptr;
+    for (uint64_t at = (uint64_t{fmt.dwDataOffset} + fmt.cksize + 1) & ~uint64_t{1}; at + 8 <= riffEnd;) {
+        const uint64_t n = LE32(b.data() + at + 4);
+        if (at + 8 + n > riffEnd)
+            break;
+        if (std::memcmp(b.data() + at, "fact", 4) == 0) {
+            if (n >= 4)
+                fact = b.data() + at + 8;
+            break;
+        }
+        at += 8 + n + (n & 1);
+    }
+    // The file the decoder is shown: format, fact, and the data chunk as found.
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    Put32(file, fmt.cksize);
+    file.insert(file.end(), b.begin() + fmt.dwDataOffset, b.begin() + fmt.dwDataOffset + fmt.cksize);
+    if (fmt.cksize % 2)
+        file.push_back(0);
+    if (fact) {
+        file.insert(file.end(), {'f', 'a', 'c', 't', 4, 0, 0, 0});
+        file.insert(file.end(), fact, fact + 4);
+    }
+    // A data chunk cut short by the end of the file holds the bytes that are there.
+    const uint64_t present = data.dwDataOffset >= b.size() ? 0 : std::min<uint64_t>(data.cksize, b.size() - data.dwDataOffset);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    Put32(file, static_cast<uint32_t>(present));
+    file.insert(file.end(), b.begin() + data.dwDataOffset, b.begin() + data.dwDataOffset + static_cast<ptrdiff_t>(present));
+    const uint32_t riffSize = static_cast<uint32_t>(file.size() - 8);
+    std::memcpy(file.data() + 4, &riffSize, 4);
+
+    StderrSilencer silencer; // libmpg123 reports damaged MP3 frames on standard error
+    MemoryFile mem{file};
+    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+    SF_INFO info{};
+    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &mem);
+    if (!sf || info.channels != channels || static_cast<uint32_t>(info.samplerate) != f.nSamplesPerSec) {
+        if (sf)
+            sf_close(sf);
+        Set(err, "accepted a block-compressed file the decoder cannot read");
+        return false;
+    }
+    codedFrames = info.frames;
+    if (fact)
+        codedFrames = std::min<int64_t>(codedFrames, LE32(fact));
+    // Every frame, in order, from the start (no seeking), in reads of 4096 frames: what libsndfile
+    // makes of a damaged MPEG stream depends on the read sizes, and the reader reads so too.
+    const int64_t wanted = std::min<int64_t>(codedFrames, int64_t{1} << 22);
+    std::vector<int16_t> samples(static_cast<size_t>((wanted + 4096) * channels));
+    int64_t got = 0;
+    while (got < wanted) {
+        const sf_count_t n = sf_readf_short(sf, samples.data() + got * channels, 4096);
+        if (n <= 0)
+            break;
+        got += n;
+        if (n < 4096)
+            break;
+    }
+    got = std::min(got, wanted);
+    sf_close(sf);
+    decoded.resize(static_cast<size_t>(got * channels * 2));
+    for (size_t i = 0; i < static_cast<size_t>(got * channels); ++i) {
+        decoded[2 * i] = static_cast<uint8_t>(samples[i]);
+        decoded[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
+    }
+
+    // Blocks: complete, and with headers an encoder writes.
+    const uint16_t tag = f.wFormatTag;
+    const int64_t ba = f.nBlockAlign, C = channels;
+    samplesPerBlock = tag == 0x11 ? 2 * (ba - 4 * C) / C + 1 : tag == 0x02 ? 2 + 2 * (ba - 7 * C) / C : tag == 0x31 ? 320 : 0;
+    intact.clear();
+    if (samplesPerBlock > 0) {
+        const int64_t blocks = (codedFrames + samplesPerBlock - 1) / samplesPerBlock;
+        for (int64_t k = 0; k < blocks; ++k) {
+            const uint64_t at = static_cast<uint64_t>(k * ba);
+            bool ok = at + static_cast<uint64_t>(ba) <= data.cksize;
+            const uint8_t* block = b.data() + data.dwDataOffset + at;
+            for (int64_t c = 0; ok && c < C; ++c)
+                ok = tag == 0x11 ? block[4 * c + 2] <= 88 : tag == 0x02 ? block[c] < 7 : true;
+            intact.push_back(ok);
+        }
+    }
+    return true;
 }

@@ -31,19 +31,36 @@ struct Model {
     void CheckWindow(std::string& err) const;
     void CheckWindowAfterAnalysis(int N, std::string& err) const;
     // Extremes finite and ordered, bins 0 .. N/2-1 finite, the steps of the unwrapped phase within
-    // pi, and bin 0 the sum of the values the window's frames hold.
+    // pi, and bin 0 the sum of the values of the window's frames.
     void CheckSpectrum(int N, int32_t pos, std::string& err) const;
     void CheckSetWindowLength(int32_t n, int32_t oldLength, bool result, std::string& err) const;
     void CheckPosit(int32_t centre, int32_t state, std::string& err) const;
-    // DecodeWindowValues gives the values the file holds, and zero outside the data.
+    // DecodeWindowValues gives the value of each frame the file holds (the mean of its channels),
+    // and zero outside the data.
     void CheckDecode(int32_t pos, int32_t count, std::string& err) const;
 
 private:
-    enum class Kind { None, U8, I16, I24, I32, F32, F64 };
-    // Value n of the sequence of sample values of the frames from frame pos on.
+    enum class Kind { None, U8, I16, I24, I32, F32, F64, MuLaw, ALaw, Coded };
+    // The analysis value of frame pos + n: the mean of its channels' samples.
     float Value(int64_t pos, int64_t n) const;
+    // Channel c of the frame at p, unrounded, on the 16-bit scale.
+    double Sample(const uint8_t* frame, int c) const;
+
+    // Bytes of a window frame: nBlockAlign, or 2 per channel for decoded block-compressed frames.
+    int64_t FrameBytes() const;
+    // Block-compressed files: decodes every frame from the start, without seeking, through
+    // libsndfile shown the file's format, fact and data chunks, and marks the blocks that are cut
+    // short or carry headers no encoder writes. False (and err set) when it cannot.
+    bool DecodeWhole(std::string& err);
+    // The decoded frame (2 bytes per channel); zeros for a frame of a damaged block or beyond
+    // what the decoder delivered.
+    const uint8_t* CodedFrame(int64_t frame) const;
 
     Kind kind = Kind::None;
     int channels = 0;
     int sampleBytes = 0;
+    std::vector<uint8_t> decoded; // Coded: the decoded frames, little-endian 16-bit samples
+    std::vector<bool> intact;     // Coded: per block
+    int64_t codedFrames = 0;
+    int64_t samplesPerBlock = 0;
 };

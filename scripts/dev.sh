@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   portaudio19-dev libsndfile1-dev libasound2-dev alsa-utils
+  sox libsox-fmt-mp3
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file

@@ -1,5 +1,6 @@
 // CXWave::PlayRange: plays a range of sample frames of the file at strPath through the playback
 // device layer, one device open → time format → length → play → close per call.
+#include "sound/block_decoder.h"
 #include "sound/user_notice.h"
 #include "sound/xwave.h"
 
@@ -14,6 +15,10 @@ void CXWave::PlayRange(int32_t from, int32_t to)
     uint32_t nLength = 0;
     if (CheckMciResult(PlaybackStatusLength(mciOpenParms.nDeviceId, nLength)))
         return;
+    // The last block of a block-compressed file is padded beyond the sound its "fact" chunk
+    // counts; the frames played end where the analysed frames end.
+    if (bOpen && pDecoder && nLength > static_cast<uint32_t>(nSampleCount))
+        nLength = static_cast<uint32_t>(nSampleCount);
 
     if (from < 0)
         from = 0;

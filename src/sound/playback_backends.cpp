@@ -1,14 +1,19 @@
 #include "sound/playback_backends.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <unistd.h>
+
+#include "sound/stderr_silencer.h"
 
 PlaybackResources& PlaybackCounters()
 {
@@ -53,43 +58,6 @@ void QuietAudioLibraries()
     });
 }
 
-// Sends file descriptor 2 to /dev/null for the lifetime of the object. PortAudio's initialisation
-// opens every PCM the ALSA configuration names, and some plugins (JACK's among them) print warnings
-// straight to standard error rather than through ALSA's handler. The window is kept to that one
-// call; if any step of the redirection fails, nothing is redirected.
-class StderrSilencer {
-public:
-    StderrSilencer()
-    {
-        std::fflush(stderr);
-        saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
-        if (saved < 0)
-            return;
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0 || dup2(null, 2) < 0) {
-            if (null >= 0)
-                close(null);
-            close(saved);
-            saved = -1;
-            return;
-        }
-        close(null);
-    }
-    ~StderrSilencer()
-    {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-    }
-    StderrSilencer(const StderrSilencer&) = delete;
-    StderrSilencer& operator=(const StderrSilencer&) = delete;
-
-private:
-    int saved = -1;
-};
-
 } // namespace
 
 // ---- SoundFile ---------------------------------------------------------------------------------
@@ -112,7 +80,10 @@ PlaybackError SoundFile::Open(const std::string& path)
     if (fd < 0)
         return SystemErrorCode(errno);
     info = SF_INFO{};
-    file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    {
+        StderrSilencer silencer; // libmpg123 reports damaged MP3 frames on standard error
+        file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    }
     if (!file)
         return SoundFileErrorCode(sf_error(nullptr));
     ++PlaybackCounters().nSoundFiles;
@@ -133,6 +104,11 @@ bool SoundFile::PlaysAsInt16() const
     case SF_FORMAT_PCM_16:
     case SF_FORMAT_ULAW:
     case SF_FORMAT_ALAW:
+    // The block-compressed encodings are played as the same 16-bit frames the analysis decodes.
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_GSM610:
+    case SF_FORMAT_MPEG_LAYER_III:
         return true;
     default:
         return false;
@@ -141,14 +117,55 @@ bool SoundFile::PlaysAsInt16() const
 
 PlaybackError SoundFile::Seek(int64_t frame)
 {
-    if (sf_seek(file, frame, SEEK_SET) < 0)
-        return SoundFileErrorCode(sf_error(file));
+    std::optional<StderrSilencer> silencer;
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
+        silencer.emplace();
+    if (sf_seek(file, frame, SEEK_SET) >= 0) {
+        nPosition = frame;
+        return kPlaybackOk;
+    }
+    const PlaybackError seekError = SoundFileErrorCode(sf_error(file));
+    // libsndfile cannot seek in GSM 6.10 data in WAV: decode up to the frame, from the start again
+    // when it lies behind.
+    if (frame < nPosition) {
+        sf_close(file);
+        file = nullptr;
+        info = SF_INFO{};
+        if (lseek(fd, 0, SEEK_SET) != 0 || !(file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE))) {
+            --PlaybackCounters().nSoundFiles;
+            return seekError;
+        }
+        nPosition = 0;
+    }
+    std::vector<short> skipped(static_cast<size_t>(4096 * std::max(info.channels, 1)));
+    while (nPosition < frame) {
+        const int64_t got = sf_readf_short(file, skipped.data(), std::min<int64_t>(4096, frame - nPosition));
+        if (got <= 0)
+            return seekError;
+        nPosition += got;
+    }
     return kPlaybackOk;
 }
 
-int64_t SoundFile::Read(int16_t* dest, int64_t count) { return sf_readf_short(file, dest, count); }
+int64_t SoundFile::Read(int16_t* dest, int64_t count)
+{
+    std::optional<StderrSilencer> silencer;
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
+        silencer.emplace();
+    const int64_t got = sf_readf_short(file, dest, count);
+    nPosition += std::max<int64_t>(got, 0);
+    return got;
+}
 
-int64_t SoundFile::Read(float* dest, int64_t count) { return sf_readf_float(file, dest, count); }
+int64_t SoundFile::Read(float* dest, int64_t count)
+{
+    std::optional<StderrSilencer> silencer;
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
+        silencer.emplace();
+    const int64_t got = sf_readf_float(file, dest, count);
+    nPosition += std::max<int64_t>(got, 0);
+    return got;
+}
 
 // ---- PortAudioSession --------------------------------------------------------------------------
 

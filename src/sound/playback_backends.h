@@ -33,10 +33,12 @@ public:
     int64_t Frames() const { return info.frames; }
     int Channels() const { return info.channels; }
     int SampleRate() const { return info.samplerate; }
-    // True when the samples are played as signed 16-bit values without loss (PCM of 16 bits or
-    // fewer, A-law, mu-law); other encodings are played as 32-bit floats.
+    // True when the samples are played as signed 16-bit values (PCM of 16 bits or fewer, A-law,
+    // mu-law, and the block-compressed encodings, whose decoded frames the analysis sees as 16-bit
+    // values too); other encodings are played as 32-bit floats.
     bool PlaysAsInt16() const;
 
+    // Positions the next read at frame (where libsndfile cannot seek, by decoding up to it).
     PlaybackError Seek(int64_t frame);
     // Reads up to count frames of interleaved samples; returns the frames read.
     int64_t Read(int16_t* dest, int64_t count);
@@ -46,6 +48,7 @@ private:
     int fd = -1; // owned; libsndfile reads through it
     SNDFILE* file = nullptr;
     SF_INFO info{};
+    int64_t nPosition = 0; // the frame the next read delivers
 };
 
 // Pa_Initialize for the lifetime of the object, Pa_Terminate when it ends (if it succeeded).

@@ -5,20 +5,15 @@
 #include <cstring>
 #include <new>
 
+#include "sound/block_decoder.h"
 #include "sound/synth_writer.h"
 #include "sound/user_notice.h"
 
 namespace {
 
-constexpr uint16_t kTagPcm = 1;
-constexpr uint16_t kTagFloat = 3;
-constexpr uint16_t kTagExtensible = 0xFFFE;
-// Bytes 24 .. 39 of an extensible "fmt " chunk hold the sub-format GUID; its last 14 bytes are
-// fixed for the PCM and float sub-formats, the first two hold the plain format tag.
+// Bytes 24 .. 39 of an extensible "fmt " chunk hold the sub-format GUID.
 constexpr uint32_t kSubFormatOffset = 24;
 constexpr uint32_t kExtensibleFmtBytes = 40;
-constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 } // namespace
 
 CXWave::CXWave() = default;
@@ -52,6 +47,7 @@ bool CXWave::Open(std::string path)
 
 void CXWave::Reset()
 {
+    pDecoder.reset();
     hmmio.reset();
     bOpen = false;
     nWindowLength = 0;
@@ -60,6 +56,7 @@ void CXWave::Reset()
 bool CXWave::Close()
 {
     uint32_t result = 5; // invalid handle: nothing is open
+    pDecoder.reset();    // it reads through the file
     if (hmmio) {
         result = hmmio->Close();
         hmmio.reset();
@@ -99,10 +96,13 @@ bool CXWave::ParseFile()
             ShowMessage("Файл не открывается.");
         return false;
     }
-    if (DescendWave() && ReadFormat() && DescendData()) {
-        // A data chunk cut short by the end of the file holds the whole frames that are there.
+    if (DescendWave() && ReadFormat() && DescendData() && OpenBlockDecoder()) {
+        // A data chunk cut short by the end of the file holds the whole frames that are there; a
+        // block-compressed one holds what its decoder counts in the bytes that are there.
         const uint64_t there = hmmio->Size() - ckData.dwDataOffset;
-        const int64_t frames = static_cast<int64_t>(std::min<uint64_t>(ckData.cksize, there) / WaveFormat.nBlockAlign);
+        const int64_t frames =
+            pDecoder ? pDecoder->Frames()
+                     : static_cast<int64_t>(std::min<uint64_t>(ckData.cksize, there) / WaveFormat.nBlockAlign);
         // Positions are 32-bit frame indices; frames beyond the largest one cannot be addressed.
         nSampleCount = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
         return true;
@@ -185,34 +185,46 @@ bool CXWave::ReadFormat()
 
 bool CXWave::SelectSampleKind(const uint8_t* subFormat)
 {
-    eSampleKind = SampleKind::None;
-    uint16_t tag = WaveFormat.wFormatTag;
-    if (tag == kTagExtensible) {
-        if (!subFormat || std::memcmp(subFormat + 2, kSubFormatTail, sizeof kSubFormatTail) != 0)
-            return false;
-        tag = ReadLE16(subFormat);
+    Layout = ClassifySampleFormat(WaveFormat.wFormatTag, WaveFormat.nChannels, WaveFormat.nBlockAlign,
+                                  WaveFormat.wBitsPerSample, subFormat);
+    bBlockCompressed = Layout.eKind == SampleKind::None && IsBlockCompressedTag(WaveFormat.wFormatTag) &&
+                       WaveFormat.nChannels > 0;
+    // The window of a block-compressed file holds decoded 16-bit frames.
+    if (bBlockCompressed)
+        Layout = FrameLayout{SampleKind::Int16, WaveFormat.nChannels, 2};
+    return Layout.eKind != SampleKind::None;
+}
+
+bool CXWave::OpenBlockDecoder()
+{
+    pDecoder.reset();
+    if (!bBlockCompressed)
+        return true;
+    std::vector<uint8_t> fmt(std::min<uint32_t>(ckFormat.cksize, 4096));
+    const int64_t fmtAt = ckFormat.dwDataOffset;
+    bool ok = hmmio->Seek(fmtAt) == fmtAt &&
+              hmmio->Read(fmt.data(), static_cast<int64_t>(fmt.size())) == static_cast<int64_t>(fmt.size());
+    // The "fact" chunk (frames of sound) lies after the format; the search ends at the RIFF end.
+    std::vector<uint8_t> fact;
+    ChunkInfo ckFact{};
+    ckFact.ckid = MakeFourCC('f', 'a', 'c', 't');
+    const int64_t afterFmt = int64_t{ckFormat.dwDataOffset} + ckFormat.cksize;
+    if (ok && hmmio->Seek(afterFmt) == afterFmt && hmmio->DescendChunk(ckFact, ckRiff) == 0 && ckFact.cksize >= 4) {
+        fact.resize(4);
+        if (hmmio->Read(fact.data(), 4) != 4)
+            fact.clear();
     }
-    const int bits = WaveFormat.wBitsPerSample;
-    SampleKind kind = SampleKind::None;
-    if (tag == kTagPcm) {
-        kind = bits == 8    ? SampleKind::Unsigned8
-               : bits == 16 ? SampleKind::Int16
-               : bits == 24 ? SampleKind::Int24
-               : bits == 32 ? SampleKind::Int32
-                            : SampleKind::None;
-    } else if (tag == kTagFloat) {
-        kind = bits == 32 ? SampleKind::Float32 : bits == 64 ? SampleKind::Float64 : SampleKind::None;
-    }
-    const int bytes = bits / 8;
-    // A frame must hold every channel's sample; padding after them is allowed and skipped.
-    if (kind == SampleKind::None || WaveFormat.nChannels == 0 ||
-        static_cast<int64_t>(WaveFormat.nChannels) * bytes > WaveFormat.nBlockAlign)
+    if (ok)
+        pDecoder = BlockDecoder::Open(fmt, fact, *hmmio, ckData.dwDataOffset, ckData.cksize);
+    if (!pDecoder) {
+        if (bShowMessages)
+            ShowMessage("Формат звукового файла не поддерживается.");
         return false;
-    eSampleKind = kind;
-    nDecodeChannels = WaveFormat.nChannels;
-    nBytesPerSample = bytes;
+    }
     return true;
 }
+
+int64_t CXWave::WindowFrameBytes() const { return pDecoder ? pDecoder->FrameBytes() : WaveFormat.nBlockAlign; }
 
 bool CXWave::DescendData()
 {
@@ -227,12 +239,12 @@ bool CXWave::DescendData()
 
 void CXWave::FitWindowToFormat()
 {
-    if (nWindowLength == 0 || nWindowBytes == int64_t{nWindowLength} * WaveFormat.nBlockAlign)
+    if (nWindowLength == 0 || nWindowBytes == int64_t{nWindowLength} * WindowFrameBytes())
         return;
     delete[] pWindow;
     pWindow = nullptr;
     nWindowBytes = 0;
-    const int64_t bytes = int64_t{nWindowLength} * WaveFormat.nBlockAlign;
+    const int64_t bytes = int64_t{nWindowLength} * WindowFrameBytes();
     if (bytes <= kMaxWindowBytes)
         pWindow = new (std::nothrow) uint8_t[bytes]();
     if (!pWindow) {
@@ -252,7 +264,7 @@ bool CXWave::SetWindowLength(int32_t n)
     pWindow = nullptr;
     nWindowBytes = 0;
     nWindowLength = 0;
-    const int64_t bytes = int64_t{n} * WaveFormat.nBlockAlign;
+    const int64_t bytes = int64_t{n} * WindowFrameBytes();
     if (bytes > kMaxWindowBytes)
         return false;
     pWindow = new (std::nothrow) uint8_t[bytes];

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/xfft.h"
+#include "sound/frame_values.h"
 #include "sound/playback_device.h"
 #include "sound/riff.h"
 
@@ -29,7 +30,8 @@ static_assert(sizeof(WaveFormatEx) == 18);
 // Largest analysis window, in bytes.
 inline constexpr int32_t kMaxWindowBytes = 0x20000;
 
-class RiffReader; // the open file (defined by the chunk layer)
+class RiffReader;   // the open file (defined by the chunk layer)
+class BlockDecoder; // decoder of block-compressed data (sound/block_decoder.h)
 
 class CXWave {
 public:
@@ -58,11 +60,11 @@ public:
     // they have played. Errors are shown with the warning icon; nothing stays open afterwards.
     void PlayRange(int32_t from, int32_t to);
 
-    // Writes (v[n], 0) into dest[n] for n = 0 .. nValues-1, where v is the sequence of sample values
-    // of the frames that start at frame nPos, in file order, each on the signed 16-bit scale
-    // (16-bit samples unchanged, unsigned 8-bit as (v-128)*256, wider integers and floats scaled to
-    // the same range). Frames outside the data chunk give zeros. Values come from the window buffer
-    // when it holds them and from the file otherwise; never reads beyond the window buffer.
+    // Writes (v[n], 0) into dest[n] for n = 0 .. nValues-1, where v[n] is the value of frame
+    // nPos + n: the mean of its channels' samples on the signed 16-bit scale (see FrameValue; a
+    // mono file's samples unchanged). Frames outside the data chunk give zeros. Values come from
+    // the window buffer when it holds those frames and from the file otherwise; never reads
+    // beyond the window buffer.
     void DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest);
 
     const std::string& GetPath() const { return strPath; }
@@ -102,26 +104,30 @@ protected:
     bool CheckMmioResult(uint32_t code);
 
 private:
-    // How the samples of the open file are decoded to the 16-bit scale.
-    enum class SampleKind { None, Unsigned8, Int16, Int24, Int32, Float32, Float64 };
-
     // Decides from WaveFormat (and the extensible sub-format) how samples are decoded; false for
-    // an encoding the tool cannot decode.
+    // an encoding the tool cannot decode. A block-compressed encoding is accepted here and decoded
+    // by OpenBlockDecoder.
     bool SelectSampleKind(const uint8_t* subFormat);
+    // For a block-compressed file, after the data chunk is found: reads the format and "fact"
+    // chunks and opens the decoder over the data; shows the unsupported-format text and returns
+    // false when it cannot decode them. True at once for every other file.
+    bool OpenBlockDecoder();
+    // Bytes of one frame in the window buffer: nBlockAlign as stored, or the decoded 16-bit
+    // frame of a block-compressed file.
+    int64_t WindowFrameBytes() const;
     // After a successful Open: re-sizes a kept window whose byte size no longer matches the new
     // frame size (or drops it when it would exceed kMaxWindowBytes).
     void FitWindowToFormat();
     // Fills dest with frames [first, first + count): frames outside [0, nSampleCount) and bytes
     // that cannot be read become zero. No message.
     void ReadFramesZeroed(int64_t first, int64_t count, uint8_t* dest);
-    // Decodes the sample of the given channel in the frame at frame, on the signed 16-bit scale.
-    float DecodeSample(const uint8_t* frame, int32_t channel) const;
 
     int64_t nWindowBytes = 0;   // bytes held by pWindow (0 when null)
     bool bWindowFilled = false; // the window holds the frames of the open file at nWindowCentre
-    SampleKind eSampleKind = SampleKind::None;
-    int32_t nDecodeChannels = 0;
-    int32_t nBytesPerSample = 0;
+    FrameLayout Layout;         // how the frames in the window buffer decode
+    bool bBlockCompressed = false;
+    std::unique_ptr<BlockDecoder> pDecoder; // block-compressed files only; reads through hmmio
+
     std::unique_ptr<uint8_t[]> pScratch; // frames read for DecodeWindowValues beyond the window
 
     // Playback

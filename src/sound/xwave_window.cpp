@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/block_decoder.h"
 #include "sound/xwave.h"
 
 namespace {
@@ -15,19 +16,7 @@ std::string PositMessage(int32_t state, const char* tail)
     return "PositWindow() = " + std::to_string(state) + tail;
 }
 
-// Float samples are clamped to this many full scales, so that any window transforms to finite
-// values; NaN and infinities decode as 0.
-constexpr double kFloatLimit = 1024.0;
 constexpr int64_t kScratchBytes = 0x20000;
-
-float FloatToScale(double v)
-{
-    if (!(v >= -kFloatLimit && v <= kFloatLimit)) // also false for NaN
-        return v > kFloatLimit ? static_cast<float>(kFloatLimit * 32768.0)
-               : v < -kFloatLimit ? static_cast<float>(-kFloatLimit * 32768.0)
-                                  : 0.0f;
-    return static_cast<float>(v * 32768.0);
-}
 
 } // namespace
 
@@ -44,10 +33,16 @@ int32_t CXWave::PositWindow(int32_t centre)
         state = 1;
 
     bWindowFilled = false;
-    const int64_t b = WaveFormat.nBlockAlign;
+    const int64_t b = WindowFrameBytes();
     const int64_t W = nWindowBytes;
     if (!pWindow || W == 0)
         return state;
+    if (pDecoder && bOpen && W == int64_t{nWindowLength} * b) {
+        // A block-compressed file: the window holds its decoded frames.
+        ReadFramesZeroed(start, nWindowLength, pWindow);
+        bWindowFilled = true;
+        return state;
+    }
     if (!bOpen || !hmmio || W != int64_t{nWindowLength} * b) {
         std::memset(pWindow, 0, static_cast<size_t>(W));
         return state;
@@ -85,6 +80,8 @@ int32_t CXWave::PositWindow(int32_t centre)
 
 void CXWave::ReadFramesZeroed(int64_t first, int64_t count, uint8_t* dest)
 {
+    if (pDecoder)
+        return pDecoder->ReadFrames(first, count, dest);
     const int64_t b = WaveFormat.nBlockAlign;
     std::memset(dest, 0, static_cast<size_t>(count * b));
     const int64_t lo = std::max<int64_t>(first, 0);
@@ -100,91 +97,42 @@ void CXWave::ReadFramesZeroed(int64_t first, int64_t count, uint8_t* dest)
         std::memset(out, 0, static_cast<size_t>((hi - lo) * b));
 }
 
-float CXWave::DecodeSample(const uint8_t* frame, int32_t channel) const
-{
-    const uint8_t* p = frame + int64_t{channel} * nBytesPerSample;
-    switch (eSampleKind) {
-    case SampleKind::Unsigned8:
-        return static_cast<float>((int32_t{p[0]} - 128) * 256);
-    case SampleKind::Int16:
-        return static_cast<float>(static_cast<int16_t>(ReadLE16(p)));
-    case SampleKind::Int24: {
-        const int32_t v = static_cast<int32_t>((uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) |
-                                               (uint32_t{p[2]} << 24)) /
-                          256;
-        return static_cast<float>(v) / 256.0f;
-    }
-    case SampleKind::Int32:
-        return static_cast<float>(static_cast<double>(static_cast<int32_t>(ReadLE32(p))) / 65536.0);
-    case SampleKind::Float32: {
-        const uint32_t bits = ReadLE32(p);
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return FloatToScale(f);
-    }
-    case SampleKind::Float64: {
-        const uint64_t bits = uint64_t{ReadLE32(p)} | (uint64_t{ReadLE32(p + 4)} << 32);
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        return FloatToScale(d);
-    }
-    case SampleKind::None:
-        break;
-    }
-    return 0.0f;
-}
-
 void CXWave::DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest)
 {
     if (nValues <= 0 || !dest)
         return;
-    if (!bOpen || eSampleKind == SampleKind::None || nDecodeChannels <= 0) {
-        for (int32_t n = 0; n < nValues; ++n)
-            dest[n] = FFTComplex{0.0f, 0.0f};
+    for (int32_t n = 0; n < nValues; ++n)
+        dest[n] = FFTComplex{0.0f, 0.0f};
+    if (!bOpen || Layout.eKind == SampleKind::None)
         return;
-    }
-    const int64_t b = WaveFormat.nBlockAlign;
-    const int64_t C = nDecodeChannels;
-    const int64_t framesNeeded = (int64_t{nValues} + C - 1) / C;
+    const int64_t b = WindowFrameBytes();
     const int64_t windowStart = int64_t{nWindowCentre} - nWindowLength / 2;
-
-    auto decodeFrames = [&](const uint8_t* frames, int64_t firstValue, int64_t lastValue) {
-        // frames holds the frame of value firstValue first.
-        const int64_t frameBase = firstValue / C;
-        for (int64_t n = firstValue; n < lastValue; ++n) {
-            // Frames outside the data are silence (value 0), also where a zero byte would
-            // decode to something else (unsigned 8-bit).
-            const int64_t fileFrame = nPos + n / C;
-            if (fileFrame < 0 || fileFrame >= nSampleCount) {
-                dest[n] = FFTComplex{0.0f, 0.0f};
-                continue;
-            }
-            const uint8_t* frame = frames + (n / C - frameBase) * b;
-            dest[n] = FFTComplex{DecodeSample(frame, static_cast<int32_t>(n % C)), 0.0f};
-        }
+    // Frames outside the data are silence (value 0), also where a zero byte would decode to
+    // something else (unsigned 8-bit, G.711); only frames inside it are decoded.
+    const int64_t firstFrame = std::max<int64_t>(nPos, 0);
+    const int64_t endFrame = std::min<int64_t>(int64_t{nPos} + nValues, nSampleCount);
+    if (firstFrame >= endFrame)
+        return;
+    // frames holds the frame firstFrame first; values for frames [from, to).
+    auto decodeFrames = [&](const uint8_t* frames, int64_t from, int64_t to) {
+        for (int64_t f = from; f < to; ++f)
+            dest[f - nPos].re = FrameValue(Layout, frames + (f - from) * b);
     };
 
     if (pWindow && bWindowFilled && nWindowLength > 0 && nWindowBytes == int64_t{nWindowLength} * b &&
-        nPos >= windowStart && nPos + framesNeeded <= windowStart + nWindowLength) {
-        decodeFrames(pWindow + (nPos - windowStart) * b, 0, nValues);
+        nPos >= windowStart && int64_t{nPos} + nValues <= windowStart + nWindowLength) {
+        decodeFrames(pWindow + (firstFrame - windowStart) * b, firstFrame, endFrame);
         return;
     }
 
-    // Only the frames inside the data are read; the values of the others are zero. So the work is
+    // Read from the file in blocks. Only the frames inside the data are read, so the work is
     // bounded by the data the file holds, however large nBlockAlign claims a frame to be.
-    for (int32_t n = 0; n < nValues; ++n)
-        dest[n] = FFTComplex{0.0f, 0.0f};
-    const int64_t firstFrame = std::max<int64_t>(nPos, 0);
-    const int64_t endFrame = std::min<int64_t>(int64_t{nPos} + framesNeeded, nSampleCount);
-    if (firstFrame >= endFrame)
-        return;
     if (!pScratch)
         pScratch.reset(new uint8_t[kScratchBytes]);
-    const int64_t framesPerBlock = kScratchBytes / b; // at least 2: b <= 65535
+    const int64_t framesPerBlock = kScratchBytes / b; // at least 1: b <= 131070
     for (int64_t frame = firstFrame; frame < endFrame; frame += framesPerBlock) {
         const int64_t frames = std::min(framesPerBlock, endFrame - frame);
         ReadFramesZeroed(frame, frames, pScratch.get());
-        const int64_t firstValue = (frame - nPos) * C;
-        decodeFrames(pScratch.get(), firstValue, std::min<int64_t>(firstValue + frames * C, nValues));
+        decodeFrames(pScratch.get(), frame, frame + frames);
     }
 }

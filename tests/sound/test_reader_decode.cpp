@@ -1,4 +1,5 @@
-// Sample values of a window on the signed 16-bit scale, for every supported sample format.
+// Analysis values of a frame range on the signed 16-bit scale, for every supported sample format:
+// one value per frame, the mean of its channels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,52 +15,52 @@ struct FormatCase {
     const char* name;
     uint16_t nTag;
     uint16_t nBits;
-    // Appends the stored form of sample s and returns its value on the 16-bit scale.
-    std::function<float(Bytes&, int64_t)> store;
+    // Appends the stored form of sample s and returns its exact value on the 16-bit scale.
+    std::function<double(Bytes&, int64_t)> store;
 };
 
-float StoreU8(Bytes& b, int64_t s)
+double StoreU8(Bytes& b, int64_t s)
 {
     const uint8_t r = static_cast<uint8_t>((s * 37 + 11) % 256);
     b.push_back(r);
-    return static_cast<float>((int(r) - 128) * 256);
+    return (int(r) - 128) * 256;
 }
-float Store16(Bytes& b, int64_t s)
+double Store16(Bytes& b, int64_t s)
 {
     const int16_t v = static_cast<int16_t>((s * 1237) % 65536 - 32768);
     AppendLE16(b, static_cast<uint16_t>(v));
     return v;
 }
-float Store24(Bytes& b, int64_t s)
+double Store24(Bytes& b, int64_t s)
 {
     const int32_t v = static_cast<int32_t>((s * 123457) % (1 << 24)) - (1 << 23);
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
     b.push_back(static_cast<uint8_t>(v >> 16));
-    return static_cast<float>(v / 256.0);
+    return v / 256.0;
 }
-float Store32(Bytes& b, int64_t s)
+double Store32(Bytes& b, int64_t s)
 {
     const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(s * 2654435761u));
     AppendLE32(b, static_cast<uint32_t>(v));
-    return static_cast<float>(v / 65536.0);
+    return v / 65536.0;
 }
-float StoreF32(Bytes& b, int64_t s)
+double StoreF32(Bytes& b, int64_t s)
 {
     const float f = static_cast<float>(std::sin(0.1 * double(s)) * 0.99);
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
     AppendLE32(b, bits);
-    return static_cast<float>(double(f) * 32768.0);
+    return double(f) * 32768.0;
 }
-float StoreF64(Bytes& b, int64_t s)
+double StoreF64(Bytes& b, int64_t s)
 {
     const double d = std::cos(0.37 * double(s)) * 0.5;
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
     AppendLE32(b, static_cast<uint32_t>(bits));
     AppendLE32(b, static_cast<uint32_t>(bits >> 32));
-    return static_cast<float>(d * 32768.0);
+    return d * 32768.0;
 }
 
 const FormatCase kFormats[] = {
@@ -74,13 +75,18 @@ struct DecodeCase {
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.format.name << " x" << c.nChannels; }
 
 
-// A file of the format with frames frames; expected[s] is the value of interleaved sample s.
+// A file of the format with frames frames; expected[f] is the value of frame f: the mean of its
+// channels' exact values, rounded once.
 Bytes BuildFile(const DecodeCase& c, int32_t frames, std::vector<float>& expected)
 {
     Bytes data;
     expected.clear();
-    for (int64_t s = 0; s < int64_t{frames} * c.nChannels; ++s)
-        expected.push_back(c.format.store(data, s));
+    for (int64_t f = 0; f < frames; ++f) {
+        double sum = 0.0;
+        for (int64_t ch = 0; ch < c.nChannels; ++ch)
+            sum += c.format.store(data, f * c.nChannels + ch);
+        expected.push_back(static_cast<float>(sum / c.nChannels));
+    }
     const uint16_t align = static_cast<uint16_t>(c.nChannels * c.format.nBits / 8);
     Bytes body = Chunk("fmt ", FmtPayload(c.format.nTag, c.nChannels, 44100, align, c.format.nBits));
     Append(body, Chunk("data", data));
@@ -91,7 +97,8 @@ Bytes BuildFile(const DecodeCase& c, int32_t frames, std::vector<float>& expecte
 class DecodeValues : public ::testing::TestWithParam<DecodeCase> {};
 
 // Positions 0, inside, across the end and before the start, each read through the window (the
-// analysis's own sequence) and without a window; both must give the same values.
+// analysis's own sequence) and without a window; both must give one value per frame, the mean of
+// its channels.
 TEST_P(DecodeValues, WindowAndFileGiveTheSameScaledValues)
 {
     const DecodeCase& c = GetParam();
@@ -112,8 +119,8 @@ TEST_P(DecodeValues, WindowAndFileGiveTheSameScaledValues)
         withWindow.DecodeWindowValues(nPos, kN, a.data());
         withoutWindow.DecodeWindowValues(nPos, kN, b.data());
         for (int32_t n = 0; n < kN; ++n) {
-            const int64_t s = int64_t{nPos} * c.nChannels + n;
-            const float want = (s >= 0 && s < int64_t(expected.size())) ? expected[size_t(s)] : 0.0f;
+            const int64_t f = int64_t{nPos} + n;
+            const float want = (f >= 0 && f < int64_t(expected.size())) ? expected[size_t(f)] : 0.0f;
             ASSERT_EQ(a[size_t(n)].re, want) << "pos " << nPos << " value " << n;
             ASSERT_EQ(a[size_t(n)].im, 0.0f);
             ASSERT_EQ(b[size_t(n)].re, want) << "without window, pos " << nPos << " value " << n;
@@ -126,13 +133,13 @@ std::vector<DecodeCase> AllCases()
 {
     std::vector<DecodeCase> cases;
     for (const FormatCase& f : kFormats)
-        for (uint16_t ch : {uint16_t{1}, uint16_t{2}})
+        for (uint16_t ch : {uint16_t{1}, uint16_t{2}, uint16_t{3}})
             cases.push_back({f, ch});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodeValues, ::testing::ValuesIn(AllCases()), [](const auto& info) {
-    return std::string(info.param.format.name) + (info.param.nChannels == 1 ? "Mono" : "Stereo");
+    return std::string(info.param.format.name) + "x" + std::to_string(info.param.nChannels);
 });
 
 TEST(DecodeValuesLarge, Stereo16At65536ComesFromTheFileWhenTheWindowIsRefused)
@@ -150,8 +157,8 @@ TEST(DecodeValuesLarge, Stereo16At65536ComesFromTheFileWhenTheWindowIsRefused)
     std::vector<FFTComplex> values(kN, FFTComplex{1.0f, 1.0f});
     wave.DecodeWindowValues(10000, kN, values.data());
     for (int32_t n = 0; n < kN; ++n) {
-        const int64_t s = 2 * 10000 + int64_t{n};
-        const float want = s < int64_t(expected.size()) ? expected[size_t(s)] : 0.0f;
+        const int64_t f = 10000 + int64_t{n};
+        const float want = f < int64_t(expected.size()) ? expected[size_t(f)] : 0.0f;
         ASSERT_EQ(values[size_t(n)].re, want) << n;
         ASSERT_EQ(values[size_t(n)].im, 0.0f);
     }

@@ -128,9 +128,9 @@ TEST_F(SpectrumWaveTest, WindowAtTheLastFrameHoldsOnlyThatSample)
     EXPECT_TRUE(notice.texts.empty());
 }
 
-// The analysed values are the first N sample values of the window in file order, for every N:
-// mono takes N frames, stereo the interleaved samples of N/2 frames, also at N = 65536 where the
-// stereo window cannot be held and the values come from the file.
+// The analysed values are the N frames of the window, each the mean of its channels (for 16-bit
+// stereo exactly (L + R) / 2), for every N: also at N = 65536, where the stereo window cannot be
+// held and the frames come from the file.
 struct LayoutCase {
     uint16_t channels;
     int N;
@@ -139,7 +139,7 @@ struct LayoutCase {
 
 class SpectrumWaveLayout : public SpectrumWaveTest, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(SpectrumWaveLayout, AnalysesTheWindowsSampleValuesInFileOrder)
+TEST_P(SpectrumWaveLayout, AnalysesTheMeanOfTheChannelsOfEachFrame)
 {
     const LayoutCase c = GetParam();
     const size_t nFrames = 70000;
@@ -150,10 +150,15 @@ TEST_P(SpectrumWaveLayout, AnalysesTheWindowsSampleValuesInFileOrder)
     wave.ComputeSpectrum(c.nPos);
 
     std::vector<float> values(c.N, 0.0f);
-    const size_t first = static_cast<size_t>(c.nPos) * c.channels;
-    for (int n = 0; n < c.N; ++n)
-        if (first + n < samples.size())
-            values[n] = samples[first + n];
+    for (size_t n = 0; n < static_cast<size_t>(c.N); ++n) {
+        const size_t frame = static_cast<size_t>(c.nPos) + n;
+        if (frame >= nFrames)
+            continue;
+        int32_t sum = 0;
+        for (size_t ch = 0; ch < c.channels; ++ch)
+            sum += samples[frame * c.channels + ch];
+        values[n] = static_cast<float>(static_cast<double>(sum) / c.channels);
+    }
     SpectrumExtremes ext{};
     const auto expected = Expected(fft, values, ext);
     ExpectSameBins(wave, expected, c.N / 2);
@@ -167,7 +172,13 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SpectrumWaveLayout,
                          ::testing::Values(LayoutCase{1, 64, 0}, LayoutCase{1, 1024, 500},
                                            LayoutCase{1, 65536, 1000}, LayoutCase{2, 256, 3},
                                            LayoutCase{2, 16384, 100}, LayoutCase{2, 65536, 0},
-                                           LayoutCase{2, 65536, 40000}, LayoutCase{1, 4096, 69000}));
+                                           LayoutCase{2, 65536, 40000}, LayoutCase{1, 4096, 69000},
+                                           LayoutCase{3, 1024, 7}, LayoutCase{3, 65536, 20000}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             const LayoutCase& c = info.param;
+                             return std::to_string(c.channels) + "ch_N" + std::to_string(c.N) + "_at" +
+                                    std::to_string(c.nPos);
+                         });
 
 TEST_F(SpectrumWaveTest, BytesAfterTheDataNeverReachTheSpectrum)
 {
