@@ -19,7 +19,7 @@
 //     with exact rational arithmetic by tools/atan_poly/derive.py (which also made P);
 //   - the quotient: |atan(s) - atan(sigma)| <= e*|sigma| <= 1.06 e |atan(sigma)|;
 //   - evaluating P (Estrin's scheme: at most 6 rounded operations on the way to each term, and
-//     sum |c_i| u^i <= 1.23 |P(u)| on [0, U]) and the products: the term s*u*P(u) is at most
+//     sum |c_i| u^i <= 1.24 |P(u)| on [0, U]) and the products: the term s*u*P(u) is at most
 //     0.058 |s| and carries a relative error below 24 e, the final sum one rounding: together below
 //     2.5 e relative to atan(s);
 //   - each of the three offsets (pi/4, pi/2, pi as doubles) adds its own half ulp and the rounding
