@@ -1,6 +1,7 @@
 #include "viewer/polyline_reduce.h"
 
 #include <QPaintDevice>
+#include <QColor>
 #include <QPainter>
 #include <QRect>
 #include <cmath>
@@ -144,8 +145,15 @@ void DrawDensePolyline(QPainter& dc, const QPoint* pPoints, int n, QPoint* pWork
         if (bClip)
             dc.setClipRect(device);
         if (bOrdered && width > 0 && nOnDevice >= kDensePointsPerColumn * width) {
+            // Each column's run as a one-pixel-wide rectangle in the pen's colour: the raster
+            // engine fills a solid rectangle straight into the image, where a vertical line would
+            // go through one span per row.
             const int nLines = PolylineEnvelope(pPoints, n, width, height, pWork);
-            dc.drawLines(pWork, nLines);
+            const QColor colour = dc.pen().color();
+            for (int i = 0; i < nLines; ++i) {
+                const QPoint top = pWork[2 * i], bottom = pWork[2 * i + 1];
+                dc.fillRect(QRect(top.x(), top.y(), 1, bottom.y() - top.y() + 1), colour);
+            }
         } else {
             const int nCulled = CullPolyline(pPoints, n, -2, width + 1, pWork);
             dc.drawPolyline(pWork, nCulled);

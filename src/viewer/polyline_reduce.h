@@ -15,8 +15,8 @@ int CullPolyline(const QPoint* pIn, int n, int xMin, int xMax, QPoint* pOut);
 
 // The envelope of the polyline pIn[0 .. n-1] (x never decreasing) on the columns 0 .. width-1 and
 // rows 0 .. height-1: for each column, the lowest and the highest row that the polyline paints
-// there, as one vertical line (two points) per column that it reaches, in pOut (room for 2*width
-// points). Returns the number of lines.
+// there, as one vertical line (its top and bottom point) per column that it reaches, in pOut (room
+// for 2*width points), in column order. Returns the number of lines.
 //
 // A column's rows are those of its own points and, for each segment that enters or leaves it, the
 // rows that an aliased one-pixel line lights there when its pixels lie to the right of and below the
@@ -34,7 +34,8 @@ int PolylineEnvelope(const QPoint* pIn, int n, int width, int height, QPoint* pO
 // Draws the polyline pPoints[0 .. n-1] (n >= 1, x never decreasing for the fast paths) with the
 // painter's one-pixel pen, like drawPolyline followed by drawPoint(pPoints[n - 1]). pWork has room
 // for n points. With an identity transform, a polyline with at least four points per column of the
-// device on average is drawn as its envelope (PolylineEnvelope: the same picture but for at most
+// device on average is drawn as its envelope, one rectangle a pixel wide per column in the pen's
+// colour (PolylineEnvelope: the same picture but for at most
 // one row at either end of a column's run); a sparser one is drawn with the points outside the
 // device's columns left out (the same pixels).
 void DrawDensePolyline(QPainter& dc, const QPoint* pPoints, int n, QPoint* pWork);
