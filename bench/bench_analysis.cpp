@@ -117,6 +117,7 @@ void BM_AnalyseFFTW(benchmark::State& state)
 // Ours on the baseline path (transform and kernels for plain x86-64), for the record.
 void BM_AnalyseBaseline(benchmark::State& state)
 {
+    Engine(); // the engine's construction chooses the widest path: before the path is saved
     const FftPath saved = ActiveFftPath();
     SelectFftPath(FftPath::Baseline);
     BM_Analyse(state);

@@ -202,6 +202,8 @@ NearBoundary SearchNearBoundary(std::uint64_t seed, int wanted, double ulps)
         std::int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
         for (int step = 0; step < 40; ++step) {
             const LD whole = std::floor(a);
+            if (whole > 0x1p40L)
+                break; // the next denominator is far beyond 24 bits
             const std::int64_t c = static_cast<std::int64_t>(whole);
             const std::int64_t p2 = c * p1 + p0, q2 = c * q1 + q0;
             if (q2 >= (1 << 24) || p2 >= (1 << 24))
