@@ -1,14 +1,17 @@
 // The analysis core (window values into the work buffer, transform, amplitudes, unwrapped phases,
-// extremes) beside the same work with FFTW's transform in place of ours; and the spectrum mixing.
+// extremes) beside the same work with FFTW's transform in place of ours and the plain loop with the C
+// library's sqrt and atan2 in place of the vector amplitudes and phase steps; and the spectrum mixing.
 //
 //   bench_analysis --benchmark_repetitions=7 --benchmark_report_aggregates_only=true
 //   (add --benchmark_enable_random_interleaving=true on a busy machine)
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "engine/fft_paths.h"
 #include "engine/mixing.h"
 #include "engine/spectrum.h"
 #include "fftw_plans.h"
@@ -45,6 +48,40 @@ void LoadWindow(FFTComplex* X, int N)
         X[n] = {static_cast<float>(v[n]), 0.0f};
 }
 
+// The amplitudes, unwrapped phases and extremes as one plain loop per bin with the C library's sqrt
+// and atan2: the same values as SpectrumFromTransform, bit for bit.
+void PlainSpectrumFromTransform(const FFTComplex* X, int N, SpectrumBin* Spectrum, SpectrumExtremes& extremes)
+{
+    const int nBins = N / 2;
+    float fMaxAmplitude = 0.0f;
+    for (int k = 0; k < nBins; ++k) {
+        const double re = X[k].re, im = X[k].im;
+        const float fAmplitude = static_cast<float>(std::sqrt(re * re + im * im));
+        Spectrum[k].fAmplitude = fAmplitude;
+        if (k == 0 || fAmplitude > fMaxAmplitude)
+            fMaxAmplitude = fAmplitude;
+    }
+    if (!(fMaxAmplitude >= 1e-30f))
+        fMaxAmplitude = 1e-30f;
+    Spectrum[0].fPhase = 0.0f;
+    float fMaxPhase = 0.0f, fMinPhase = 0.0f;
+    for (int k = 1; k < nBins; ++k) {
+        const FFTComplex Y = X[k], P = X[k - 1];
+        const float re = static_cast<float>(static_cast<double>(Y.re) * P.re + static_cast<double>(Y.im) * P.im);
+        const float im = static_cast<float>(static_cast<double>(Y.im) * P.re - static_cast<double>(Y.re) * P.im);
+        const float d = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
+        const float fPhase = UnwrapPhaseStep(Spectrum[k - 1].fPhase, d);
+        Spectrum[k].fPhase = fPhase;
+        if (fPhase > fMaxPhase)
+            fMaxPhase = fPhase;
+        if (fPhase < fMinPhase)
+            fMinPhase = fPhase;
+    }
+    if (fMaxPhase <= fMinPhase)
+        fMinPhase = static_cast<float>(static_cast<double>(fMaxPhase) - 1e-30f);
+    extremes = {fMaxAmplitude, fMaxPhase, fMinPhase};
+}
+
 void BM_Analyse(benchmark::State& state)
 {
     const int N = static_cast<int>(state.range(0));
@@ -71,10 +108,20 @@ void BM_AnalyseFFTW(benchmark::State& state)
     for (auto _ : state) {
         LoadWindow(X, N);
         fftwf_execute(plan.plan);
-        SpectrumFromTransform(X, N, spectrum.data(), extremes);
+        PlainSpectrumFromTransform(X, N, spectrum.data(), extremes);
         benchmark::DoNotOptimize(spectrum.data());
         benchmark::ClobberMemory();
     }
+}
+
+// Ours on the baseline path (transform and kernels for plain x86-64), for the record.
+void BM_AnalyseBaseline(benchmark::State& state)
+{
+    Engine(); // the engine's construction chooses the widest path: before the path is saved
+    const FftPath saved = ActiveFftPath();
+    SelectFftPath(FftPath::Baseline);
+    BM_Analyse(state);
+    SelectFftPath(saved);
 }
 
 void BM_Mix(benchmark::State& state)
@@ -100,6 +147,7 @@ void BM_Mix(benchmark::State& state)
 
 BENCHMARK(BM_Analyse)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
 BENCHMARK(BM_AnalyseFFTW)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
+BENCHMARK(BM_AnalyseBaseline)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536);
 BENCHMARK(BM_Mix)->Arg(64)->Arg(1024)->Arg(65536);
 
 } // namespace
@@ -112,8 +160,10 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    // At N = 65536 the analysis may take at most 1.2 times the same work around FFTW's transform.
+    // From N = 4096 up the analysis may take at most half the time of the same work around FFTW's
+    // transform with the C library's sqrt and atan2.
     reporter.PrintRatios("Analysis", "BM_Analyse", "BM_AnalyseFFTW", kSizes,
-                         [](int N) { return N == 65536 ? 1.2 : 0.0; });
+                         [](int N) { return N >= 4096 ? 0.5 : 0.0; });
+    reporter.PrintRatios("Baseline", "BM_AnalyseBaseline", "BM_AnalyseFFTW", kSizes);
     return 0;
 }

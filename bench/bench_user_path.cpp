@@ -4,6 +4,8 @@
 //
 //   BM_ClickFFTSize/<mode>  the handler of an FFT-size button at N = 65536 (both spectra
 //                           recomputed), then both viewers painted, in each display mode
+//   BM_ScrubSlider/<mode>   one step of the first file's slider at N = 65536 with only the first
+//                           viewer shown: its spectrum recomputed at the new position and painted
 //   BM_EngineConstruction   the engine's tables, built before any window exists
 //   BM_DialogShown          the main dialog and its two hidden viewers built, shown and painted
 //
@@ -34,6 +36,11 @@
 namespace {
 
 constexpr int kFrameMicroseconds = 16667; // one frame at 60 Hz
+// A click on an FFT size at N = 65536, both viewers recomputed and painted, on the 3.2 GHz
+// development machine: half a frame, so that a 2.0 GHz machine stays within one.
+constexpr double kClickBudgetMs = 8.0;
+// Slider updates per second that scrubbing with one viewer shown must sustain at N = 65536.
+constexpr double kScrubBudgetPerSecond = 60.0;
 
 double gAppConstructionMs = 0.0;
 
@@ -175,6 +182,31 @@ void BM_ClickFFTSize(benchmark::State& state)
     SetMode(s.dlg->pSpectrum2, 0);
 }
 
+void BM_ScrubSlider(benchmark::State& state)
+{
+    Session& s = TheSession();
+    if (!s.dlg->pSpectrum1 || !s.dlg->pSpectrum1->IsOpen()) {
+        state.SkipWithError("the sound file could not be opened");
+        return;
+    }
+    s.dlg->OnFFTSize(65536);
+    const int mode = static_cast<int>(state.range(0));
+    SetMode(s.dlg->pSpectrum1, mode);
+    s.dlg->pSpectrum2->hide();
+    QCoreApplication::processEvents();
+    int nPos = 20000;
+    for (auto _ : state) {
+        // A drag moves the thumb a few hundred frames per step, back and forth over the file.
+        nPos = nPos >= 60000 ? 20000 : nPos + 441;
+        s.dlg->Slider1->setValue(nPos);
+        s.dlg->pSpectrum1->ComputeSpectrum(nPos);
+        s.dlg->pSpectrum1->repaint();
+    }
+    s.dlg->pSpectrum2->show();
+    SetMode(s.dlg->pSpectrum1, 0);
+    QCoreApplication::processEvents();
+}
+
 void BM_EngineConstruction(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -200,6 +232,7 @@ void BM_DialogShown(benchmark::State& state)
 }
 
 BENCHMARK(BM_ClickFFTSize)->ArgName("mode")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrubSlider)->ArgName("mode")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineConstruction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogShown)->Unit(benchmark::kMillisecond);
 
@@ -217,15 +250,24 @@ int main(int argc, char** argv)
     gSession.reset(); // the dialog goes before the application does
 
     static const char* const kModes[] = {"amplitude, fit", "amplitude, pixel", "phase, fit", "phase, pixel"};
-    std::printf("\nClick on an FFT size, both viewers recomputed and painted, N = 65536 (frame: %.1f ms)\n",
-                kFrameMicroseconds / 1000.0);
+    std::printf("\nClick on an FFT size, both viewers recomputed and painted, N = 65536 (budget %.1f ms, frame %.1f ms)\n",
+                kClickBudgetMs, kFrameMicroseconds / 1000.0);
     std::printf("%-18s %10s %10s %s\n", "mode", "wall ms", "cpu ms", "");
     for (int mode = 0; mode < 4; ++mode) {
         const std::string key = "BM_ClickFFTSize/mode:" + std::to_string(mode);
         const double wall = reporter.Median(key) * 1e3, cpu = reporter.Median(key, true) * 1e3;
         if (wall > 0.0)
             std::printf("%-18s %10.2f %10.2f %s\n", kModes[mode], wall, cpu,
-                        wall * 1e3 <= kFrameMicroseconds ? "within one frame" : "LONGER THAN A FRAME");
+                        wall <= kClickBudgetMs ? "met" : (cpu <= kClickBudgetMs ? "MISSED (cpu time met)" : "MISSED"));
+    }
+    std::printf("\nSlider scrubbing with one viewer shown, N = 65536 (budget %.0f updates/s)\n", kScrubBudgetPerSecond);
+    std::printf("%-18s %10s %10s %10s %s\n", "mode", "wall ms", "cpu ms", "updates/s", "");
+    for (int mode = 0; mode < 4; ++mode) {
+        const std::string key = "BM_ScrubSlider/mode:" + std::to_string(mode);
+        const double wall = reporter.Median(key) * 1e3, cpu = reporter.Median(key, true) * 1e3;
+        if (wall > 0.0)
+            std::printf("%-18s %10.2f %10.2f %10.0f %s\n", kModes[mode], wall, cpu, 1e3 / wall,
+                        1e3 / wall >= kScrubBudgetPerSecond ? "met" : "MISSED");
     }
     std::printf("\nStart-up: Qt application %.2f ms (once), engine tables %.2f ms, dialog shown %.2f ms\n",
                 gAppConstructionMs, reporter.Median("BM_EngineConstruction/") * 1e3,

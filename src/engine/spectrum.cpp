@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/fft_paths.h"
+#include "engine/phase_steps.h"
+
 namespace {
 
 // The floor of the amplitude reference and the gap kept between the phase extremes.
@@ -34,6 +37,24 @@ float UnwrapPhaseStep(float fPrevPhase, float d)
     return fPhase;
 }
 
+namespace {
+
+// UnwrapPhaseStep with its common case inline: the step as stored is within pi. The float sum of two
+// floats is the double sum rounded to float (double carries more than twice float's precision).
+inline float UnwrapPhaseStepInline(float fPrevPhase, float d)
+{
+    const float fPhase = fPrevPhase + d;
+    const double step = fPhase - static_cast<double>(fPrevPhase);
+    if (step > kPi || step < -kPi)
+        return UnwrapPhaseStep(fPrevPhase, d);
+    return fPhase;
+}
+
+// Bins per round of phase steps: the steps of a round wait on the stack for the unwrapping.
+constexpr int kStepRound = 512;
+
+} // namespace
+
 SpectrumExtremes InitialSpectrumExtremes()
 {
     // Amplitude 1e-30 in every bin is the largest amplitude; all phases 0 leave no phase range,
@@ -58,14 +79,16 @@ void SpectrumFromTransform(const FFTComplex* X, int N, SpectrumBin* Spectrum, Sp
         return;
     }
 
+    const FftPath path = ActiveFftPath();
+
     // Amplitudes |X[k]| and their maximum, floored so that the dB reference is defined.
-    float fMaxAmplitude = 0.0f;
-    for (int k = 0; k < nBins; ++k) {
-        const double re = X[k].re, im = X[k].im;
-        const float fAmplitude = static_cast<float>(std::sqrt(re * re + im * im));
-        Spectrum[k].fAmplitude = fAmplitude;
-        if (k == 0 || fAmplitude > fMaxAmplitude)
-            fMaxAmplitude = fAmplitude;
+    float fMaxAmplitude = phase_steps::Amplitudes(path, X, nBins, &Spectrum[0].fAmplitude, 2);
+    if (std::isnan(fMaxAmplitude)) {
+        // A NaN among the amplitudes: the maximum is the one of the comparisons in bin order.
+        fMaxAmplitude = Spectrum[0].fAmplitude;
+        for (int k = 1; k < nBins; ++k)
+            if (Spectrum[k].fAmplitude > fMaxAmplitude)
+                fMaxAmplitude = Spectrum[k].fAmplitude;
     }
     // Also a largest amplitude that is positive but below the floor (a window of tiny float
     // samples) is raised to it: the reference of the dB plot is never below 1e-30.
@@ -76,17 +99,19 @@ void SpectrumFromTransform(const FFTComplex* X, int N, SpectrumBin* Spectrum, Sp
     // two adjacent bins, the argument of X[k] * conj(X[k-1]).
     Spectrum[0].fPhase = 0.0f;
     float fMaxPhase = 0.0f, fMinPhase = 0.0f;
-    for (int k = 1; k < nBins; ++k) {
-        const FFTComplex Y = X[k], P = X[k - 1];
-        const float re = static_cast<float>(static_cast<double>(Y.re) * P.re + static_cast<double>(Y.im) * P.im);
-        const float im = static_cast<float>(static_cast<double>(Y.im) * P.re - static_cast<double>(Y.re) * P.im);
-        const float d = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
-        const float fPhase = UnwrapPhaseStep(Spectrum[k - 1].fPhase, d);
-        Spectrum[k].fPhase = fPhase;
-        if (fPhase > fMaxPhase)
-            fMaxPhase = fPhase;
-        if (fPhase < fMinPhase)
-            fMinPhase = fPhase;
+    float fPhase = 0.0f;
+    float d[kStepRound];
+    for (int k0 = 1; k0 < nBins; k0 += kStepRound) {
+        const int k1 = nBins - k0 > kStepRound ? k0 + kStepRound : nBins;
+        phase_steps::PhaseSteps(path, X, k0, k1, d);
+        for (int k = k0; k < k1; ++k) {
+            fPhase = UnwrapPhaseStepInline(fPhase, d[k - k0]);
+            Spectrum[k].fPhase = fPhase;
+            if (fPhase > fMaxPhase)
+                fMaxPhase = fPhase;
+            if (fPhase < fMinPhase)
+                fMinPhase = fPhase;
+        }
     }
     // All phases zero: keep the phase range from being empty.
     if (fMaxPhase <= fMinPhase)

@@ -1,85 +1,66 @@
 #include "viewer/polyline_reduce.h"
 
 #include <QPaintDevice>
+#include <QColor>
 #include <QPainter>
-#include <cstdlib>
-#include <limits>
+#include <QRect>
+#include <cmath>
 
 namespace {
 
-// Points kept at each end of a shortened run, and the shortest run worth shortening.
-constexpr int kKeep = 2;
-constexpr int kShortestRun = 2 * kKeep + 3;
+// Average number of points per column from which a polyline is drawn as its envelope.
+constexpr int kDensePointsPerColumn = 4;
 
-// Rows between a and b.
-int Rows(const QPoint& a, const QPoint& b)
-{
-    return std::abs(b.y() - a.y());
-}
+// The rows [lo, hi] lit so far in each column of the envelope, kept in the output buffer itself:
+// column c's line is pOut[2c] (x, lo) .. pOut[2c + 1] (x, hi); lo > hi while the column is empty.
+struct Columns {
+    QPoint* p;
+    int width;
 
-// Whether the run pIn[a .. b] (one column, a >= 2, b - a + 1 >= kShortestRun) may be replaced by
-// kept[0 .. 5] = a, a + 1, the two extremes of the inner points, b - 1, b.
-//
-// The raster engine's state after a segment is its last pixel and direction, and the point the
-// next segment starts from; a segment that moves at least two rows from where the previous one
-// left off always leaves a new last pixel, so the next one starts at its end ("settled"). A
-// segment that moves one row can leave the last pixel as it was, and the next segment then
-// starts from the point before: three rows from a point leave at least two from such a start.
-// With every joint the shortening touches settled, each segment starts where the full polyline's
-// does, the segments into and out of the run are drawn as before, and the shortened path covers
-// the same rows of the column. The inner points may lie outside the device: segments there are
-// clipped, which resets the state, but both paths arrive at b - 1 settled.
-bool SafeToShorten(const QPoint* pIn, int a, int b, const QRect& mergeArea, const QPoint* kept)
-{
-    for (const int i : {a - 2, a - 1, a, a + 1, b - 1, b}) {
-        if (!mergeArea.contains(pIn[i]))
-            return false;
+    void Add(int c, long long lo, long long hi)
+    {
+        if (c < 0 || c >= width)
+            return;
+        if (lo < p[2 * c].y())
+            p[2 * c].setY(static_cast<int>(lo));
+        if (hi > p[2 * c + 1].y())
+            p[2 * c + 1].setY(static_cast<int>(hi));
     }
-    // The two segments into the run: steep, and long enough to settle whatever came before.
-    for (const int i : {a - 2, a - 1}) {
-        if (Rows(pIn[i], pIn[i + 1]) < 3 || Rows(pIn[i], pIn[i + 1]) <= std::abs(pIn[i + 1].x() - pIn[i].x()))
-            return false;
-    }
-    if (Rows(pIn[a], pIn[a + 1]) < 2 || Rows(pIn[b - 1], pIn[b]) < 2 || Rows(pIn[b - 2], pIn[b - 1]) < 3)
-        return false;
-    // The new segments kept[1] -> kept[2] -> kept[3] -> kept[4] start settled; one of length zero
-    // changes nothing.
-    for (int i = 1; i < 4; ++i) {
-        if (kept[i] != kept[i + 1] && Rows(kept[i], kept[i + 1]) < 2)
-            return false;
-    }
-    return true;
-}
+};
 
-// Appends the run pIn[a .. b] (all on one column) to pOut, shortened when that is safe; runs
-// are shortened only with two points before them in the copy (bMayShorten).
-int AppendRun(const QPoint* pIn, int a, int b, bool bMayShorten, const QRect& mergeArea, QPoint* pOut, int nOut)
+// The rows of the segment a -> b (a.x < b.x) in the columns from a.x to b.x that are on the device.
+// Aliased one-pixel lines light the pixels to the right of and below the mathematical line: a
+// steep segment lights each row r in column a.x + floor(|r - a.y| * dx / |dy|), a shallow one each
+// column c at row a.y +- floor((c - a.x) * |dy| / dx).
+void AddSegment(Columns& cols, QPoint a, QPoint b, long long rowMin, long long rowMax)
 {
-    if (bMayShorten && b - a + 1 >= kShortestRun) {
-        const int from = a + kKeep, to = b - kKeep; // the inner points: from .. to
-        int iLow = from, iHigh = from;
-        for (int i = from + 1; i <= to; ++i) {
-            if (pIn[i].y() < pIn[iLow].y())
-                iLow = i;
-            if (pIn[i].y() > pIn[iHigh].y())
-                iHigh = i;
+    const long long dx = static_cast<long long>(b.x()) - a.x();
+    const long long dy = static_cast<long long>(b.y()) - a.y();
+    const long long D = dy < 0 ? -dy : dy;
+    const int cFirst = a.x() > 0 ? a.x() : 0;
+    const int cLast = b.x() < cols.width - 1 ? b.x() : cols.width - 1;
+    for (int c = cFirst; c <= cLast; ++c) {
+        const long long t = c - static_cast<long long>(a.x());
+        long long kLo, kHi; // rows a.y +- k
+        if (D > dx) {
+            kLo = (t * D + dx - 1) / dx;
+            kHi = ((t + 1) * D + dx - 1) / dx - 1;
+            kHi = kHi < D ? kHi : D;
+        } else {
+            kLo = kHi = t * D / dx;
         }
-        const QPoint kept[6] = {pIn[a], pIn[a + 1], pIn[iLow < iHigh ? iLow : iHigh],
-                                pIn[iLow < iHigh ? iHigh : iLow], pIn[b - 1], pIn[b]};
-        if (SafeToShorten(pIn, a, b, mergeArea, kept)) {
-            for (const QPoint& p : kept)
-                pOut[nOut++] = p;
-            return nOut;
-        }
+        long long lo = dy < 0 ? a.y() - kHi : a.y() + kLo;
+        long long hi = dy < 0 ? a.y() - kLo : a.y() + kHi;
+        // Rows far off the device only need to reach past its edge.
+        lo = lo < rowMin ? rowMin : (lo > rowMax ? rowMax : lo);
+        hi = hi < rowMin ? rowMin : (hi > rowMax ? rowMax : hi);
+        cols.Add(c, lo, hi);
     }
-    for (int i = a; i <= b; ++i)
-        pOut[nOut++] = pIn[i];
-    return nOut;
 }
 
 } // namespace
 
-int ReducePolyline(const QPoint* pIn, int n, int xMin, int xMax, const QRect& mergeArea, QPoint* pOut)
+int CullPolyline(const QPoint* pIn, int n, int xMin, int xMax, QPoint* pOut)
 {
     for (int i = 1; i < n; ++i) {
         if (pIn[i].x() < pIn[i - 1].x()) {
@@ -97,42 +78,90 @@ int ReducePolyline(const QPoint* pIn, int n, int xMin, int xMax, const QRect& me
     while (last - 1 >= first && pIn[last - 1].x() > xMax)
         --last;
     int nOut = 0;
-    for (int a = first; a <= last;) {
-        int b = a;
-        while (b + 1 <= last && pIn[b + 1].x() == pIn[a].x())
-            ++b;
-        nOut = AppendRun(pIn, a, b, a - first >= 2, mergeArea, pOut, nOut);
-        a = b + 1;
-    }
+    for (int i = first; i <= last; ++i)
+        pOut[nOut++] = pIn[i];
     return nOut;
+}
+
+int PolylineEnvelope(const QPoint* pIn, int n, int width, int height, QPoint* pOut)
+{
+    if (n <= 0 || width <= 0 || height <= 0)
+        return 0;
+    // One row beyond each edge stands for everything further out.
+    const long long rowMin = -1, rowMax = height;
+    for (int c = 0; c < width; ++c) {
+        pOut[2 * c] = QPoint(c, height + 1);
+        pOut[2 * c + 1] = QPoint(c, -2);
+    }
+    Columns cols{pOut, width};
+    const auto clampRow = [&](int y) { return y < rowMin ? rowMin : (y > rowMax ? rowMax : static_cast<long long>(y)); };
+    for (int i = 0; i < n; ++i) {
+        const long long y = clampRow(pIn[i].y());
+        cols.Add(pIn[i].x(), y, y);
+        if (i + 1 < n && pIn[i + 1].x() != pIn[i].x()) {
+            if (pIn[i + 1].x() < 0 || pIn[i].x() >= width)
+                continue; // the segment lies beside the device
+            AddSegment(cols, pIn[i], pIn[i + 1], rowMin, rowMax);
+        } else if (i + 1 < n) {
+            // Same column: the vertical segment lights every row between the two points.
+            const long long y2 = clampRow(pIn[i + 1].y());
+            cols.Add(pIn[i].x(), y < y2 ? y : y2, y < y2 ? y2 : y);
+        }
+    }
+    // Keep the columns that have rows on the device, clipped to it, packed in order.
+    int nLines = 0;
+    for (int c = 0; c < width; ++c) {
+        int lo = pOut[2 * c].y(), hi = pOut[2 * c + 1].y();
+        if (lo > hi || hi < 0 || lo >= height)
+            continue;
+        lo = lo < 0 ? 0 : lo;
+        hi = hi >= height ? height - 1 : hi;
+        pOut[2 * nLines] = QPoint(c, lo);
+        pOut[2 * nLines + 1] = QPoint(c, hi);
+        ++nLines;
+    }
+    return nLines;
 }
 
 void DrawDensePolyline(QPainter& dc, const QPoint* pPoints, int n, QPoint* pWork)
 {
     if (n <= 0)
         return;
-    if (n > 1) {
-        // The device's columns, with a margin; under a transform every point may paint and no
-        // run is shortened.
-        int xMin = std::numeric_limits<int>::min();
-        int xMax = std::numeric_limits<int>::max();
-        QRect mergeArea;
-        const bool bDeviceCoordinates = dc.device() && dc.combinedTransform().isIdentity();
-        if (bDeviceCoordinates) {
-            xMin = -2;
-            xMax = dc.device()->width() + 1;
-            mergeArea = QRect(0, 0, dc.device()->width(), dc.device()->height());
+    const bool bDeviceCoordinates = dc.device() && dc.combinedTransform().isIdentity();
+    if (n > 1 && bDeviceCoordinates) {
+        const int width = dc.device()->width(), height = dc.device()->height();
+        bool bOrdered = true;
+        int nOnDevice = 0;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && pPoints[i].x() < pPoints[i - 1].x())
+                bOrdered = false;
+            if (pPoints[i].x() >= 0 && pPoints[i].x() < width)
+                ++nOnDevice;
         }
-        const int nReduced = ReducePolyline(pPoints, n, xMin, xMax, mergeArea, pWork);
-        if (bDeviceCoordinates && !dc.hasClipping()) {
-            // The device rectangle clips nothing away, but with a rectangular clip of its own the
-            // raster engine takes its direct path for RGB32 and ARGB32 images.
-            dc.setClipRect(mergeArea);
-            dc.drawPolyline(pWork, nReduced);
-            dc.setClipping(false);
+        const QRect device(0, 0, width, height);
+        // The device rectangle clips nothing away, but with a rectangular clip of its own the raster
+        // engine takes its direct path for RGB32 and ARGB32 images.
+        const bool bClip = !dc.hasClipping();
+        if (bClip)
+            dc.setClipRect(device);
+        if (bOrdered && width > 0 && nOnDevice >= kDensePointsPerColumn * width) {
+            // Each column's run as a one-pixel-wide rectangle in the pen's colour: the raster
+            // engine fills a solid rectangle straight into the image, where a vertical line would
+            // go through one span per row.
+            const int nLines = PolylineEnvelope(pPoints, n, width, height, pWork);
+            const QColor colour = dc.pen().color();
+            for (int i = 0; i < nLines; ++i) {
+                const QPoint top = pWork[2 * i], bottom = pWork[2 * i + 1];
+                dc.fillRect(QRect(top.x(), top.y(), 1, bottom.y() - top.y() + 1), colour);
+            }
         } else {
-            dc.drawPolyline(pWork, nReduced);
+            const int nCulled = CullPolyline(pPoints, n, -2, width + 1, pWork);
+            dc.drawPolyline(pWork, nCulled);
         }
+        if (bClip)
+            dc.setClipping(false);
+    } else if (n > 1) {
+        dc.drawPolyline(pPoints, n);
     }
     // The raster engine leaves out the end pixel when the last segments have length zero (several
     // bins on the last column in fit mode); the last point is drawn in any case.

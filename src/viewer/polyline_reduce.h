@@ -1,38 +1,41 @@
-// A polyline of many points reduced to fewer points that paint the same pixels with an aliased
-// one-pixel pen, for the spectrum plots, whose fit mode puts dozens of bins on each column.
+// Drawing the plots' polylines of many points fast: dense ones (fit mode puts dozens of bins on each
+// column) as a per-column envelope, sparse ones with the points outside the device left out.
 #pragma once
 
 #include <QPoint>
-#include <QRect>
 
 class QPainter;
 
 // Copies the polyline pIn[0 .. n-1], whose x never decreases, into pOut (room for n points) and
-// returns the number of points written.
-//
-// Points left of column xMin before the last of them, and points right of column xMax after the
-// first of them, are left out: every segment between two of them lies outside the columns
-// xMin .. xMax.
-//
-// A run of adjacent points on one column is shortened to its first two points, the highest and
-// the lowest of the others (in the order they come) and its last two points, when that is sure
-// to paint the same pixels: the column's segments cover the rows from the lowest to the highest
-// point either way. The raster engine's one-pixel lines carry state from segment to segment (the
-// direction and last pixel of the previous segment decide whether a joint's pixel is drawn, and a
-// segment that adds no new last pixel leaves the next one starting from an earlier point), so a
-// run is shortened only where that state is the same at each kept joint: the segments into, out
-// of and at the ends of the run move at least two rows (three where an earlier point might still
-// be the start), the two segments into the run are steeper than 45 degrees, the new segments move
-// two rows or none, and the kept points lie inside mergeArea, where nothing is clipped. Other runs
-// are copied as they are. An empty mergeArea shortens nothing.
-//
+// returns the number of points written. Points left of column xMin before the last of them, and
+// points right of column xMax after the first of them, are left out: every segment between two of
+// them lies outside the columns xMin .. xMax, so the copy paints the same pixels there.
 // A polyline whose x decreases somewhere is copied unchanged.
-int ReducePolyline(const QPoint* pIn, int n, int xMin, int xMax, const QRect& mergeArea, QPoint* pOut);
+int CullPolyline(const QPoint* pIn, int n, int xMin, int xMax, QPoint* pOut);
 
-// Draws the polyline pPoints[0 .. n-1] (n >= 1) with the painter's pen as drawPolyline followed by
-// drawPoint(pPoints[n - 1]) would: the same pixels, in a fraction of the time for the plots' dense
-// polylines. pWork has room for n points. With an identity transform the polyline is reduced to
-// the device's columns and its runs shortened within the device, and the pixels are written
-// under a clip rectangle of the device's size, which lets the raster engine write a one-pixel
-// line's pixels straight into the image instead of one span at a time.
+// The envelope of the polyline pIn[0 .. n-1] (x never decreasing) on the columns 0 .. width-1 and
+// rows 0 .. height-1: for each column, the lowest and the highest row that the polyline paints
+// there, as one vertical line (its top and bottom point) per column that it reaches, in pOut (room
+// for 2*width points), in column order. Returns the number of lines.
+//
+// A column's rows are those of its own points and, for each segment that enters or leaves it, the
+// rows that an aliased one-pixel line lights there when its pixels lie to the right of and below the
+// mathematical line, as QPainter documents for aliased painting: a steep segment from a to b lights
+// row r in column a.x + floor(|r - a.y| * dx / |dy|), a shallow one column c at row
+// a.y +- floor((c - a.x) * |dy| / dx). Where the line passes exactly through a pixel corner, the
+// raster engine's fixed-point stepping may light the pixel beside it instead, and whether a joint's
+// pixel is drawn depends on its line state; neither reaches further than one row. So against the
+// full polyline painted by Qt, each column's painted rows are one unbroken run in both pictures, and
+// the two runs differ by at most one row at either end (tests/viewer/test_polyline_reduce.cpp). The
+// envelope never depends on the line state that the raster engine carries from one segment to the
+// next, which no Qt release promises to keep.
+int PolylineEnvelope(const QPoint* pIn, int n, int width, int height, QPoint* pOut);
+
+// Draws the polyline pPoints[0 .. n-1] (n >= 1, x never decreasing for the fast paths) with the
+// painter's one-pixel pen, like drawPolyline followed by drawPoint(pPoints[n - 1]). pWork has room
+// for n points. With an identity transform, a polyline with at least four points per column of the
+// device on average is drawn as its envelope, one rectangle a pixel wide per column in the pen's
+// colour (PolylineEnvelope: the same picture but for at most
+// one row at either end of a column's run); a sparser one is drawn with the points outside the
+// device's columns left out (the same pixels).
 void DrawDensePolyline(QPainter& dc, const QPoint* pPoints, int n, QPoint* pWork);
