@@ -68,6 +68,7 @@ BENCHMARK(BM_Batch100)->Arg(1)->Arg(2)->Iterations(1)->Repetitions(5)->Unit(benc
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    KeepFreedMemoryForJobs(); // as trevask-cli does
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double one = reporter.Median("BM_Batch100/1");

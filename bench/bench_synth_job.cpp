@@ -93,6 +93,7 @@ NumpyTimes NumpyMedian(int N)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    KeepFreedMemoryForJobs(); // as trevask-cli does
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 

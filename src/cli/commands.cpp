@@ -352,6 +352,7 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
 
 int RunCli(int argc, char** argv)
 {
+    KeepFreedMemoryForJobs();
     CLI::App app{Text(Msg::HelpProgram), "trevask-cli"};
     app.footer(Text(Msg::HelpFooter));
     app.set_version_flag("--version", std::string("trevask-cli ") + ProgramVersion(), Text(Msg::HelpVersion));

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <malloc.h>
+
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -89,7 +91,16 @@ bool DescribeInput(const std::string& path, RecipeFile& file)
 
 // ---- runner -------------------------------------------------------------------------------------
 
-JobRunner::JobRunner(CXFFT& fft_) : fft(fft_), pipeline(fft_), samples(kMaxFFTSize, 0) {}
+void KeepFreedMemoryForJobs()
+{
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
+JobRunner::JobRunner(CXFFT& fft_)
+    : fft(fft_), pipeline(fft_), samples(kMaxFFTSize, 0), wave1(&fft_), wave2(&fft_)
+{
+}
 
 JobOutcome JobRunner::Run(const Job& job, bool bForce)
 {
@@ -101,8 +112,6 @@ JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& t
     const SynthRequest& r = job.request;
     if (!IsSynthSize(r.N))
         return Failure(Text(Msg::BadSize, {std::to_string(r.N)}));
-    CSpectrumWave wave1(&fft);
-    CSpectrumWave wave2(&fft);
     std::string message;
     if (!OpenWave(wave1, r.path1, notices, message) || !OpenWave(wave2, r.path2, notices, message) ||
         !CheckPosition(wave1, r.nPos1, r.path1, message) || !CheckPosition(wave2, r.nPos2, r.path2, message))
@@ -186,7 +195,7 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         return Failure(Text(Msg::BadSize, {std::to_string(job.N)}));
     if (!job.output.empty() && !bForce && FileExists(job.output))
         return Failure(Text(Msg::OutputExists, {job.output}));
-    CSpectrumWave wave(&fft);
+    CSpectrumWave& wave = wave1;
     std::string message;
     if (!OpenWave(wave, job.path, notices, message) || !CheckPosition(wave, job.nPos, job.path, message))
         return Failure(message);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/xfft.h"
+#include "sound/spectrum_wave.h"
 #include "sound/user_notice.h"
 #include "synthesis/synth_command.h"
 #include "synthesis/synthesis.h"
@@ -56,7 +57,14 @@ private:
     IUserNotice* previous = nullptr;
 };
 
-// Runs jobs in this process with its one engine. Owns the synthesis buffers.
+// Keeps freed blocks of up to 64 MiB in this process instead of returning them to the system, so
+// that the buffers of one job are reused by the next without new page faults (which cost more than
+// a small job's computation on a virtual machine). Called once by trevask-cli before any job.
+void KeepFreedMemoryForJobs();
+
+// Runs jobs in this process with its one engine. Owns the synthesis buffers and the two sound files
+// with their spectra, which are reused from job to job (as the dialog's viewers are): each job
+// opens its own files into them and analyses its own windows.
 class JobRunner {
 public:
     explicit JobRunner(CXFFT& fft);
@@ -74,6 +82,8 @@ private:
     SynthesisPipeline pipeline;
     std::vector<int16_t> samples;
     NoticeCollector notices;
+    CSpectrumWave wave1;
+    CSpectrumWave wave2;
 };
 
 // The spectrum of one window as text: CSV (a few "# name: value" lines with the file, window and
