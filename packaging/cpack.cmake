@@ -11,7 +11,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 synthesises a new sound whose amplitude spectrum comes from one file and whose
 phase spectrum comes from the other. For students, teachers and researchers in
 acoustics, speech and signal processing. Example sounds are installed in
-/usr/share/trevask/examples.")
+/usr/share/trevask/examples.
+.
+trevask-cli does the same analysis and synthesis without a display: spectra
+as CSV or JSON, synthesised files byte for byte equal to the program's, recipes
+that replay a synthesis bit for bit, and batches of jobs in parallel.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,11 +1,14 @@
 # Install layout of Trevask (`cmake --install`, and the Debian package built from it):
 #   bin/trevask                                          the program
+#   bin/trevask-cli                                      the same analysis and synthesis, no display
+#   share/man/man1/trevask.1.gz, trevask-cli.1.gz        their manual pages
 #   share/trevask/trevask.html                           its help (the program looks beside itself first)
 #   share/trevask/examples/*.wav                         the example sounds made at build time
 #   share/icons/hicolor/scalable/apps/trevask.svg        the icon
 #   share/applications/org.trevask.Trevask.desktop       the menu entry
 #   share/metainfo/org.trevask.Trevask.metainfo.xml      the AppStream description
 #   share/doc/trevask/copyright                          the licence
+#   share/doc/trevask/changelog.gz                       the Debian changelog
 # Included from the top-level CMakeLists.txt after the program's and the tools' folders.
 include(GNUInstallDirs)
 
@@ -44,31 +47,42 @@ if(TARGET trevask)
     endif()
   endforeach()
 
-  # The help: the file that src/app names in TREVASK_HELP_HTML, else the copy that the build puts
-  # beside the executable.
-  get_directory_property(_help DIRECTORY ${PROJECT_SOURCE_DIR}/src/app DEFINITION TREVASK_HELP_HTML)
-  if(NOT _help)
-    set(_help $<TARGET_FILE_DIR:trevask>/trevask.html)
-  endif()
-  install(FILES ${_help} DESTINATION ${TREVASK_INSTALL_DATADIR} RENAME trevask.html)
-
-  # The icon: the file that src/app names in TREVASK_ICON_SVG, else the one SVG file under src/app
-  # (when there are several, the first named trevask*.svg or icon*.svg).
-  get_directory_property(_icon DIRECTORY ${PROJECT_SOURCE_DIR}/src/app DEFINITION TREVASK_ICON_SVG)
-  if(NOT _icon)
-    file(GLOB_RECURSE _svgs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/*.svg)
-    list(LENGTH _svgs _count)
-    if(_count GREATER 1)
-      list(FILTER _svgs INCLUDE REGEX "/(trevask|icon)[^/]*\\.svg$")
-    endif()
-    if(_svgs)
-      list(GET _svgs 0 _icon)
-    endif()
-  endif()
-  if(_icon)
-    install(FILES ${_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-            RENAME trevask.svg)
-  else()
-    message(WARNING "No SVG icon found under src/app: the installed program will have no icon")
-  endif()
+  # The help, as the build puts it beside the executable.
+  install(FILES $<TARGET_FILE_DIR:trevask>/trevask.html DESTINATION ${TREVASK_INSTALL_DATADIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/src/app/icon128.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME trevask.svg)
 endif()
+
+if(TARGET trevask-cli)
+  install(TARGETS trevask-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# Manual pages and the changelog, compressed as Debian keeps them (gzip -9n: no name, no time stamp,
+# so the same sources give the same bytes).
+find_program(TREVASK_GZIP gzip REQUIRED)
+set(_compressed)
+set(_pages)
+foreach(_program trevask trevask-cli)
+  if(TARGET ${_program})
+    list(APPEND _pages ${_program}.1)
+  endif()
+endforeach()
+foreach(_file IN LISTS _pages ITEMS changelog)
+  if(_file STREQUAL "changelog")
+    set(_source ${CMAKE_CURRENT_LIST_DIR}/changelog)
+  else()
+    set(_source ${CMAKE_CURRENT_LIST_DIR}/man/${_file})
+  endif()
+  set(_copy ${PROJECT_BINARY_DIR}/packaging/${_file})
+  add_custom_command(OUTPUT ${_copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${_source} ${_copy}
+    COMMAND ${TREVASK_GZIP} -9nf ${_copy}
+    DEPENDS ${_source}
+    VERBATIM)
+  list(APPEND _compressed ${_copy}.gz)
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${_compressed})
+list(TRANSFORM _pages PREPEND ${PROJECT_BINARY_DIR}/packaging/ OUTPUT_VARIABLE _page_files)
+list(TRANSFORM _page_files APPEND .gz)
+install(FILES ${_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

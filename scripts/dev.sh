@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the program or the tests.
 #   scripts/dev.sh run    build the optimised program and start it
-#   scripts/dev.sh test   build the optimised and the sanitizer builds and run every test in both,
-#                         then run the sound-file fuzzer for a bounded time
+#   scripts/dev.sh test   the release and sanitize workflows (configure, build, every test), then
+#                         the sound-file fuzzer for a bounded time
 #   scripts/dev.sh deps   only install the Debian packages that are missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file
+  libcli11-dev nlohmann-json3-dev libssl-dev
+  lintian man-db python3-numpy
 )
 
 install_missing() {
@@ -78,10 +80,10 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build release
-    ctest --preset release -j "$(nproc)"
-    build sanitize
-    ctest --preset sanitize -j "$(nproc)"
+    # Each workflow configures, builds and tests one preset (CMakePresets.json).
+    export CTEST_PARALLEL_LEVEL="$(nproc)"
+    cmake --workflow --preset release
+    cmake --workflow --preset sanitize
     fuzz_run
     ;;
   *)

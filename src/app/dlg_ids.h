@@ -35,6 +35,8 @@ inline constexpr int ID_HELP = 57670;       // "?"
 
 // The About item that the dialog offers (commands 0x100 .. 0x10F open the About box).
 inline constexpr int IDM_ABOUTBOX = 0x100;
+// The context menu's item that copies the equivalent trevask-cli command.
+inline constexpr int IDM_COPYCOMMAND = 0x120;
 
 // Help context of the main dialog: the base of dialog contexts plus the template id.
 inline constexpr int kHelpContextMainDialog = 0x20000 + IDD_TREVASK_DIALOG; // 131174

@@ -7,8 +7,7 @@
 #include "app/prompts.h"
 #include "app/synth_title.h"
 #include "app/trevask_dlg.h"
-#include "engine/mixing.h"
-#include "sound/synth_writer.h"
+#include "synthesis/synthesis.h"
 #include "viewer/wave_spectrum.h"
 
 void CTrevaskDlg::OnSynthesize()
@@ -18,8 +17,11 @@ void CTrevaskDlg::OnSynthesize()
         Message(QStringLiteral("Расчет невозможен!\n\nОба звуковые файла должны быть заданы."));
         return;
     }
-    // Without the output buffer or a spectrum array there is nothing to mix into or from.
-    if (!pOutSamples || !pSpectrum1->Spectrum || !pSpectrum2->Spectrum) {
+    // Without the output buffer, a spectrum array or the copies the mixing works on there is
+    // nothing to mix into or from.
+    if (!pSynthesis)
+        pSynthesis = std::make_unique<SynthesisPipeline>(*pFFT);
+    if (!pOutSamples || !pSpectrum1->Spectrum || !pSpectrum2->Spectrum || !pSynthesis->IsReady()) {
         Message(QStringLiteral("Не хватило оперативной памяти!"));
         return;
     }
@@ -38,27 +40,24 @@ void CTrevaskDlg::OnSynthesize()
     UpdateData(false);
 
     // 6. Both files at one sample rate.
-    if (pSpectrum2->GetSampleRate() != pSpectrum1->GetSampleRate()) {
+    if (!SynthesisPipeline::SameSampleRate(*pSpectrum1, *pSpectrum2)) {
         Message(QStringLiteral(
             "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах"));
         return;
     }
 
-    // 7.-8. From here to the end under the wait cursor; both spectra at the slider positions.
+    // 7.-11. From here to the end under the wait cursor: both spectra at the slider positions, the
+    // file, the mixing (on copies: the viewers keep their own spectra), the samples.
     PromptsWaitCursor wait(prompts);
-    pSpectrum1->ComputeSpectrum(Slider1->value());
-    pSpectrum2->ComputeSpectrum(Slider2->value());
-
-    // 9.-11. The file, the mixing, the samples.
-    const int N = pFFT->nSize;
-    SynthFilePtr file = BeginSynthFile(strSynthPath.toStdString(), pSpectrum1->GetSampleRate());
-    if (!file) {
+    const MixSettings settings{nAmplSource, nPhaseSource, fPhaseFactor, bInvertPhase};
+    const SynthStatus status =
+        pSynthesis->Run(*pSpectrum1, Slider1->value(), *pSpectrum2, Slider2->value(), settings,
+                        strSynthPath.toStdString(), pOutSamples.get());
+    if (status == SynthStatus::CannotCreate) {
         Message(QStringLiteral("Не удалось открыть новый синтезируемый звуковой файл."));
         return;
     }
-    const MixSettings settings{nAmplSource, nPhaseSource, fPhaseFactor, bInvertPhase};
-    MixSpectra(*pFFT, settings, pSpectrum1->Spectrum, pSpectrum2->Spectrum, pOutSamples.get());
-    if (!FinishSynthFile(std::move(file), pOutSamples.get(), N)) {
+    if (status == SynthStatus::CannotWrite) {
         // No complete file at the path: nothing to play, as after a failed reopen.
         if (SynthWave.IsOpen())
             SynthWave.Close(); // closing a closed file would be reported

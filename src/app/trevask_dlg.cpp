@@ -18,6 +18,7 @@
 #include "app/float_text.h"
 #include "app/help_window.h"
 #include "app/prompts.h"
+#include "synthesis/synthesis.h"
 #include "viewer/wave_spectrum.h"
 
 namespace {
@@ -183,8 +184,15 @@ void CTrevaskDlg::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     QAction* about = menu.addAction(QStringLiteral("&About Trevask..."));
     about->setData(IDM_ABOUTBOX);
-    if (QAction* chosen = menu.exec(event->globalPos()))
-        OnSysCommand(chosen->data().toInt());
+    QAction* copy = menu.addAction(QStringLiteral("Копировать команду trevask-cli"));
+    copy->setData(IDM_COPYCOMMAND);
+    copy->setEnabled(!SynthCommandLine().isEmpty());
+    if (QAction* chosen = menu.exec(event->globalPos())) {
+        if (chosen == copy)
+            OnCopySynthCommand();
+        else
+            OnSysCommand(chosen->data().toInt());
+    }
     event->accept();
 }
 

@@ -18,6 +18,7 @@
 #include "sound/xwave.h"
 
 class CWaveSpectrum;
+class SynthesisPipeline;
 
 class IPrompts;
 class QSlider;
@@ -46,6 +47,12 @@ public:
 
     // System commands: 0x100 .. 0x10F open the About box; others are ignored.
     void OnSysCommand(int nID);
+
+    // The trevask-cli command that makes the synthesis of the current files, positions and
+    // settings (the output named as the synthesis would propose); empty unless both files are open.
+    QString SynthCommandLine() const;
+    // Copies SynthCommandLine() to the clipboard (the context menu's item).
+    void OnCopySynthCommand();
 
     // The help window opened by "?" (null until first opened).
     HelpWindow* GetHelpWindow() const { return pHelp; }
@@ -115,4 +122,5 @@ private:
     std::vector<QWidget*> templateOrder; // every control, in template order
     int nTransferDepth = 0;             // > 0 while UpdateData runs
     QPointer<HelpWindow> pHelp;
+    std::unique_ptr<SynthesisPipeline> pSynthesis; // made at the first synthesis
 };

@@ -72,6 +72,7 @@ public:
     int32_t GetWindowLength() const { return nWindowLength; }
     int32_t GetWindowCentre() const { return nWindowCentre; }
     const ChunkInfo& GetDataChunk() const { return ckData; }
+    const ChunkInfo& GetFormatChunk() const { return ckFormat; }
 
     // When false, failures are not shown (the same paths run silently).
     bool bShowMessages = true;

@@ -119,7 +119,8 @@ TEST_F(DialogTest, TheContextMenuOffersAboutWithCommand0x100)
         CloseNextAbout(seen);
         ChooseAboutFromContextMenu(*dlg, reason, items);
         QTest::qWait(20);
-        EXPECT_EQ(items, QStringList{QStringLiteral("&About Trevask...")});
+        EXPECT_EQ(items, (QStringList{QStringLiteral("&About Trevask..."),
+                                      QStringLiteral("Копировать команду trevask-cli")}));
         EXPECT_EQ(seen.nShown, 1);
         EXPECT_TRUE(dlg->isVisible());
     }
@@ -143,7 +144,7 @@ TEST_F(DialogTest, ARightClickOnAButtonReachesTheDialogsMenu)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, button->mapToGlobal(at));
     QApplication::sendEvent(button, &event);
     QTest::qWait(20);
-    EXPECT_EQ(items.size(), 1);
+    EXPECT_EQ(items.size(), 2); // About, and the copy of the trevask-cli command
     EXPECT_EQ(seen.nShown, 1);
 }
 

@@ -277,15 +277,17 @@ TEST_F(SynthesisTest, ASessionWritesWhatTheMixingGivesAndRepeatsItExactly)
     ASSERT_TRUE(w2.Open(PathOf("two.wav").toStdString()));
     w1.ComputeSpectrum(37);
     w2.ComputeSpectrum(120);
+    const std::vector<SpectrumBin> own1(w1.Spectrum, w1.Spectrum + N / 2);
+    const std::vector<SpectrumBin> own2(w2.Spectrum, w2.Spectrum + N / 2);
     std::vector<int16_t> samples(kMaxFFTSize, 0);
     MixSpectra(TestEngine(), MixSettings{2, 1, 0.25f, 1}, w1.Spectrum, w2.Spectrum, samples.data());
     const std::vector<uint8_t> expected = ExpectedWaveBytes(8000, samples.data(), N);
     const std::vector<uint8_t> written = ReadAllBytes(out);
     ASSERT_EQ(written.size(), 44u + 2u * N);
     EXPECT_EQ(written, expected);
-    // The viewers hold the arrays as the mixing left them.
-    EXPECT_EQ(std::memcmp(dlg->pSpectrum1->Spectrum, w1.Spectrum, sizeof(SpectrumBin) * N / 2), 0);
-    EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Spectrum, w2.Spectrum, sizeof(SpectrumBin) * N / 2), 0);
+    // The mixing works on copies: the viewers hold the spectra of their own windows.
+    EXPECT_EQ(std::memcmp(dlg->pSpectrum1->Spectrum, own1.data(), sizeof(SpectrumBin) * N / 2), 0);
+    EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Spectrum, own2.data(), sizeof(SpectrumBin) * N / 2), 0);
 
     EXPECT_TRUE(PlayEnabled());
     EXPECT_TRUE(dlg->SynthWave.IsOpen());

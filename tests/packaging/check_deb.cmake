@@ -1,6 +1,8 @@
 # Checks the Debian package in OUT (made by build_deb.cmake). Lists are separated by "|".
 #   -DMODE=files   -DFILES=<paths under the root> -DEXECUTABLES=<paths that must be rwxr-xr-x>
 #   -DMODE=fields  -DFIELDS=<Field=value> -DDEPENDS=<package names that Depends must name>
+#   -DMODE=man     -DPAGES=<compressed manual pages under the root>: each renders without a warning
+#   -DMODE=lintian -DLINTIAN=<lintian>: no error and no warning
 file(GLOB deb ${OUT}/*.deb)
 if(NOT deb)
   message(FATAL_ERROR "no .deb in ${OUT}")
@@ -70,6 +72,31 @@ elseif(MODE STREQUAL "fields")
       list(APPEND failures "Depends does not name ${package}")
     endif()
   endforeach()
+
+elseif(MODE STREQUAL "man")
+  set(root ${OUT}/root)
+  file(REMOVE_RECURSE ${root})
+  execute_process(COMMAND dpkg-deb -x ${deb} ${root} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -x failed: ${rc}")
+  endif()
+  string(REPLACE "|" ";" pages "${PAGES}")
+  foreach(page IN LISTS pages)
+    # man --warnings reports every troff and man-macro problem on standard error.
+    execute_process(COMMAND man --warnings -E UTF-8 -l ${root}/${page}
+                    OUTPUT_VARIABLE text ERROR_VARIABLE warnings RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR warnings OR NOT text MATCHES "NAME")
+      list(APPEND failures "${page}: status ${rc}: ${warnings}")
+    endif()
+  endforeach()
+
+elseif(MODE STREQUAL "lintian")
+  execute_process(COMMAND ${LINTIAN} --fail-on error,warning --tag-display-limit 0 ${deb}
+                  OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE rc)
+  message(STATUS "lintian:\n${report}")
+  if(NOT rc EQUAL 0)
+    list(APPEND failures "lintian reports errors or warnings (status ${rc})")
+  endif()
 
 else()
   message(FATAL_ERROR "unknown MODE \"${MODE}\"")

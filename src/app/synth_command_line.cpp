@@ -1,0 +1,34 @@
+// The context menu's copy of the synthesis as a trevask-cli command, so that a setup made by
+// clicking can be pasted into a script or a handout.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSlider>
+
+#include "app/synth_title.h"
+#include "app/trevask_dlg.h"
+#include "synthesis/synth_command.h"
+#include "viewer/wave_spectrum.h"
+
+QString CTrevaskDlg::SynthCommandLine() const
+{
+    if (!pSpectrum1 || !pSpectrum1->IsOpen() || !pSpectrum2 || !pSpectrum2->IsOpen() || !pFFT)
+        return {};
+    SynthRequest request;
+    request.path1 = strPath1.toStdString();
+    request.nPos1 = Slider1->value();
+    request.path2 = strPath2.toStdString();
+    request.nPos2 = Slider2->value();
+    request.N = pFFT->nSize;
+    request.mix = MixSettings{nAmplSource, nPhaseSource, fPhaseFactor, bInvertPhase};
+    request.output =
+        (ProposeSynthTitle(nAmplSource, nPhaseSource, strTitle1, strTitle2) + QStringLiteral(".wav"))
+            .toStdString();
+    return QString::fromStdString(::SynthCommandLine(request));
+}
+
+void CTrevaskDlg::OnCopySynthCommand()
+{
+    const QString command = SynthCommandLine();
+    if (!command.isEmpty())
+        QGuiApplication::clipboard()->setText(command);
+}

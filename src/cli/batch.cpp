@@ -1,0 +1,197 @@
+#include "cli/batch.h"
+
+#include <atomic>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cli/cli_text.h"
+
+namespace {
+
+// A record from a worker: "index \t ok \t sha256 \t output \t message \n", tabs and line breaks
+// inside the fields written as \t and \n. One write() of at most PIPE_BUF bytes, so the records of
+// several workers never mix.
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char c = text[++i];
+            out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Record(size_t index, const JobOutcome& o)
+{
+    std::string record = std::to_string(index) + "\t" + (o.bOk ? "1" : "0") + "\t" + o.sha256 + "\t" +
+                         Escape(o.output) + "\t";
+    std::string message = Escape(o.message);
+    const size_t room = PIPE_BUF - 1 > record.size() ? PIPE_BUF - 1 - record.size() : 0;
+    if (message.size() > room)
+        message.resize(room);
+    while (!message.empty() && message.back() == '\\') // never end on half an escape
+        message.pop_back();
+    return record + message + "\n";
+}
+
+bool ParseRecord(const std::string& line, size_t& index, JobOutcome& o)
+{
+    std::vector<std::string> parts(1);
+    for (const char c : line) {
+        if (c == '\t' && parts.size() < 5)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    if (parts.size() != 5)
+        return false;
+    index = std::stoul(parts[0]);
+    o.bOk = parts[1] == "1";
+    o.sha256 = parts[2];
+    o.output = Unescape(parts[3]);
+    o.message = Unescape(parts[4]);
+    return true;
+}
+
+[[noreturn]] void WorkerMain(CXFFT& fft, const std::vector<Job>& jobs, const BatchOptions& options,
+                             std::atomic<size_t>* next, int fd)
+{
+    // After the fork the engine and its work buffer are this process's own.
+    JobRunner runner(fft);
+    for (;;) {
+        const size_t index = next->fetch_add(1);
+        if (index >= jobs.size())
+            break;
+        JobOutcome outcome;
+        try {
+            outcome = runner.Run(jobs[index], options.bForce);
+        } catch (const std::exception& e) {
+            outcome.message = e.what();
+        }
+        const std::string record = Record(index, outcome);
+        for (size_t done = 0; done < record.size();) {
+            const ssize_t n = write(fd, record.data() + done, record.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                _exit(1);
+            done += static_cast<size_t>(n);
+        }
+    }
+    _exit(0);
+}
+
+} // namespace
+
+std::vector<JobOutcome> RunBatch(CXFFT& fft, const std::vector<Job>& jobs, const BatchOptions& options,
+                                 const JobReported& reported)
+{
+    const size_t total = jobs.size();
+    std::vector<JobOutcome> outcomes(total);
+    std::vector<bool> done(total, false);
+    if (total == 0)
+        return outcomes;
+
+    void* shared = mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
+        return {};
+    auto* next = new (shared) std::atomic<size_t>(0);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        munmap(shared, sizeof(std::atomic<size_t>));
+        return {};
+    }
+    std::fflush(nullptr); // nothing buffered is written twice by the children
+    const int nWorkers = std::max(1, std::min<int>(options.nWorkers, static_cast<int>(total)));
+    std::vector<pid_t> workers;
+    for (int w = 0; w < nWorkers; ++w) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            WorkerMain(fft, jobs, options, next, fds[1]);
+        }
+        if (pid > 0)
+            workers.push_back(pid);
+    }
+    close(fds[1]);
+    if (workers.empty()) {
+        close(fds[0]);
+        munmap(shared, sizeof(std::atomic<size_t>));
+        return {};
+    }
+
+    // Records until every worker has closed its end of the pipe.
+    size_t finished = 0;
+    std::string pending;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            size_t index = 0;
+            JobOutcome outcome;
+            if (!ParseRecord(line, index, outcome) || index >= total || done[index])
+                continue;
+            done[index] = true;
+            outcomes[index] = outcome;
+            ++finished;
+            if (reported)
+                reported(JobReport{index, outcome}, finished, total);
+        }
+    }
+    close(fds[0]);
+    for (const pid_t pid : workers) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    munmap(shared, sizeof(std::atomic<size_t>));
+
+    // A job taken by a worker that died has no record.
+    for (size_t i = 0; i < total; ++i) {
+        if (!done[i]) {
+            outcomes[i].bOk = false;
+            outcomes[i].message = Text(Msg::WorkerEnded);
+            ++finished;
+            if (reported)
+                reported(JobReport{i, outcomes[i]}, finished, total);
+        }
+    }
+    return outcomes;
+}

@@ -1,0 +1,222 @@
+#include "cli/cli_text.h"
+
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace {
+
+struct Pair {
+    Msg id;
+    const char* ru;
+    const char* en;
+};
+
+// Every text in both languages; "{}" marks an argument.
+const Pair kTexts[] = {
+    {Msg::RatesDiffer, "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах",
+     "Synthesis rejected: the sampling rates of the two source files differ"},
+    {Msg::CannotCreate, "Не удалось открыть новый синтезируемый звуковой файл.",
+     "Could not open the new synthesised sound file."},
+    {Msg::CannotWrite, "Не удалось записать синтезируемый звуковой файл.",
+     "Could not write the synthesised sound file."},
+
+    {Msg::UsageError, "ошибка в командной строке: {}\nПодсказка: trevask-cli --help",
+     "command line error: {}\nSee: trevask-cli --help"},
+    {Msg::BadSize, "N должно быть одним из 64, 256, 1024, 4096, 16384, 65536, а не {}.",
+     "N must be one of 64, 256, 1024, 4096, 16384, 65536, not {}."},
+    {Msg::BadAmplSource, "Источник амплитуды должен быть 1, 2 или flat, а не «{}».",
+     "The amplitude source must be 1, 2 or flat, not \"{}\"."},
+    {Msg::BadPhaseSource, "Источник фазы должен быть 1, 2 или zero, а не «{}».",
+     "The phase source must be 1, 2 or zero, not \"{}\"."},
+    {Msg::BadFactor, "Коэффициент k должен быть конечным числом, а не «{}».",
+     "The factor k must be a finite number, not \"{}\"."},
+    {Msg::BadFileAtPos, "Позиция в «{}» слишком велика.", "The position in \"{}\" is too large."},
+    {Msg::BadFormat, "Формат должен быть csv или json, а не «{}».",
+     "The format must be csv or json, not \"{}\"."},
+    {Msg::PositionBeyondEnd, "Позиция {} лежит за концом файла {} ({} кадров).",
+     "Position {} lies beyond the end of {} ({} frames)."},
+    {Msg::OutputExists, "Файл {} уже существует; чтобы заменить его, добавьте --force.",
+     "{} already exists; add --force to replace it."},
+    {Msg::CannotWriteFile, "Не удалось записать файл {}.", "Could not write {}."},
+    {Msg::CannotReadFile, "Не удалось прочитать файл {}.", "Could not read {}."},
+    {Msg::InputChanged, "Файл {} изменился после записи рецепта: SHA-256 {}, а в рецепте {}.",
+     "{} has changed since the recipe was written: SHA-256 {}, the recipe says {}."},
+    {Msg::InputSizeChanged, "Файл {} изменился после записи рецепта: {} байт, а в рецепте {}.",
+     "{} has changed since the recipe was written: {} bytes, the recipe says {}."},
+    {Msg::OutputDiffers,
+     "Пересчитанный файл отличается от описанного в рецепте: SHA-256 {}, а в рецепте {}.",
+     "The recomputed file differs from the one the recipe describes: SHA-256 {}, the recipe says {}."},
+    {Msg::ReplayMatches, "Пересчитанный файл совпадает с описанным в рецепте.",
+     "The recomputed file matches the one the recipe describes."},
+    {Msg::RecipeUnreadable, "Рецепт {} не читается: {}", "Cannot read the recipe {}: {}"},
+    {Msg::RecipeField, "в рецепте нет поля {} или оно неверно",
+     "the field {} is missing or malformed"},
+    {Msg::OtherVersion, "Рецепт записан версией {}, пересчитывает версия {}.",
+     "The recipe was written by version {}; this is version {}."},
+    {Msg::JobsUnreadable, "Файл заданий {} не читается.", "Cannot read the jobs file {}."},
+    {Msg::JobsLine, "{}, строка {}: {}", "{}, line {}: {}"},
+    {Msg::JobsNoJobs, "в файле нет заданий", "the file holds no jobs"},
+    {Msg::JobsUnknownColumn, "неизвестный столбец «{}»", "unknown column \"{}\""},
+    {Msg::JobsMissingColumn, "нет столбца «{}»", "no column \"{}\""},
+    {Msg::JobsMissingValue, "не задано «{}»", "\"{}\" is not given"},
+    {Msg::JobsBadValue, "неверное значение «{}» для «{}»", "bad value \"{}\" for \"{}\""},
+    {Msg::JobsBadKind, "неизвестный вид задания «{}» (synth или spectrum)",
+     "unknown kind of job \"{}\" (synth or spectrum)"},
+    {Msg::JobsColumnCount, "{} полей, а в заголовке {}", "{} fields, the header has {}"},
+    {Msg::JobsDuplicateOutput, "файл {} уже пишет задание в строке {}",
+     "the job on line {} already writes {}"},
+    {Msg::JobsOutputIsRecipe, "имя синтезируемого файла не может оканчиваться на .json: {}",
+     "the name of a synthesised file cannot end in .json: {}"},
+    {Msg::JobFailed, "задание {} (строка {}) не выполнено: {}", "job {} (line {}) failed: {}"},
+    {Msg::JobDone, "задание {} (строка {}) выполнено: {}", "job {} (line {}) done: {}"},
+    {Msg::WorkerEnded, "рабочий процесс завершился до конца задания",
+     "the worker process ended before the job was done"},
+    {Msg::CannotStartWorkers, "Не удалось запустить рабочие процессы.",
+     "Could not start the worker processes."},
+    {Msg::BatchSummary, "Заданий: {}, выполнено: {}, с ошибкой: {}.", "Jobs: {}, done: {}, failed: {}."},
+    {Msg::InfoRate, "частота дискретизации: {} Гц", "sample rate: {} Hz"},
+    {Msg::InfoChannels, "каналов: {}", "channels: {}"},
+    {Msg::InfoBits, "бит на отсчёт: {}", "bits per sample: {}"},
+    {Msg::InfoEncoding, "кодировка: {}", "encoding: {}"},
+    {Msg::InfoFrames, "кадров: {}", "frames: {}"},
+    {Msg::InfoDuration, "длительность: {} с", "duration: {} s"},
+    {Msg::InfoData, "данные: смещение {}, размер {} байт", "data: offset {}, size {} bytes"},
+
+    {Msg::HelpProgram,
+     "Анализ и синтез Trevask из командной строки: те же окна, спектры и синтезированные файлы, "
+     "что и в программе trevask, бит в бит.",
+     "Trevask's analysis and synthesis from the command line: the same windows, spectra and "
+     "synthesised files as the trevask program, bit for bit."},
+    {Msg::HelpInfo, "формат, длина и данные каждого звукового файла (или причина отказа)",
+     "format, length and data of each sound file (or why it is refused)"},
+    {Msg::HelpSpectrum, "спектр окна из N отсчётов, как его показывает окно спектра",
+     "the spectrum of a window of N samples, as the spectrum viewer shows it"},
+    {Msg::HelpSynth, "синтез: амплитудный спектр одного файла, фазовый спектр другого",
+     "synthesis: the amplitude spectrum of one file, the phase spectrum of another"},
+    {Msg::HelpReplay, "проверить входные файлы рецепта и пересчитать синтез бит в бит",
+     "check a recipe's input files and make its synthesis again, bit for bit"},
+    {Msg::HelpBatch, "много заданий synth и spectrum из файла CSV или JSON, параллельно",
+     "many synth and spectrum jobs from a CSV or JSON file, in parallel"},
+    {Msg::HelpFiles, "звуковые файлы WAV", "WAV sound files"},
+    {Msg::HelpJson, "вывод в JSON", "write JSON"},
+    {Msg::HelpFile, "звуковой файл WAV", "WAV sound file"},
+    {Msg::HelpPos, "первый кадр окна (по умолчанию 0)", "first frame of the window (default 0)"},
+    {Msg::HelpN, "длина окна: 64, 256, 1024, 4096, 16384 или 65536",
+     "window length: 64, 256, 1024, 4096, 16384 or 65536"},
+    {Msg::HelpFormat, "csv или json (по умолчанию по расширению OUT, иначе csv)",
+     "csv or json (default: from the extension of OUT, else csv)"},
+    {Msg::HelpOut, "файл результата (по умолчанию стандартный вывод)",
+     "output file (default: standard output)"},
+    {Msg::HelpForce, "заменить существующий файл результата", "replace an existing output file"},
+    {Msg::HelpFileAtPos1, "первый файл, FILE1@POS1: окно с кадра POS1 (по умолчанию 0)",
+     "first file, FILE1@POS1: the window from frame POS1 (default 0)"},
+    {Msg::HelpFileAtPos2, "второй файл, FILE2@POS2", "second file, FILE2@POS2"},
+    {Msg::HelpAmpl, "амплитудный спектр: 1, 2 (файл) или flat (ровный)",
+     "amplitude spectrum: 1, 2 (a file) or flat"},
+    {Msg::HelpPhase, "фазовый спектр: 1, 2 (файл) или zero (нулевой)",
+     "phase spectrum: 1, 2 (a file) or zero"},
+    {Msg::HelpK, "коэффициент k линейного члена фазы 2·π·F·k (по умолчанию 0)",
+     "factor k of the linear phase term 2*pi*F*k (default 0)"},
+    {Msg::HelpInvert, "изменить знак фазового спектра", "change the sign of the phase spectrum"},
+    {Msg::HelpSynthOut, "синтезируемый файл WAV (моно, 16 бит, N отсчётов)",
+     "the synthesised WAV file (mono, 16-bit, N samples)"},
+    {Msg::HelpRecipe, "записать рецепт (JSON) синтеза", "write the synthesis's recipe (JSON)"},
+    {Msg::HelpRecipeIn, "рецепт, записанный synth --recipe или batch",
+     "a recipe written by synth --recipe or by batch"},
+    {Msg::HelpReplayOut, "записать пересчитанный файл (иначе только проверить)",
+     "write the recomputed file (otherwise only check it)"},
+    {Msg::HelpJobs, "файл заданий: .csv или .json", "the jobs file: .csv or .json"},
+    {Msg::HelpThreads, "число рабочих процессов (по умолчанию число ядер)",
+     "number of worker processes (default: the number of cores)"},
+    {Msg::HelpOutDir, "папка для относительных имён результатов (по умолчанию папка файла заданий)",
+     "folder of relative output names (default: the jobs file's folder)"},
+    {Msg::HelpVersion, "версия программы", "the program's version"},
+    {Msg::HelpFooter,
+     "Коды завершения: 0 успех, 1 ошибка файла или задания, 2 ошибка в командной строке.",
+     "Exit status: 0 success, 1 a file or job failed, 2 a usage error."},
+};
+
+// Phrases of the sound-file reader's texts, longest first where one contains another.
+const std::pair<const char*, const char*> kReaderPhrases[] = {
+    {"Сообщение о звуковом файле - ", "Message about the sound file - "},
+    {"Ошибка чтения звукового файла.\nНе читается чанк формата.",
+     "Error reading the sound file.\nThe format chunk cannot be read."},
+    {"Плохая ошибка.\nВозвращен код ошибки -1 при чтении чанка формата",
+     "Bad error.\nError code -1 returned while reading the format chunk"},
+    {"Плохая ошибка.\nНе удалось провильно позиционироваться на сигнале.",
+     "Bad error.\nFailed to position correctly on the signal."},
+    {"Плохая ошибка.\nОшибка при чтении чанка данных с отсчетами сигнала.",
+     "Bad error.\nError while reading the data chunk with the signal's samples."},
+    {"Формат звукового файла не поддерживается.", "The format of the sound file is not supported."},
+    {"Не хватило оперативной памяти для создания Spectrum в WaveSpectrum !",
+     "Not enough memory to create Spectrum in WaveSpectrum!"},
+    {"Файл не открывается.", "The file does not open."},
+    {"Неизвестная ошибка", "Unknown error"},
+};
+
+std::optional<Language> gOverride;
+
+} // namespace
+
+Language LanguageOfLocale(std::string_view locale)
+{
+    return locale.substr(0, 2) == "en" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' ||
+                                           locale[2] == '@')
+               ? Language::English
+               : Language::Russian;
+}
+
+Language CliLanguage()
+{
+    if (gOverride)
+        return *gOverride;
+    static const Language language = [] {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(name);
+            if (value && *value)
+                return LanguageOfLocale(value);
+        }
+        return Language::Russian;
+    }();
+    return language;
+}
+
+void SetCliLanguage(Language language) { gOverride = language; }
+
+std::string Text(Msg id, std::initializer_list<std::string_view> args)
+{
+    const char* pattern = "";
+    for (const Pair& pair : kTexts) {
+        if (pair.id == id) {
+            pattern = CliLanguage() == Language::English ? pair.en : pair.ru;
+            break;
+        }
+    }
+    std::string text;
+    auto arg = args.begin();
+    for (const char* p = pattern; *p; ++p) {
+        if (p[0] == '{' && p[1] == '}' && arg != args.end()) {
+            text += *arg++;
+            ++p;
+        } else {
+            text += *p;
+        }
+    }
+    return text;
+}
+
+std::string ReaderText(const std::string& russian)
+{
+    if (CliLanguage() != Language::English)
+        return russian;
+    std::string text = russian;
+    for (const auto& [ru, en] : kReaderPhrases) {
+        const std::string from = ru;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), en);
+            at += std::string_view(en).size();
+        }
+    }
+    return text;
+}

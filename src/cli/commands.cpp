@@ -1,0 +1,436 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "cli/batch.h"
+#include "cli/cli_text.h"
+#include "cli/files.h"
+#include "cli/jobs.h"
+#include "cli/jobs_file.h"
+#include "sound/riff.h"
+#include "synthesis/number_text.h"
+#include "synthesis/recipe.h"
+#include "synthesis/sha256.h"
+
+namespace {
+
+// A usage error found after parsing (a value CLI11 let through).
+struct UsageError {
+    std::string text;
+};
+
+void Error(const std::string& text) { std::cerr << text << "\n"; }
+
+// The process's one engine, built on first use.
+CXFFT& Engine()
+{
+    static CXFFT fft;
+    return fft;
+}
+
+int CheckedSize(int N)
+{
+    if (!IsSynthSize(N))
+        throw UsageError{Text(Msg::BadSize, {std::to_string(N)})};
+    return N;
+}
+
+// ---- info ---------------------------------------------------------------------------------------
+
+std::string EncodingOf(const CXWave& wave)
+{
+    uint16_t tag = wave.GetFormat().wFormatTag;
+    const char* prefix = "";
+    if (tag == 0xFFFE) {
+        // The sub-format's first two bytes, 24 bytes into the extensible format record.
+        std::ifstream in(wave.GetPath(), std::ios::binary);
+        uint8_t bytes[2] = {0, 0};
+        in.seekg(static_cast<std::streamoff>(wave.GetFormatChunk().dwDataOffset) + 24);
+        in.read(reinterpret_cast<char*>(bytes), 2);
+        tag = ReadLE16(bytes);
+        prefix = "extensible ";
+    }
+    return std::string(prefix) + (tag == 1 ? "PCM" : tag == 3 ? "IEEE float" : "?");
+}
+
+int RunInfo(const std::vector<std::string>& files, bool bJson)
+{
+    NoticeCollector notices;
+    nlohmann::json all = nlohmann::json::array();
+    int status = kExitOk;
+    for (const std::string& path : files) {
+        CXWave wave;
+        if (!wave.Open(path)) {
+            std::string text = notices.Take();
+            if (text.empty())
+                text = Text(Msg::CannotReadFile, {path});
+            status = kExitFailed;
+            if (bJson)
+                all.push_back({{"path", path}, {"error", text}});
+            else
+                Error(text);
+            continue;
+        }
+        const WaveFormatEx& f = wave.GetFormat();
+        const int64_t frames = wave.GetSampleCount();
+        const double duration = f.nSamplesPerSec ? static_cast<double>(frames) / f.nSamplesPerSec : 0.0;
+        const ChunkInfo& data = wave.GetDataChunk();
+        if (bJson) {
+            all.push_back({{"path", path},
+                           {"rate", f.nSamplesPerSec},
+                           {"channels", f.nChannels},
+                           {"bits", f.wBitsPerSample},
+                           {"encoding", EncodingOf(wave)},
+                           {"frames", frames},
+                           {"duration", duration},
+                           {"data_offset", data.dwDataOffset},
+                           {"data_size", data.cksize}});
+            continue;
+        }
+        std::cout << path << "\n"
+                  << "  " << Text(Msg::InfoRate, {std::to_string(f.nSamplesPerSec)}) << "\n"
+                  << "  " << Text(Msg::InfoChannels, {std::to_string(f.nChannels)}) << "\n"
+                  << "  " << Text(Msg::InfoBits, {std::to_string(f.wBitsPerSample)}) << "\n"
+                  << "  " << Text(Msg::InfoEncoding, {EncodingOf(wave)}) << "\n"
+                  << "  " << Text(Msg::InfoFrames, {std::to_string(frames)}) << "\n"
+                  << "  " << Text(Msg::InfoDuration, {DoubleText(duration)}) << "\n"
+                  << "  "
+                  << Text(Msg::InfoData, {std::to_string(data.dwDataOffset), std::to_string(data.cksize)})
+                  << "\n";
+    }
+    if (bJson)
+        std::cout << all.dump(2) << "\n";
+    return status;
+}
+
+// ---- synth --------------------------------------------------------------------------------------
+
+struct SynthArgs {
+    std::string file1, file2, ampl, phase, k, output, recipe;
+    int N = 0;
+    bool bInvert = false;
+    bool bForce = false;
+};
+
+SynthJob SynthJobOf(const SynthArgs& a)
+{
+    SynthJob job;
+    for (int i = 0; i < 2; ++i) {
+        const std::string& arg = i == 0 ? a.file1 : a.file2;
+        const auto split = SplitFileAtPos(arg);
+        if (!split)
+            throw UsageError{Text(Msg::BadFileAtPos, {arg})};
+        (i == 0 ? job.request.path1 : job.request.path2) = split->path;
+        (i == 0 ? job.request.nPos1 : job.request.nPos2) = split->nPos;
+    }
+    job.request.N = CheckedSize(a.N);
+    const auto ampl = ParseAmplSource(a.ampl);
+    if (!ampl)
+        throw UsageError{Text(Msg::BadAmplSource, {a.ampl})};
+    const auto phase = ParsePhaseSource(a.phase);
+    if (!phase)
+        throw UsageError{Text(Msg::BadPhaseSource, {a.phase})};
+    float k = 0.0f;
+    if (!a.k.empty()) {
+        const auto parsed = ParseFactor(a.k);
+        if (!parsed)
+            throw UsageError{Text(Msg::BadFactor, {a.k})};
+        k = *parsed;
+    }
+    job.request.mix = MixSettings{*ampl, *phase, k, a.bInvert ? 1 : 0};
+    job.request.output = a.output;
+    job.kText = a.k;
+    job.recipe = a.recipe;
+    return job;
+}
+
+int RunSynth(const SynthArgs& a)
+{
+    const SynthJob job = SynthJobOf(a);
+    JobRunner runner(Engine());
+    const JobOutcome outcome = runner.RunSynth(job, a.bForce);
+    if (!outcome.bOk) {
+        Error(outcome.message);
+        return kExitFailed;
+    }
+    std::cout << outcome.sha256 << "  " << outcome.output << "\n";
+    return kExitOk;
+}
+
+// ---- spectrum -----------------------------------------------------------------------------------
+
+int RunSpectrum(SpectrumJob job, const std::string& format, bool bForce)
+{
+    job.N = CheckedSize(job.N);
+    if (!format.empty() && format != "csv" && format != "json")
+        throw UsageError{Text(Msg::BadFormat, {format})};
+    const bool byName = job.output.size() >= 5 && job.output.compare(job.output.size() - 5, 5, ".json") == 0;
+    job.bJson = format.empty() ? byName : format == "json";
+    JobRunner runner(Engine());
+    const JobOutcome outcome = runner.RunSpectrum(job, bForce);
+    if (!outcome.bOk) {
+        Error(outcome.message);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// ---- replay -------------------------------------------------------------------------------------
+
+int RunReplay(const std::string& recipePath, const std::string& output, bool bForce)
+{
+    std::ifstream in(recipePath, std::ios::binary);
+    if (!in) {
+        Error(Text(Msg::CannotReadFile, {recipePath}));
+        return kExitFailed;
+    }
+    nlohmann::json json;
+    std::string field;
+    std::optional<Recipe> recipe;
+    try {
+        json = nlohmann::json::parse(in);
+        recipe = RecipeFromJson(json, field);
+    } catch (const nlohmann::json::exception& e) {
+        field = e.what();
+        Error(Text(Msg::RecipeUnreadable, {recipePath, field}));
+        return kExitFailed;
+    }
+    if (!recipe) {
+        Error(Text(Msg::RecipeUnreadable, {recipePath, Text(Msg::RecipeField, {field})}));
+        return kExitFailed;
+    }
+    if (recipe->version != ProgramVersion())
+        Error(Text(Msg::OtherVersion, {recipe->version, ProgramVersion()}));
+
+    // The inputs, found from the recipe's folder, must be the files it was made from.
+    const std::string folder = FolderOfPath(recipePath);
+    SynthJob job;
+    job.request = recipe->request;
+    job.kText = recipe->kText;
+    for (int i = 0; i < 2; ++i) {
+        const RecipeFile& expected = recipe->inputs[i];
+        const std::string path = ResolveFrom(folder, expected.path);
+        (i == 0 ? job.request.path1 : job.request.path2) = path;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        const auto digest = error ? std::nullopt : Sha256OfFile(path);
+        if (!digest) {
+            Error(Text(Msg::CannotReadFile, {path}));
+            return kExitFailed;
+        }
+        if (size != expected.nSize) {
+            Error(Text(Msg::InputSizeChanged, {path, std::to_string(size), std::to_string(expected.nSize)}));
+            return kExitFailed;
+        }
+        if (*digest != expected.sha256) {
+            Error(Text(Msg::InputChanged, {path, *digest, expected.sha256}));
+            return kExitFailed;
+        }
+    }
+    if (!IsSynthSize(job.request.N)) {
+        Error(Text(Msg::RecipeUnreadable, {recipePath, Text(Msg::RecipeField, {"n"})}));
+        return kExitFailed;
+    }
+    if (!output.empty() && !bForce && FileExists(output)) {
+        Error(Text(Msg::OutputExists, {output}));
+        return kExitFailed;
+    }
+
+    // Made beside its destination, or in the temporary folder when it is only checked.
+    const std::string target =
+        output.empty() ? (std::filesystem::temp_directory_path() / "trevask-replay.wav").string() : output;
+    JobRunner runner(Engine());
+    const JobOutcome outcome = runner.SynthesizeBeside(job, target, nullptr);
+    if (!outcome.bOk) {
+        Error(outcome.message);
+        return kExitFailed;
+    }
+    if (outcome.sha256 != recipe->output.sha256) {
+        unlink(outcome.output.c_str());
+        Error(Text(Msg::OutputDiffers, {outcome.sha256, recipe->output.sha256}));
+        return kExitFailed;
+    }
+    if (output.empty()) {
+        unlink(outcome.output.c_str());
+    } else {
+        const PlaceResult placed = PlaceFile(outcome.output, output, bForce);
+        if (placed != PlaceResult::Placed) {
+            Error(placed == PlaceResult::Exists ? Text(Msg::OutputExists, {output})
+                                                : Text(Msg::CannotWriteFile, {output}));
+            return kExitFailed;
+        }
+        std::cout << outcome.sha256 << "  " << output << "\n";
+    }
+    Error(Text(Msg::ReplayMatches));
+    return kExitOk;
+}
+
+// ---- batch --------------------------------------------------------------------------------------
+
+// Progress on standard error: a bar redrawn in place on a terminal, plain lines otherwise.
+class Progress {
+public:
+    explicit Progress(size_t total) : nTotal(total), bTerminal(isatty(STDERR_FILENO) == 1) {}
+
+    void Report(const Job& job, const JobReport& report, size_t finished)
+    {
+        const std::string number = std::to_string(report.nIndex + 1);
+        const std::string line = std::to_string(job.nLine);
+        if (!report.outcome.bOk)
+            ++nFailed;
+        if (bTerminal) {
+            if (!report.outcome.bOk)
+                std::cerr << "\r\033[K" << Text(Msg::JobFailed, {number, line, report.outcome.message}) << "\n";
+            const size_t width = 30;
+            const size_t filled = finished * width / nTotal;
+            std::cerr << "\r\033[K[" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
+                      << finished << "/" << nTotal;
+            if (nFailed)
+                std::cerr << " (" << nFailed << " !)";
+            if (finished == nTotal)
+                std::cerr << "\n";
+            std::cerr << std::flush;
+        } else {
+            std::cerr << "[" << finished << "/" << nTotal << "] "
+                      << (report.outcome.bOk ? Text(Msg::JobDone, {number, line, report.outcome.output})
+                                             : Text(Msg::JobFailed, {number, line, report.outcome.message}))
+                      << "\n";
+        }
+    }
+
+private:
+    size_t nTotal;
+    size_t nFailed = 0;
+    bool bTerminal;
+};
+
+int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string& outDir, bool bForce)
+{
+    if (access(jobsPath.c_str(), R_OK) != 0) {
+        Error(Text(Msg::JobsUnreadable, {jobsPath}));
+        return kExitFailed;
+    }
+    std::string error;
+    const auto jobs = ReadJobsFile(jobsPath, outDir, error);
+    if (!jobs) {
+        Error(error);
+        return kExitUsage;
+    }
+    BatchOptions options;
+    options.nWorkers = nThreads > 0 ? nThreads : std::max(1u, std::thread::hardware_concurrency());
+    options.bForce = bForce;
+    Progress progress(jobs->size());
+    const auto outcomes = RunBatch(Engine(), *jobs, options,
+                                   [&](const JobReport& report, size_t finished, size_t) {
+                                       progress.Report((*jobs)[report.nIndex], report, finished);
+                                       if (report.outcome.bOk && !report.outcome.output.empty())
+                                           std::cout << report.outcome.sha256 << "  "
+                                                     << report.outcome.output << std::endl;
+                                   });
+    if (outcomes.empty()) {
+        Error(Text(Msg::CannotStartWorkers));
+        return kExitFailed;
+    }
+    size_t failed = 0;
+    for (const JobOutcome& outcome : outcomes)
+        failed += outcome.bOk ? 0 : 1;
+    Error(Text(Msg::BatchSummary, {std::to_string(outcomes.size()), std::to_string(outcomes.size() - failed),
+                                   std::to_string(failed)}));
+    return failed ? kExitFailed : kExitOk;
+}
+
+} // namespace
+
+int RunCli(int argc, char** argv)
+{
+    KeepFreedMemoryForJobs();
+    CLI::App app{Text(Msg::HelpProgram), "trevask-cli"};
+    app.footer(Text(Msg::HelpFooter));
+    app.set_version_flag("--version", std::string("trevask-cli ") + ProgramVersion(), Text(Msg::HelpVersion));
+    app.require_subcommand(1);
+
+    std::vector<std::string> infoFiles;
+    bool bInfoJson = false;
+    CLI::App* info = app.add_subcommand("info", Text(Msg::HelpInfo));
+    info->add_option("FILE", infoFiles, Text(Msg::HelpFiles))->required();
+    info->add_flag("--json", bInfoJson, Text(Msg::HelpJson));
+
+    SpectrumJob spectrumJob;
+    std::string spectrumFormat;
+    bool bSpectrumForce = false;
+    CLI::App* spectrum = app.add_subcommand("spectrum", Text(Msg::HelpSpectrum));
+    spectrum->add_option("FILE", spectrumJob.path, Text(Msg::HelpFile))->required();
+    spectrum->add_option("--pos", spectrumJob.nPos, Text(Msg::HelpPos))->check(CLI::NonNegativeNumber);
+    spectrum->add_option("--n", spectrumJob.N, Text(Msg::HelpN))->required();
+    spectrum->add_option("--format", spectrumFormat, Text(Msg::HelpFormat));
+    spectrum->add_option("-o,--output", spectrumJob.output, Text(Msg::HelpOut));
+    spectrum->add_flag("--force", bSpectrumForce, Text(Msg::HelpForce));
+
+    SynthArgs synthArgs;
+    CLI::App* synth = app.add_subcommand("synth", Text(Msg::HelpSynth));
+    synth->add_option("FILE1", synthArgs.file1, Text(Msg::HelpFileAtPos1))->required();
+    synth->add_option("FILE2", synthArgs.file2, Text(Msg::HelpFileAtPos2))->required();
+    synth->add_option("--n", synthArgs.N, Text(Msg::HelpN))->required();
+    synth->add_option("--ampl", synthArgs.ampl, Text(Msg::HelpAmpl))->required();
+    synth->add_option("--phase", synthArgs.phase, Text(Msg::HelpPhase))->required();
+    synth->add_option("--k", synthArgs.k, Text(Msg::HelpK));
+    synth->add_flag("--invert", synthArgs.bInvert, Text(Msg::HelpInvert));
+    synth->add_option("-o,--output", synthArgs.output, Text(Msg::HelpSynthOut))->required();
+    synth->add_option("--recipe", synthArgs.recipe, Text(Msg::HelpRecipe));
+    synth->add_flag("--force", synthArgs.bForce, Text(Msg::HelpForce));
+
+    std::string replayRecipe, replayOutput;
+    bool bReplayForce = false;
+    CLI::App* replay = app.add_subcommand("replay", Text(Msg::HelpReplay));
+    replay->add_option("RECIPE", replayRecipe, Text(Msg::HelpRecipeIn))->required();
+    replay->add_option("-o,--output", replayOutput, Text(Msg::HelpReplayOut));
+    replay->add_flag("--force", bReplayForce, Text(Msg::HelpForce));
+
+    std::string jobsPath, outDir;
+    int nThreads = 0;
+    bool bBatchForce = false;
+    CLI::App* batch = app.add_subcommand("batch", Text(Msg::HelpBatch));
+    batch->add_option("JOBS", jobsPath, Text(Msg::HelpJobs))->required();
+    batch->add_option("-j,--threads", nThreads, Text(Msg::HelpThreads))->check(CLI::PositiveNumber);
+    batch->add_option("--out-dir", outDir, Text(Msg::HelpOutDir));
+    batch->add_flag("--force", bBatchForce, Text(Msg::HelpForce));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        Error(Text(Msg::UsageError, {e.what()}));
+        return kExitUsage;
+    }
+
+    try {
+        if (*info)
+            return RunInfo(infoFiles, bInfoJson);
+        if (*spectrum)
+            return RunSpectrum(spectrumJob, spectrumFormat, bSpectrumForce);
+        if (*synth)
+            return RunSynth(synthArgs);
+        if (*replay)
+            return RunReplay(replayRecipe, replayOutput, bReplayForce);
+        if (*batch)
+            return RunBatchCommand(jobsPath, nThreads, outDir, bBatchForce);
+    } catch (const UsageError& e) {
+        Error(Text(Msg::UsageError, {e.text}));
+        return kExitUsage;
+    }
+    return kExitUsage;
+}

@@ -1,0 +1,285 @@
+#include "cli/jobs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include <malloc.h>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "cli/cli_text.h"
+#include "cli/files.h"
+#include "sound/spectrum_wave.h"
+#include "synthesis/number_text.h"
+#include "synthesis/recipe.h"
+#include "synthesis/sha256.h"
+
+// ---- notices ------------------------------------------------------------------------------------
+
+NoticeCollector::NoticeCollector() { previous = SetUserNotice(this); }
+NoticeCollector::~NoticeCollector() { SetUserNotice(previous); }
+
+void NoticeCollector::ShowMessage(const std::string& text, NoticeIcon) { texts.push_back(text); }
+
+std::string NoticeCollector::Take()
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : "\n") + ReaderText(text);
+    texts.clear();
+    return joined;
+}
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+namespace {
+
+JobOutcome Failure(std::string message)
+{
+    JobOutcome outcome;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+// The failure text of a place that did not happen.
+std::string PlaceFailure(PlaceResult result, const std::string& path)
+{
+    return result == PlaceResult::Exists ? Text(Msg::OutputExists, {path})
+                                         : Text(Msg::CannotWriteFile, {path});
+}
+
+// Opens path into wave; on failure the reader's texts (or a plain one) in message.
+bool OpenWave(CXWave& wave, const std::string& path, NoticeCollector& notices, std::string& message)
+{
+    notices.Take();
+    if (wave.Open(path)) {
+        notices.Take();
+        return true;
+    }
+    message = notices.Take();
+    if (message.empty())
+        message = Text(Msg::CannotReadFile, {path});
+    return false;
+}
+
+// The first frame of a window must lie within the file, as the dialog's slider does (0 .. frames).
+bool CheckPosition(const CXWave& wave, int32_t nPos, const std::string& path, std::string& message)
+{
+    if (nPos >= 0 && nPos <= wave.GetSampleCount())
+        return true;
+    message = Text(Msg::PositionBeyondEnd,
+                   {std::to_string(nPos), path, std::to_string(wave.GetSampleCount())});
+    return false;
+}
+
+bool DescribeInput(const std::string& path, RecipeFile& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const auto digest = Sha256OfFile(path);
+    if (error || !digest)
+        return false;
+    file.path = path;
+    file.nSize = size;
+    file.sha256 = *digest;
+    return true;
+}
+
+} // namespace
+
+// ---- runner -------------------------------------------------------------------------------------
+
+void KeepFreedMemoryForJobs()
+{
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
+JobRunner::JobRunner(CXFFT& fft_)
+    : fft(fft_), pipeline(fft_), samples(kMaxFFTSize, 0), wave1(&fft_), wave2(&fft_)
+{
+}
+
+JobOutcome JobRunner::Run(const Job& job, bool bForce)
+{
+    return job.kind == Job::Kind::Synth ? RunSynth(job.synth, bForce) : RunSpectrum(job.spectrum, bForce);
+}
+
+JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& target, Recipe* recipe)
+{
+    const SynthRequest& r = job.request;
+    if (!IsSynthSize(r.N))
+        return Failure(Text(Msg::BadSize, {std::to_string(r.N)}));
+    std::string message;
+    if (!OpenWave(wave1, r.path1, notices, message) || !OpenWave(wave2, r.path2, notices, message) ||
+        !CheckPosition(wave1, r.nPos1, r.path1, message) || !CheckPosition(wave2, r.nPos2, r.path2, message))
+        return Failure(message);
+    if (!pipeline.IsReady() || !wave1.Spectrum || !wave2.Spectrum)
+        return Failure(notices.Take());
+    if (!SynthesisPipeline::SameSampleRate(wave1, wave2))
+        return Failure(Text(Msg::RatesDiffer));
+    if (recipe) {
+        // Described before the synthesis reads them, so that the recipe names what was read.
+        if (!DescribeInput(r.path1, recipe->inputs[0]))
+            return Failure(Text(Msg::CannotReadFile, {r.path1}));
+        if (!DescribeInput(r.path2, recipe->inputs[1]))
+            return Failure(Text(Msg::CannotReadFile, {r.path2}));
+    }
+
+    const std::string temp = TempPathBeside(target);
+    if (temp.empty())
+        return Failure(Text(Msg::CannotCreate));
+    fft.nSize = r.N;
+    const SynthStatus status =
+        pipeline.Run(wave1, r.nPos1, wave2, r.nPos2, r.mix, temp, samples.data());
+    notices.Take(); // window read errors are the reader's; the file's bytes are what it gives
+    if (status != SynthStatus::Written) {
+        unlink(temp.c_str());
+        return Failure(Text(status == SynthStatus::CannotCreate ? Msg::CannotCreate : Msg::CannotWrite));
+    }
+    const auto digest = Sha256OfFile(temp);
+    if (!digest) {
+        unlink(temp.c_str());
+        return Failure(Text(Msg::CannotWrite));
+    }
+    JobOutcome outcome;
+    outcome.bOk = true;
+    outcome.output = temp;
+    outcome.sha256 = *digest;
+    if (recipe) {
+        recipe->version = ProgramVersion();
+        recipe->request = r;
+        recipe->kText = job.kText.empty() ? FactorText(r.mix.fPhaseFactor) : job.kText;
+        recipe->nRate = wave1.GetSampleRate();
+        recipe->output.nSize = 44 + 2 * static_cast<uint64_t>(r.N);
+        recipe->output.sha256 = *digest;
+    }
+    return outcome;
+}
+
+JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
+{
+    const std::string& out = job.request.output;
+    if (!bForce && FileExists(out))
+        return Failure(Text(Msg::OutputExists, {out}));
+    if (!job.recipe.empty() && !bForce && FileExists(job.recipe))
+        return Failure(Text(Msg::OutputExists, {job.recipe}));
+    Recipe recipe;
+    JobOutcome outcome = SynthesizeBeside(job, out, job.recipe.empty() ? nullptr : &recipe);
+    if (!outcome.bOk)
+        return outcome;
+    const PlaceResult placed = PlaceFile(outcome.output, out, bForce);
+    if (placed != PlaceResult::Placed)
+        return Failure(PlaceFailure(placed, out));
+    outcome.output = out;
+    if (!job.recipe.empty()) {
+        // Paths in a recipe are relative to its own folder, so that a folder of sounds and recipes
+        // can be moved as a whole.
+        const std::string folder = FolderOfPath(job.recipe);
+        recipe.inputs[0].path = recipe.request.path1 = RelativeTo(folder, job.request.path1);
+        recipe.inputs[1].path = recipe.request.path2 = RelativeTo(folder, job.request.path2);
+        recipe.output.path = recipe.request.output = RelativeTo(folder, out);
+        const PlaceResult written =
+            WriteFileAtomically(job.recipe, RecipeToJson(recipe).dump(2) + "\n", bForce);
+        if (written != PlaceResult::Placed)
+            return Failure(PlaceFailure(written, job.recipe));
+    }
+    return outcome;
+}
+
+JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
+{
+    if (!IsSynthSize(job.N))
+        return Failure(Text(Msg::BadSize, {std::to_string(job.N)}));
+    if (!job.output.empty() && !bForce && FileExists(job.output))
+        return Failure(Text(Msg::OutputExists, {job.output}));
+    CSpectrumWave& wave = wave1;
+    std::string message;
+    if (!OpenWave(wave, job.path, notices, message) || !CheckPosition(wave, job.nPos, job.path, message))
+        return Failure(message);
+    if (!wave.Spectrum)
+        return Failure(notices.Take());
+    fft.nSize = job.N;
+    wave.ComputeSpectrum(job.nPos);
+    notices.Take();
+    SpectrumTable table{job.path,        job.nPos,          job.N,           wave.GetSampleRate(),
+                        wave.Spectrum,   wave.fMaxAmplitude, wave.fMaxPhase, wave.fMinPhase};
+    const std::string text = job.bJson ? SpectrumJson(table) : SpectrumCsv(table);
+    JobOutcome outcome;
+    if (job.output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    } else {
+        const PlaceResult written = WriteFileAtomically(job.output, text, bForce);
+        if (written != PlaceResult::Placed)
+            return Failure(PlaceFailure(written, job.output));
+        outcome.output = job.output;
+        outcome.sha256 = Sha256OfBytes(text.data(), text.size());
+    }
+    outcome.bOk = true;
+    return outcome;
+}
+
+// ---- spectrum text ------------------------------------------------------------------------------
+
+namespace {
+
+double Decibels(float amplitude, float maximum)
+{
+    return 20.0 * std::log10(static_cast<double>(amplitude) / static_cast<double>(maximum));
+}
+
+std::string JsonNumber(double value) { return std::isfinite(value) ? DoubleText(value) : "null"; }
+std::string JsonNumber(float value) { return std::isfinite(value) ? FloatText(value) : "null"; }
+
+} // namespace
+
+std::string SpectrumCsv(const SpectrumTable& t)
+{
+    std::string text;
+    text.reserve(static_cast<size_t>(t.N) * 40 + 256);
+    text += "# file: " + t.path + "\n";
+    text += "# position: " + std::to_string(t.nPos) + "\n";
+    text += "# n: " + std::to_string(t.N) + "\n";
+    text += "# rate: " + std::to_string(t.nRate) + "\n";
+    text += "# max_amplitude: " + FloatText(t.fMaxAmplitude) + "\n";
+    text += "# max_phase: " + FloatText(t.fMaxPhase) + "\n";
+    text += "# min_phase: " + FloatText(t.fMinPhase) + "\n";
+    text += "bin,frequency_hz,amplitude,db,phase_rad\n";
+    for (int k = 0; k < t.N / 2; ++k) {
+        const double hz = static_cast<double>(k) * t.nRate / t.N;
+        text += std::to_string(k) + "," + DoubleText(hz) + "," + FloatText(t.bins[k].fAmplitude) + "," +
+                DoubleText(Decibels(t.bins[k].fAmplitude, t.fMaxAmplitude)) + "," +
+                FloatText(t.bins[k].fPhase) + "\n";
+    }
+    return text;
+}
+
+std::string SpectrumJson(const SpectrumTable& t)
+{
+    const int H = t.N / 2;
+    std::string text;
+    text.reserve(static_cast<size_t>(t.N) * 40 + 256);
+    text += "{\n  \"file\": " + nlohmann::json(t.path).dump() + ",\n";
+    text += "  \"position\": " + std::to_string(t.nPos) + ",\n";
+    text += "  \"n\": " + std::to_string(t.N) + ",\n";
+    text += "  \"rate\": " + std::to_string(t.nRate) + ",\n";
+    text += "  \"max_amplitude\": " + JsonNumber(t.fMaxAmplitude) + ",\n";
+    text += "  \"max_phase\": " + JsonNumber(t.fMaxPhase) + ",\n";
+    text += "  \"min_phase\": " + JsonNumber(t.fMinPhase) + ",\n";
+    auto column = [&](const char* name, auto value, bool last) {
+        text += std::string("  \"") + name + "\": [";
+        for (int k = 0; k < H; ++k)
+            text += (k ? "," : "") + value(k);
+        text += last ? "]\n" : "],\n";
+    };
+    column("bin", [](int k) { return std::to_string(k); }, false);
+    column("frequency_hz", [&](int k) { return JsonNumber(static_cast<double>(k) * t.nRate / t.N); }, false);
+    column("amplitude", [&](int k) { return JsonNumber(t.bins[k].fAmplitude); }, false);
+    column("db", [&](int k) { return JsonNumber(Decibels(t.bins[k].fAmplitude, t.fMaxAmplitude)); }, false);
+    column("phase_rad", [&](int k) { return JsonNumber(t.bins[k].fPhase); }, true);
+    text += "}\n";
+    return text;
+}

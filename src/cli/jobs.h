@@ -1,0 +1,101 @@
+// The two kinds of work trevask-cli does on files, as jobs that one process runs one after the
+// other: the spectrum of a window, and a synthesis with its recipe. Each job reports its outcome
+// and never stops the process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/xfft.h"
+#include "sound/spectrum_wave.h"
+#include "sound/user_notice.h"
+#include "synthesis/synth_command.h"
+#include "synthesis/synthesis.h"
+
+struct Recipe;
+
+struct SpectrumJob {
+    std::string path;
+    int32_t nPos = 0;
+    int N = 1024;
+    bool bJson = false;
+    std::string output; // "" writes to standard output
+};
+
+struct SynthJob {
+    SynthRequest request;
+    std::string kText;  // k as typed (for the recipe)
+    std::string recipe; // where the recipe goes; "" for none
+};
+
+struct Job {
+    enum class Kind { Synth, Spectrum } kind = Kind::Synth;
+    SynthJob synth;
+    SpectrumJob spectrum;
+    int nLine = 0; // where a jobs file gave it
+};
+
+struct JobOutcome {
+    bool bOk = false;
+    std::string message;    // why it failed (in the user's language)
+    std::string output;     // the file written
+    std::string sha256;     // of the file written
+};
+
+// Collects what the sound layer would show, so that it can be reported with the job.
+class NoticeCollector final : public IUserNotice {
+public:
+    NoticeCollector();
+    ~NoticeCollector() override;
+    void ShowMessage(const std::string& text, NoticeIcon icon) override;
+    // The texts shown since the last Take, in the user's language, one per line; then forgets them.
+    std::string Take();
+
+private:
+    std::vector<std::string> texts;
+    IUserNotice* previous = nullptr;
+};
+
+// Keeps freed blocks of up to 64 MiB in this process instead of returning them to the system, so
+// that the buffers of one job are reused by the next without new page faults (which cost more than
+// a small job's computation on a virtual machine). Called once by trevask-cli before any job.
+void KeepFreedMemoryForJobs();
+
+// Runs jobs in this process with its one engine. Owns the synthesis buffers and the two sound files
+// with their spectra, which are reused from job to job (as the dialog's viewers are): each job
+// opens its own files into them and analyses its own windows.
+class JobRunner {
+public:
+    explicit JobRunner(CXFFT& fft);
+    JobOutcome Run(const Job& job, bool bForce);
+    JobOutcome RunSynth(const SynthJob& job, bool bForce);
+    JobOutcome RunSpectrum(const SpectrumJob& job, bool bForce);
+
+    // The synthesis of job into a new temporary file beside target (not yet at any final path);
+    // fills outcome.output with the temporary file and outcome.sha256 with its digest, and recipe
+    // (when given) with everything but the output's path.
+    JobOutcome SynthesizeBeside(const SynthJob& job, const std::string& target, Recipe* recipe);
+
+private:
+    CXFFT& fft;
+    SynthesisPipeline pipeline;
+    std::vector<int16_t> samples;
+    NoticeCollector notices;
+    CSpectrumWave wave1;
+    CSpectrumWave wave2;
+};
+
+// The spectrum of one window as text: CSV (a few "# name: value" lines with the file, window and
+// extremes, then "bin,frequency_hz,amplitude,db,phase_rad") or JSON. Every float reads back to the
+// same bits; dB is 20*log10(amplitude / max_amplitude), -inf (JSON null) for a zero amplitude.
+struct SpectrumTable {
+    std::string path;
+    int32_t nPos = 0;
+    int N = 0;
+    uint32_t nRate = 0;
+    const SpectrumBin* bins = nullptr; // N/2 of them
+    float fMaxAmplitude = 0, fMaxPhase = 0, fMinPhase = 0;
+};
+std::string SpectrumCsv(const SpectrumTable& table);
+std::string SpectrumJson(const SpectrumTable& table);

@@ -1,0 +1,373 @@
+#include "cli/jobs_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_text.h"
+#include "cli/files.h"
+#include "synthesis/number_text.h"
+#include "synthesis/synthesis.h"
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+const std::set<std::string> kColumns = {"kind", "file1", "pos1", "file2", "pos2",   "n",
+                                        "ampl", "phase", "k",    "invert", "output", "format"};
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The recipe that goes beside a synthesised file.
+std::string RecipePathFor(const std::string& output)
+{
+    const std::string stem = EndsWith(output, ".wav") ? output.substr(0, output.size() - 4) : output;
+    return stem + ".recipe.json";
+}
+
+class JobBuilder {
+public:
+    JobBuilder(std::string inDir, std::string outDir) : inDir(std::move(inDir)), outDir(std::move(outDir)) {}
+
+    // The job of one row, or a message (without the line) in error.
+    std::optional<Job> Build(const Fields& f, int nLine, std::string& error)
+    {
+        Job job;
+        job.nLine = nLine;
+        const std::string kind = Get(f, "kind").empty() ? "synth" : Get(f, "kind");
+        if (kind != "synth" && kind != "spectrum") {
+            error = Text(Msg::JobsBadKind, {kind});
+            return std::nullopt;
+        }
+        int N = 0;
+        int32_t pos1 = 0;
+        std::string file1, output;
+        if (!Need(f, "file1", file1, error) || !Number(f, "pos1", pos1, error, true) ||
+            !NumberN(f, N, error) || !Need(f, "output", output, error))
+            return std::nullopt;
+        file1 = ResolveFrom(inDir, file1);
+        output = ResolveFrom(outDir, output);
+
+        if (kind == "spectrum") {
+            job.kind = Job::Kind::Spectrum;
+            const std::string format = Get(f, "format");
+            if (!format.empty() && format != "csv" && format != "json") {
+                error = Text(Msg::JobsBadValue, {format, "format"});
+                return std::nullopt;
+            }
+            job.spectrum = SpectrumJob{file1, pos1, N,
+                                       format.empty() ? EndsWith(output, ".json") : format == "json", output};
+            if (!Claim(output, nLine, error))
+                return std::nullopt;
+            return job;
+        }
+
+        std::string file2, kText = Get(f, "k");
+        int32_t pos2 = 0;
+        if (!Need(f, "file2", file2, error) || !Number(f, "pos2", pos2, error, true))
+            return std::nullopt;
+        std::string ampl, phase;
+        if (!Need(f, "ampl", ampl, error) || !Need(f, "phase", phase, error))
+            return std::nullopt;
+        const auto nAmpl = ParseAmplSource(ampl);
+        const auto nPhase = ParsePhaseSource(phase);
+        if (!nAmpl || !nPhase) {
+            error = nAmpl ? Text(Msg::JobsBadValue, {phase, "phase"}) : Text(Msg::JobsBadValue, {ampl, "ampl"});
+            return std::nullopt;
+        }
+        float k = 0.0f;
+        if (!kText.empty()) {
+            const auto parsed = ParseFactor(kText);
+            if (!parsed) {
+                error = Text(Msg::JobsBadValue, {kText, "k"});
+                return std::nullopt;
+            }
+            k = *parsed;
+        }
+        const std::string invert = Get(f, "invert");
+        int bInvert = 0;
+        if (invert == "1" || invert == "true" || invert == "yes") {
+            bInvert = 1;
+        } else if (!(invert.empty() || invert == "0" || invert == "false" || invert == "no")) {
+            error = Text(Msg::JobsBadValue, {invert, "invert"});
+            return std::nullopt;
+        }
+        if (EndsWith(output, ".json")) {
+            error = Text(Msg::JobsOutputIsRecipe, {output});
+            return std::nullopt;
+        }
+        job.kind = Job::Kind::Synth;
+        job.synth.request = SynthRequest{file1, pos1, ResolveFrom(inDir, file2), pos2, N,
+                                         MixSettings{*nAmpl, *nPhase, k, bInvert}, output};
+        job.synth.kText = kText;
+        job.synth.recipe = RecipePathFor(output);
+        if (!Claim(output, nLine, error) || !Claim(job.synth.recipe, nLine, error))
+            return std::nullopt;
+        return job;
+    }
+
+private:
+    static std::string Get(const Fields& f, const char* name)
+    {
+        const auto it = f.find(name);
+        return it == f.end() ? std::string() : it->second;
+    }
+    static bool Need(const Fields& f, const char* name, std::string& out, std::string& error)
+    {
+        out = Get(f, name);
+        if (out.empty())
+            error = Text(Msg::JobsMissingValue, {name});
+        return !out.empty();
+    }
+    static bool Number(const Fields& f, const char* name, int32_t& out, std::string& error, bool optional)
+    {
+        const std::string text = Get(f, name);
+        if (text.empty() && optional)
+            return true;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+        if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || out < 0) {
+            error = text.empty() ? Text(Msg::JobsMissingValue, {name}) : Text(Msg::JobsBadValue, {text, name});
+            return false;
+        }
+        return true;
+    }
+    static bool NumberN(const Fields& f, int& N, std::string& error)
+    {
+        int32_t value = 0;
+        if (!Number(f, "n", value, error, false))
+            return false;
+        if (!IsSynthSize(value)) {
+            error = Text(Msg::JobsBadValue, {Get(f, "n"), "n"});
+            return false;
+        }
+        N = value;
+        return true;
+    }
+    // Two jobs of one batch never write the same file.
+    bool Claim(const std::string& path, int nLine, std::string& error)
+    {
+        const auto [it, fresh] = claimed.emplace(path, nLine);
+        if (!fresh)
+            error = Text(Msg::JobsDuplicateOutput, {std::to_string(it->second), path});
+        return fresh;
+    }
+
+    std::string inDir, outDir;
+    std::map<std::string, int> claimed;
+};
+
+// One CSV row split into fields; false for an unterminated quote.
+bool SplitCsvRow(const std::string& row, std::vector<std::string>& fields)
+{
+    fields.assign(1, std::string());
+    bool quoted = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        const char c = row[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    for (std::string& field : fields) { // blanks around unquoted values are not part of them
+        const size_t first = field.find_first_not_of(" \t");
+        const size_t last = field.find_last_not_of(" \t");
+        field = first == std::string::npos ? std::string() : field.substr(first, last - first + 1);
+    }
+    return !quoted;
+}
+
+std::string LineError(const std::string& name, int nLine, const std::string& what)
+{
+    return Text(Msg::JobsLine, {name, std::to_string(nLine), what});
+}
+
+std::optional<std::vector<Job>> ParseCsv(const std::string& text, const std::string& name,
+                                         JobBuilder& builder, std::string& error)
+{
+    std::istringstream in(text);
+    std::string row;
+    std::vector<std::string> header, fields;
+    std::vector<Job> jobs;
+    for (int nLine = 1; std::getline(in, row); ++nLine) {
+        const size_t first = row.find_first_not_of(" \t\r");
+        if (first == std::string::npos || row[first] == '#')
+            continue;
+        std::string what;
+        if (!SplitCsvRow(row, fields)) {
+            error = LineError(name, nLine, Text(Msg::JobsBadValue, {row, "\""}));
+            return std::nullopt;
+        }
+        if (header.empty()) {
+            for (const std::string& column : fields) {
+                if (!kColumns.count(column)) {
+                    error = LineError(name, nLine, Text(Msg::JobsUnknownColumn, {column}));
+                    return std::nullopt;
+                }
+            }
+            header = fields;
+            for (const char* column : {"file1", "n", "output"}) {
+                if (std::find(header.begin(), header.end(), column) == header.end()) {
+                    error = LineError(name, nLine, Text(Msg::JobsMissingColumn, {column}));
+                    return std::nullopt;
+                }
+            }
+            continue;
+        }
+        if (fields.size() != header.size()) {
+            error = LineError(name, nLine, Text(Msg::JobsColumnCount, {std::to_string(fields.size()),
+                                                                      std::to_string(header.size())}));
+            return std::nullopt;
+        }
+        Fields f;
+        for (size_t i = 0; i < header.size(); ++i)
+            f[header[i]] = fields[i];
+        auto job = builder.Build(f, nLine, what);
+        if (!job) {
+            error = LineError(name, nLine, what);
+            return std::nullopt;
+        }
+        jobs.push_back(std::move(*job));
+    }
+    return jobs;
+}
+
+// The line on which each object at the given nesting depth begins, in order.
+std::vector<int> ObjectLines(const std::string& text, int depth)
+{
+    std::vector<int> lines;
+    int line = 1, level = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n')
+            ++line;
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (c == '{' && level == depth)
+                lines.push_back(line);
+            ++level;
+        } else if (c == '}' || c == ']') {
+            --level;
+        }
+    }
+    return lines;
+}
+
+int LineOfOffset(const std::string& text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::string& name,
+                                          JobBuilder& builder, std::string& error)
+{
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = LineError(name, LineOfOffset(text, e.byte > 0 ? e.byte - 1 : 0), e.what());
+        return std::nullopt;
+    }
+    const bool wrapped = root.is_object() && root.contains("jobs");
+    const nlohmann::json& list = wrapped ? root["jobs"] : root;
+    if (!list.is_array()) {
+        error = LineError(name, 1, Text(Msg::JobsNoJobs));
+        return std::nullopt;
+    }
+    const std::vector<int> lines = ObjectLines(text, wrapped ? 2 : 1);
+    std::vector<Job> jobs;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int nLine = i < lines.size() ? lines[i] : 1;
+        const nlohmann::json& item = list[i];
+        std::string what;
+        if (!item.is_object()) {
+            error = LineError(name, nLine, Text(Msg::JobsBadValue, {item.dump(), "job"}));
+            return std::nullopt;
+        }
+        Fields f;
+        for (const auto& [key, value] : item.items()) {
+            if (!kColumns.count(key)) {
+                error = LineError(name, nLine, Text(Msg::JobsUnknownColumn, {key}));
+                return std::nullopt;
+            }
+            if (value.is_string())
+                f[key] = value.get<std::string>();
+            else if (value.is_boolean())
+                f[key] = value.get<bool>() ? "true" : "false";
+            else if (value.is_number_integer())
+                f[key] = std::to_string(value.get<long long>());
+            else if (value.is_number())
+                f[key] = value.dump();
+            else if (!value.is_null()) {
+                error = LineError(name, nLine, Text(Msg::JobsBadValue, {value.dump(), key}));
+                return std::nullopt;
+            }
+        }
+        auto job = builder.Build(f, nLine, what);
+        if (!job) {
+            error = LineError(name, nLine, what);
+            return std::nullopt;
+        }
+        jobs.push_back(std::move(*job));
+    }
+    return jobs;
+}
+
+} // namespace
+
+std::optional<std::vector<Job>> ParseJobs(const std::string& text, bool bJson, const std::string& name,
+                                          const std::string& inDir, const std::string& outDir,
+                                          std::string& error)
+{
+    JobBuilder builder(inDir, outDir);
+    auto jobs = bJson ? ParseJson(text, name, builder, error) : ParseCsv(text, name, builder, error);
+    if (jobs && jobs->empty()) {
+        error = LineError(name, 1, Text(Msg::JobsNoJobs));
+        return std::nullopt;
+    }
+    return jobs;
+}
+
+std::optional<std::vector<Job>> ReadJobsFile(const std::string& path, const std::string& outDir,
+                                             std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = Text(Msg::JobsUnreadable, {path});
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string folder = FolderOfPath(path);
+    return ParseJobs(text.str(), EndsWith(path, ".json"), path, folder, outDir.empty() ? folder : outDir,
+                     error);
+}

@@ -1,0 +1,29 @@
+// A file of jobs for `trevask-cli batch`: CSV with a header row, or JSON.
+//
+// CSV: the first row names the columns, in any order: kind (synth or spectrum; synth when the
+// column is absent), file1, pos1, file2, pos2, n, ampl, phase, k, invert, output, format. Fields
+// may be quoted with "..." ("" inside for a quote). Empty rows and rows beginning with '#' are
+// skipped. JSON: an array of objects with the same names (or {"jobs": [...]}); numbers may be
+// given as numbers or strings.
+//
+// A synth job needs file1, file2, n, ampl, phase and output (pos1, pos2, k default to 0, invert to
+// false); its recipe goes beside the output as <output without .wav>.recipe.json. A spectrum job
+// needs file1, n and output (pos1 defaults to 0; format csv or json, by default from the output's
+// extension). Relative input paths are taken from the jobs file's folder, relative outputs from
+// outDir.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/jobs.h"
+
+// The jobs of the file at path; on a malformed file nothing, with a message in error that names
+// the file and the line.
+std::optional<std::vector<Job>> ReadJobsFile(const std::string& path, const std::string& outDir,
+                                             std::string& error);
+// The same from text already read (name is used in messages).
+std::optional<std::vector<Job>> ParseJobs(const std::string& text, bool bJson, const std::string& name,
+                                          const std::string& inDir, const std::string& outDir,
+                                          std::string& error);

@@ -1,0 +1,48 @@
+// One synthesis, from the two analysis windows to the written file: the computation that the
+// dialog's synthesis command and trevask-cli share, so that both write the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/mixing.h"
+#include "sound/spectrum_wave.h"
+
+// The transform lengths the program offers.
+inline constexpr int kSynthSizes[] = {64, 256, 1024, 4096, 16384, 65536};
+bool IsSynthSize(int N);
+
+enum class SynthStatus {
+    Written,      // the file at the path is complete
+    CannotCreate, // the file could not be created; nothing was mixed and nothing changed at the path
+    CannotWrite,  // the file could not be completed; the path is as it was before
+};
+
+class SynthesisPipeline {
+public:
+    // fft: the program's engine (not owned); its nSize is N of every synthesis. Allocates the two
+    // spectrum copies for the largest N once; IsReady() is false when that failed.
+    explicit SynthesisPipeline(CXFFT& fft);
+    ~SynthesisPipeline();
+    SynthesisPipeline(const SynthesisPipeline&) = delete;
+    SynthesisPipeline& operator=(const SynthesisPipeline&) = delete;
+
+    bool IsReady() const { return pCopy1 && pCopy2; }
+
+    // Both files at one sample rate (the synthesis refuses two rates).
+    static bool SameSampleRate(const CXWave& wave1, const CXWave& wave2);
+
+    // Analyses wave1's window at frame nPos1 and wave2's at nPos2 into their own spectra (N =
+    // fft.nSize), creates the file at path (UTF-8) at wave1's sample rate, mixes copies of the two
+    // spectra with settings into pOutSamples[0 .. N-1] and completes the file. The waves keep the
+    // spectra of their own windows: the mixing never changes them. Preconditions: IsReady(), both
+    // files open, both spectrum arrays allocated, pOutSamples holds N entries.
+    SynthStatus Run(CSpectrumWave& wave1, int32_t nPos1, CSpectrumWave& wave2, int32_t nPos2,
+                    const MixSettings& settings, const std::string& path, int16_t* pOutSamples);
+
+private:
+    CXFFT& fft;
+    std::unique_ptr<SpectrumBin[]> pCopy1;
+    std::unique_ptr<SpectrumBin[]> pCopy2;
+};

@@ -1,0 +1,93 @@
+#include "support_cli.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/mixing.h"
+#include "sound/spectrum_wave.h"
+
+std::string CliPath() { return TREVASK_CLI; }
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale)
+{
+    TempDir capture;
+    const std::string outPath = capture.File("out"), errPath = capture.File("err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        setenv("LC_ALL", locale.c_str(), 1);
+        unsetenv("LC_MESSAGES");
+        unsetenv("LANG");
+        std::vector<char*> argv;
+        std::string program = CliPath();
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const Bytes out = ReadWholeFile(outPath), err = ReadWholeFile(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+CXFFT& CliTestEngine()
+{
+    static CXFFT fft;
+    return fft;
+}
+
+std::vector<int16_t> TestSamples(int n, double f, double g, int seed, int channels)
+{
+    std::vector<int16_t> s(static_cast<size_t>(n) * channels);
+    uint32_t x = static_cast<uint32_t>(seed) * 2654435761u + 1;
+    for (size_t i = 0; i < s.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        const double t = static_cast<double>(i / channels);
+        const double v = 9000 * std::sin(f * t) + 5000 * std::cos(g * t + 0.3 * (i % channels)) +
+                         static_cast<double>((x >> 20) & 255) - 128;
+        s[i] = static_cast<int16_t>(v);
+    }
+    return s;
+}
+
+Bytes ExpectedSynthBytes(const std::string& path1, int32_t pos1, const std::string& path2, int32_t pos2,
+                         int N, int nAmpl, int nPhase, float k, int bInvert)
+{
+    CXFFT& fft = CliTestEngine();
+    fft.nSize = N;
+    CSpectrumWave w1(&fft), w2(&fft);
+    if (!w1.Open(path1) || !w2.Open(path2))
+        return {};
+    w1.ComputeSpectrum(pos1);
+    w2.ComputeSpectrum(pos2);
+    std::vector<int16_t> samples(kMaxFFTSize, 0);
+    MixSpectra(fft, MixSettings{nAmpl, nPhase, k, bInvert}, w1.Spectrum, w2.Spectrum, samples.data());
+    Bytes b;
+    AppendId(b, "RIFF");
+    AppendLE32(b, 36 + 2 * static_cast<uint32_t>(N));
+    AppendId(b, "WAVE");
+    Append(b, Chunk("fmt ", FmtPayload(1, 1, w1.GetSampleRate(), 2, 16)));
+    AppendId(b, "data");
+    AppendLE32(b, 2 * static_cast<uint32_t>(N));
+    for (int i = 0; i < N; ++i)
+        AppendLE16(b, static_cast<uint16_t>(samples[static_cast<size_t>(i)]));
+    return b;
+}

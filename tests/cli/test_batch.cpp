@@ -1,0 +1,190 @@
+// trevask-cli batch: many jobs in worker processes, each giving what the single command gives; a
+// failing job stops no other; a malformed jobs file names its line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support_cli.h"
+#include "synthesis/sha256.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    WriteWholeFile(path, Bytes(text.begin(), text.end()));
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir.Path() / "in");
+        WriteWholeFile(dir.File("in/a.wav"), Pcm16File(TestSamples(5000, 0.05, 0.4, 1), 1, 16000));
+        WriteWholeFile(dir.File("in/b.wav"), Pcm16File(TestSamples(5000, 0.21, 0.013, 2), 1, 16000));
+        WriteWholeFile(dir.File("in/c.wav"), Pcm16File(TestSamples(5000, 0.21, 0.013, 2), 1, 8000));
+    }
+    std::string In(const std::string& name) const { return dir.File("in/" + name); }
+    TempDir dir;
+};
+
+const char* const kJobs = "# a comment\n"
+                          "kind,file1,pos1,file2,pos2,n,ampl,phase,k,invert,output\n"
+                          "synth,a.wav,0,b.wav,100,256,1,2,,,one.wav\n"
+                          "synth,a.wav,10,b.wav,0,1024,2,zero,0.25,1,two.wav\n"
+                          "\n"
+                          "synth,a.wav,0,c.wav,0,64,1,2,,,rates.wav\n"
+                          "spectrum,b.wav,40,,,64,,,,,b.csv\n"
+                          "synth,missing.wav,0,b.wav,0,64,flat,2,,,missing.wav\n"
+                          "synth,\"a.wav\",5,b.wav,6,64,flat,1,-1,no,three.wav\n";
+
+TEST_F(BatchTest, EveryJobRunsAndOneFailureStopsNoOther)
+{
+    WriteText(In("jobs.csv"), kJobs);
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    const CliRun run = RunCli({"batch", In("jobs.csv"), "-j", "2", "--out-dir", out}, {}, "en_US.UTF-8");
+    EXPECT_EQ(run.nStatus, 1) << run.err;
+
+    const Bytes one = ReadWholeFile(out + "/one.wav"), two = ReadWholeFile(out + "/two.wav"),
+                three = ReadWholeFile(out + "/three.wav");
+    EXPECT_EQ(one, ExpectedSynthBytes(In("a.wav"), 0, In("b.wav"), 100, 256, 1, 2, 0.0f, 0));
+    EXPECT_EQ(two, ExpectedSynthBytes(In("a.wav"), 10, In("b.wav"), 0, 1024, 2, 0, 0.25f, 1));
+    EXPECT_EQ(three, ExpectedSynthBytes(In("a.wav"), 5, In("b.wav"), 6, 64, 0, 1, -1.0f, 0));
+    const CliRun single = RunCli({"spectrum", In("b.wav"), "--pos", "40", "--n", "64"});
+    const Bytes csv = ReadWholeFile(out + "/b.csv");
+    EXPECT_EQ(std::string(csv.begin(), csv.end()), single.out);
+
+    // Each synthesised file has its recipe, and the recipe replays.
+    const auto recipe = nlohmann::json::parse(ReadWholeFile(out + "/two.recipe.json"));
+    EXPECT_EQ(recipe["output"]["sha256"], Sha256OfBytes(two.data(), two.size()));
+    EXPECT_EQ(recipe["k"]["text"], "0.25");
+    EXPECT_EQ(RunCli({"replay", out + "/two.recipe.json"}).nStatus, 0);
+
+    // Plain lines (standard error is no terminal), the failures named by job and line, a summary.
+    EXPECT_NE(run.err.find("job 3 (line 6) failed: Synthesis rejected"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("job 5 (line 8) failed: Message about the sound file - " + In("missing.wav")),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("] job 1 (line 3) done: " + out + "/one.wav"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("\r"), std::string::npos);
+    EXPECT_NE(run.err.find("Jobs: 6, done: 4, failed: 2.\n"), std::string::npos) << run.err;
+    // Standard output lists every file made with its digest, as sha256sum does.
+    EXPECT_NE(run.out.find(Sha256OfBytes(one.data(), one.size()) + "  " + out + "/one.wav\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out + "/rates.wav"));
+}
+
+TEST_F(BatchTest, TwoWorkersGiveWhatOneGives)
+{
+    std::string jobs = "file1,pos1,file2,pos2,n,ampl,phase,k,output\n";
+    for (int i = 0; i < 12; ++i)
+        jobs += "a.wav," + std::to_string(i * 300) + ",b.wav," + std::to_string(4000 - i * 200) + ",1024," +
+                (i % 3 == 0 ? "flat" : "2") + ",1," + std::to_string(i * 0.1) + ",o" + std::to_string(i) + ".wav\n";
+    WriteText(In("jobs.csv"), jobs);
+    const CliRun one = RunCli({"batch", In("jobs.csv"), "-j", "1", "--out-dir", dir.File("j1")});
+    ASSERT_EQ(one.nStatus, 1) << "the output folder does not exist yet: " << one.err;
+    fs::create_directories(dir.Path() / "j1");
+    fs::create_directories(dir.Path() / "j2");
+    ASSERT_EQ(RunCli({"batch", In("jobs.csv"), "-j", "1", "--out-dir", dir.File("j1")}).nStatus, 0);
+    ASSERT_EQ(RunCli({"batch", In("jobs.csv"), "-j", "2", "--out-dir", dir.File("j2")}).nStatus, 0);
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "o" + std::to_string(i) + ".wav";
+        const Bytes a = ReadWholeFile(dir.File("j1/" + name));
+        ASSERT_EQ(a.size(), 44u + 2048u);
+        EXPECT_EQ(a, ReadWholeFile(dir.File("j2/" + name))) << name;
+    }
+    // A second run replaces nothing without --force.
+    const CliRun again = RunCli({"batch", In("jobs.csv"), "-j", "2", "--out-dir", dir.File("j2")});
+    EXPECT_EQ(again.nStatus, 1);
+    EXPECT_NE(again.err.find("--force"), std::string::npos);
+    EXPECT_EQ(RunCli({"batch", In("jobs.csv"), "--force", "--out-dir", dir.File("j2")}).nStatus, 0);
+}
+
+struct Malformed {
+    const char* name;
+    const char* file;
+    const char* text;
+    int nLine;
+};
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
+
+class MalformedJobsTest : public BatchTest, public ::testing::WithParamInterface<Malformed> {};
+
+TEST_P(MalformedJobsTest, NamesTheLineAndRunsNothing)
+{
+    const std::string path = In(GetParam().file);
+    WriteText(path, GetParam().text);
+    const CliRun run = RunCli({"batch", path}, {}, "en_US.UTF-8");
+    EXPECT_EQ(run.nStatus, 2) << run.err;
+    EXPECT_EQ(run.err.rfind(path + ", line " + std::to_string(GetParam().nLine) + ": ", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(In("x.wav")));
+    const CliRun ru = RunCli({"batch", path});
+    EXPECT_EQ(ru.err.rfind(path + ", строка " + std::to_string(GetParam().nLine) + ": ", 0), 0u) << ru.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MalformedJobsTest,
+    ::testing::Values(
+        Malformed{"BadSize", "j.csv", "file1,file2,n,ampl,phase,output\na.wav,b.wav,64,1,2,x.wav\n\na.wav,b.wav,100,1,2,y.wav\n", 4},
+        Malformed{"UnknownColumn", "j.csv", "file1,file2,n,amplitude,output\n", 1},
+        Malformed{"MissingColumn", "j.csv", "# jobs\nfile1,file2,ampl,phase,output\n", 2},
+        Malformed{"FieldCount", "j.csv", "file1,file2,n,ampl,phase,output\na.wav,b.wav,64,1,2\n", 2},
+        Malformed{"UnclosedQuote", "j.csv", "file1,file2,n,ampl,phase,output\n\"a.wav,b.wav,64,1,2,x.wav\n", 2},
+        Malformed{"BadSource", "j.csv", "file1,file2,n,ampl,phase,output\na.wav,b.wav,64,3,2,x.wav\n", 2},
+        Malformed{"SameOutputTwice", "j.csv",
+                  "file1,file2,n,ampl,phase,output\na.wav,b.wav,64,1,2,x.wav\na.wav,b.wav,64,2,1,x.wav\n", 3},
+        Malformed{"NoJobs", "j.csv", "file1,file2,n,ampl,phase,output\n", 1},
+        Malformed{"JsonSyntax", "j.json", "[\n {\"file1\": \"a.wav\",\n  \"n\": 64,,\n }\n]\n", 3},
+        Malformed{"JsonMissingValue", "j.json",
+                  "{\"jobs\": [\n  {\"file1\": \"a.wav\", \"file2\": \"b.wav\", \"n\": 64, \"ampl\": \"1\", "
+                  "\"phase\": \"2\", \"output\": \"x.wav\"},\n\n  {\"file1\": \"a.wav\", \"n\": 64, \"ampl\": 1, "
+                  "\"phase\": 2, \"output\": \"y.wav\"}\n]}\n",
+                  4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchTest, JsonJobsRunLikeCsvJobs)
+{
+    WriteText(In("jobs.json"), R"([
+  {"file1": "a.wav", "pos1": 0, "file2": "b.wav", "pos2": 100, "n": 256, "ampl": 1, "phase": 2, "output": "one.wav"},
+  {"kind": "spectrum", "file1": "b.wav", "n": 64, "output": "b.json"}
+])");
+    const CliRun run = RunCli({"batch", In("jobs.json"), "-j", "2"});
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    EXPECT_EQ(ReadWholeFile(In("one.wav")), ExpectedSynthBytes(In("a.wav"), 0, In("b.wav"), 100, 256, 1, 2, 0.0f, 0));
+    EXPECT_EQ(nlohmann::json::parse(ReadWholeFile(In("b.json")))["n"], 64);
+}
+
+TEST_F(BatchTest, OnATerminalTheProgressIsOneBarRedrawnInPlace)
+{
+    WriteText(In("jobs.csv"), kJobs);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("LC_ALL", "en_US.UTF-8", 1);
+        const std::string program = CliPath(), jobs = In("jobs.csv");
+        execl(program.c_str(), program.c_str(), "batch", jobs.c_str(), "-j", "2", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string screen;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        screen.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(screen.find("\r\033[K[##############################] 6/6 (2 !)"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("failed: Synthesis rejected"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(") done: "), std::string::npos) << "no line per finished job on a terminal";
+    EXPECT_NE(screen.find("Jobs: 6, done: 4, failed: 2."), std::string::npos) << screen;
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// trevask-cli replay: a recipe makes its file again bit for bit, and refuses inputs that changed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "support_cli.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir.Path() / "sounds");
+        a = dir.File("sounds/a.wav");
+        b = dir.File("sounds/b.wav");
+        WriteWholeFile(a, Pcm16File(TestSamples(7000, 0.05, 0.4, 1), 1, 32000));
+        WriteWholeFile(b, Pcm16File(TestSamples(7000, 0.21, 0.013, 2), 1, 32000));
+        out = dir.File("sounds/out.wav");
+        recipe = dir.File("sounds/out.json");
+        const CliRun run = RunCli({"synth", a + "@100", b + "@2000", "--n", "4096", "--ampl", "1", "--phase", "2",
+                                   "--k", "0.125", "-o", out, "--recipe", recipe});
+        ASSERT_EQ(run.nStatus, 0) << run.err;
+        original = ReadWholeFile(out);
+    }
+    TempDir dir;
+    std::string a, b, out, recipe;
+    Bytes original;
+};
+
+TEST_F(ReplayTest, MakesTheSameFileAgain)
+{
+    const std::string again = dir.File("again.wav");
+    const CliRun run = RunCli({"replay", recipe, "-o", again}, {}, "en_US.UTF-8");
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    EXPECT_EQ(ReadWholeFile(again), original);
+    EXPECT_EQ(run.err, "The recomputed file matches the one the recipe describes.\n");
+    const CliRun check = RunCli({"replay", recipe});
+    EXPECT_EQ(check.nStatus, 0) << check.err;
+    EXPECT_EQ(check.out, "") << "only checked";
+}
+
+TEST_F(ReplayTest, AMovedFolderOfSoundsAndRecipesStillReplays)
+{
+    fs::rename(dir.Path() / "sounds", dir.Path() / "moved");
+    const CliRun run = RunCli({"replay", "moved/out.json", "-o", "x.wav"}, dir.Path().string());
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    EXPECT_EQ(ReadWholeFile(dir.File("x.wav")), original);
+}
+
+TEST_F(ReplayTest, AChangedInputIsNamedAndNothingIsWritten)
+{
+    Bytes changed = ReadWholeFile(b);
+    changed[1000] ^= 1;
+    WriteWholeFile(b, changed);
+    const std::string again = dir.File("again.wav");
+    const CliRun run = RunCli({"replay", recipe, "-o", again});
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_EQ(run.err.rfind("Файл " + dir.File("sounds/b.wav"), 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("изменился после записи рецепта"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(again));
+
+    changed.push_back(0);
+    WriteWholeFile(b, changed);
+    const CliRun longer = RunCli({"replay", recipe}, {}, "en_US.UTF-8");
+    EXPECT_EQ(longer.nStatus, 1);
+    EXPECT_NE(longer.err.find("has changed since the recipe was written: " + std::to_string(changed.size()) + " bytes"),
+              std::string::npos)
+        << longer.err;
+}
+
+TEST_F(ReplayTest, ARecipeWhoseOutputDigestDiffersFails)
+{
+    auto j = nlohmann::json::parse(ReadWholeFile(recipe));
+    j["k"]["bits"] = "0x3e000001"; // another k: another file
+    const std::string text = j.dump();
+    WriteWholeFile(recipe, Bytes(text.begin(), text.end()));
+    const std::string again = dir.File("again.wav");
+    const CliRun run = RunCli({"replay", recipe, "-o", again}, {}, "en_US.UTF-8");
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_EQ(run.err.rfind("The recomputed file differs from the one the recipe describes", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(again)) << "a file that is not the recipe's is not put in place";
+}
+
+TEST_F(ReplayTest, AnExistingOutputNeedsForceAndABrokenRecipeIsNamed)
+{
+    const CliRun refused = RunCli({"replay", recipe, "-o", a});
+    EXPECT_EQ(refused.nStatus, 1);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos);
+
+    auto j = nlohmann::json::parse(ReadWholeFile(recipe));
+    j.erase("n");
+    std::string text = j.dump();
+    WriteWholeFile(recipe, Bytes(text.begin(), text.end()));
+    const CliRun broken = RunCli({"replay", recipe}, {}, "en_US.UTF-8");
+    EXPECT_EQ(broken.nStatus, 1);
+    EXPECT_EQ(broken.err, "Cannot read the recipe " + recipe + ": the field n is missing or malformed\n");
+    WriteWholeFile(recipe, Bytes{'{', '"'});
+    EXPECT_EQ(RunCli({"replay", recipe}).nStatus, 1);
+}
+
+} // namespace

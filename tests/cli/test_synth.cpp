@@ -1,0 +1,167 @@
+// trevask-cli synth: the program's synthesis, with its checks and messages, the atomic writer and
+// the recipe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "support_cli.h"
+#include "synthesis/sha256.h"
+
+namespace {
+
+class SynthTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        a = dir.File("a.wav");
+        b = dir.File("b.wav");
+        WriteWholeFile(a, Pcm16File(TestSamples(6000, 0.05, 0.4, 1), 1, 16000));
+        WriteWholeFile(b, Pcm16File(TestSamples(9000, 0.21, 0.013, 2), 1, 16000));
+    }
+    TempDir dir;
+    std::string a, b;
+};
+
+struct SynthCase {
+    const char* name;
+    std::vector<std::string> options;
+    int N, nAmpl, nPhase;
+    float k;
+    int bInvert;
+    int32_t pos1, pos2;
+};
+void PrintTo(const SynthCase& c, std::ostream* os) { *os << c.name; }
+
+class SynthSettingsTest : public SynthTest, public ::testing::WithParamInterface<SynthCase> {};
+
+TEST_P(SynthSettingsTest, WritesTheMixingOfBothWindowsAndPrintsItsDigest)
+{
+    const SynthCase& c = GetParam();
+    const std::string out = dir.File("out.wav");
+    std::vector<std::string> args = {"synth", a + "@" + std::to_string(c.pos1), b + "@" + std::to_string(c.pos2),
+                                     "-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = RunCli(args);
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Bytes written = ReadWholeFile(out);
+    EXPECT_EQ(written, ExpectedSynthBytes(a, c.pos1, b, c.pos2, c.N, c.nAmpl, c.nPhase, c.k, c.bInvert));
+    EXPECT_EQ(run.out, Sha256OfBytes(written.data(), written.size()) + "  " + out + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SynthSettingsTest,
+    ::testing::Values(
+        SynthCase{"Ampl1Phase2", {"--n", "1024", "--ampl", "1", "--phase", "2"}, 1024, 1, 2, 0.0f, 0, 100, 2000},
+        SynthCase{"Ampl2Phase1KInvert",
+                  {"--n", "4096", "--ampl", "2", "--phase", "1", "--k", "0.1", "--invert"}, 4096, 2, 1, 0.1f, 1, 0, 5000},
+        SynthCase{"FlatZero", {"--n", "64", "--ampl", "flat", "--phase", "zero"}, 64, 0, 0, 0.0f, 0, 0, 0},
+        SynthCase{"NegativeK", {"--n=256", "--ampl=flat", "--phase=2", "--k=-2.5"}, 256, 0, 2, -2.5f, 0, 6000, 33},
+        SynthCase{"Largest", {"--n", "65536", "--ampl", "2", "--phase", "1"}, 65536, 2, 1, 0.0f, 0, 10, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SynthTest, APositionGivenWithoutAtIsFrameZero)
+{
+    const CliRun run = RunCli({"synth", a, b + "@7", "--n", "64", "--ampl", "1", "--phase", "2", "-o", "o.wav"},
+                              dir.Path().string());
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    EXPECT_EQ(ReadWholeFile(dir.File("o.wav")), ExpectedSynthBytes(a, 0, b, 7, 64, 1, 2, 0.0f, 0));
+}
+
+TEST_F(SynthTest, TheDialogsChecksGiveTheDialogsTexts)
+{
+    const std::string other = dir.File("other.wav");
+    WriteWholeFile(other, Pcm16File(TestSamples(600, 0.05, 0.4, 1), 1, 22050));
+    const std::string out = dir.File("out.wav");
+    const std::vector<std::string> settings = {"--n", "64", "--ampl", "1", "--phase", "2", "-o"};
+    auto run = [&](const std::string& f1, const std::string& f2, const std::string& o, const std::string& locale) {
+        std::vector<std::string> args = {"synth", f1, f2};
+        args.insert(args.end(), settings.begin(), settings.end());
+        args.push_back(o);
+        return RunCli(args, {}, locale);
+    };
+    CliRun r = run(a, other, out, "C");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.err, "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах\n");
+    r = run(a, b, dir.File("no/folder/out.wav"), "ru_RU.UTF-8");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.err, "Не удалось открыть новый синтезируемый звуковой файл.\n");
+    r = run(a, dir.File("gone.wav"), out, "C");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.err, WaveMessage(dir.File("gone.wav"), "Файл не открывается.") + "\n");
+    r = run(a, other, out, "en_US.UTF-8");
+    EXPECT_EQ(r.err, "Synthesis rejected: the sampling rates of the two source files differ\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "b.wav", "other.wav"})) << "nothing written";
+}
+
+TEST_F(SynthTest, AnExistingOutputIsReplacedOnlyWithForce)
+{
+    const std::string out = dir.File("out.wav");
+    const Bytes old(5000, 'x');
+    WriteWholeFile(out, old);
+    const std::vector<std::string> args = {"synth", a, b, "--n", "256", "--ampl", "2", "--phase", "1", "-o", out};
+    const CliRun refused = RunCli(args);
+    EXPECT_EQ(refused.nStatus, 1);
+    EXPECT_EQ(refused.err, "Файл " + out + " уже существует; чтобы заменить его, добавьте --force.\n");
+    EXPECT_EQ(ReadWholeFile(out), old);
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    EXPECT_EQ(RunCli(forced).nStatus, 0);
+    EXPECT_EQ(ReadWholeFile(out), ExpectedSynthBytes(a, 0, b, 0, 256, 2, 1, 0.0f, 0));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "b.wav", "out.wav"})) << "no temporary left";
+}
+
+TEST_F(SynthTest, UsageErrorsWriteNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"synth", a, b, "--n", "512", "--ampl", "1", "--phase", "2", "-o", "x.wav"},
+        {"synth", a, b, "--n", "64", "--ampl", "0", "--phase", "2", "-o", "x.wav"},
+        {"synth", a, b, "--n", "64", "--ampl", "1", "--phase", "flat", "-o", "x.wav"},
+        {"synth", a, b, "--n", "64", "--ampl", "1", "--phase", "2", "--k", "1e40", "-o", "x.wav"},
+        {"synth", a, b, "--n", "64", "--ampl", "1", "--phase", "2", "--k", "abc", "-o", "x.wav"},
+        {"synth", a + "@9999999999", b, "--n", "64", "--ampl", "1", "--phase", "2", "-o", "x.wav"},
+        {"synth", a, b, "--n", "64", "--ampl", "1", "--phase", "2"},
+        {"synth", a, "--n", "64", "--ampl", "1", "--phase", "2", "-o", "x.wav"},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = RunCli(args, dir.Path().string(), "en_US.UTF-8");
+        EXPECT_EQ(run.nStatus, 2) << args[4] << " " << args[6] << ": " << run.err;
+        EXPECT_NE(run.err.find("command line error"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "b.wav"}));
+    const CliRun beyond = RunCli({"synth", a + "@6001", b, "--n", "64", "--ampl", "1", "--phase", "2", "-o", "x.wav"},
+                                 dir.Path().string());
+    EXPECT_EQ(beyond.nStatus, 1) << "a position past the file is a failure of that file";
+}
+
+TEST_F(SynthTest, TheRecipeRecordsInputsSettingsAndOutput)
+{
+    std::filesystem::create_directories(dir.Path() / "out");
+    const std::string out = dir.File("out/r.wav"), recipe = dir.File("out/r.json");
+    const CliRun run = RunCli({"synth", a + "@12", b + "@34", "--n", "1024", "--ampl", "2", "--phase", "zero", "--k",
+                               "0.30", "--invert", "-o", out, "--recipe", recipe});
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    const auto j = nlohmann::json::parse(ReadWholeFile(recipe));
+    const Bytes input = ReadWholeFile(a), output = ReadWholeFile(out);
+    EXPECT_EQ(j["program"], "trevask-cli");
+    EXPECT_EQ(j["inputs"][0]["path"], "../a.wav") << "relative to the recipe's folder";
+    EXPECT_EQ(j["inputs"][0]["size"], input.size());
+    EXPECT_EQ(j["inputs"][0]["sha256"], Sha256OfBytes(input.data(), input.size()));
+    EXPECT_EQ(j["inputs"][0]["position"], 12);
+    EXPECT_EQ(j["inputs"][1]["position"], 34);
+    EXPECT_EQ(j["n"], 1024);
+    EXPECT_EQ(j["amplitude"], "2");
+    EXPECT_EQ(j["phase"], "zero");
+    EXPECT_EQ(j["k"]["text"], "0.30") << "as typed";
+    EXPECT_EQ(j["k"]["bits"], "0x3e99999a");
+    EXPECT_EQ(j["invert"], true);
+    EXPECT_EQ(j["rate"], 16000);
+    EXPECT_EQ(j["output"]["path"], "r.wav");
+    EXPECT_EQ(j["output"]["size"], output.size());
+    EXPECT_EQ(j["output"]["sha256"], Sha256OfBytes(output.data(), output.size()));
+}
+
+} // namespace

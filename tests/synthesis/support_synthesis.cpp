@@ -1,0 +1,7 @@
+#include "support_synthesis.h"
+
+CXFFT& SynthesisEngine()
+{
+    static CXFFT fft;
+    return fft;
+}
