@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "sound/user_notice.h"
 #include "viewer/plot_axes.h"
@@ -154,7 +155,7 @@ int CWaveSpectrum::LeftMargin() const
 {
     const QFontMetrics fm = fontMetrics();
     return std::max(fm.horizontalAdvance(QStringLiteral("-120 ") + Tr("дБ")),
-                    fm.horizontalAdvance(QStringLiteral("-8888 ") + Tr("рад"))) +
+                    fm.horizontalAdvance(QStringLiteral("-88888 ") + Tr("рад"))) +
            kTickLength + 6;
 }
 
@@ -303,8 +304,10 @@ void CWaveSpectrum::DrawAxes(QPainter& dc, const QRect& plotRect)
             leftLabel(plotRect.top() + plot::GridY(off, nRangeDB, plotRect.height()),
                       FromStd(plot::GridLabel(off)) + QLatin1Char(' ') + Tr("дБ"));
     } else if (nRate != 0) {
-        for (const plot::Tick& t : plot::PhaseTicks(fMaxPhase, fMinPhase, plotRect.height(), 2 * fm.height()))
-            leftLabel(plotRect.top() + t.nPos, FromStd(t.number) + QLatin1Char(' ') + Tr("рад"));
+        // From the top down, as the labels are laid out.
+        const std::vector<plot::Tick> ticks = plot::PhaseTicks(fMaxPhase, fMinPhase, plotRect.height(), 2 * fm.height());
+        for (auto t = ticks.rbegin(); t != ticks.rend(); ++t)
+            leftLabel(plotRect.top() + t->nPos, FromStd(t->number) + QLatin1Char(' ') + Tr("рад"));
     }
 }
 

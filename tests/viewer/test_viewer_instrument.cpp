@@ -143,6 +143,30 @@ TEST_F(InstrumentTest, FrequencyTicksAndLevelLabelsStandAroundThePlot)
     }
 }
 
+TEST_F(InstrumentTest, PhasePlotHasRoundRadianLabelsDownItsLeftSide)
+{
+    OpenAndAnalyse(viewer, path);
+    viewer.OnCommand(viewer_menu::kShowPhase);
+    const QImage picture = Picture(viewer);
+    const QRect plotRect = viewer.PlotRect();
+    const QRgb margin = viewer.palette().color(QPalette::Window).rgb();
+    // Rows of the margin holding ink, grouped into labels (runs of rows).
+    int nLabels = 0;
+    bool bInRun = false;
+    for (int y = plotRect.top(); y <= plotRect.bottom(); ++y) {
+        bool bInk = false;
+        for (int x = 0; x < plotRect.left() - 8; ++x)
+            bInk = bInk || (picture.pixel(x, y) & 0xffffff) != (margin & 0xffffff);
+        if (bInk && !bInRun)
+            ++nLabels;
+        bInRun = bInk;
+    }
+    const std::vector<plot::Tick> ticks =
+        plot::PhaseTicks(viewer.fMaxPhase, viewer.fMinPhase, plotRect.height(), 2 * viewer.fontMetrics().height());
+    ASSERT_GE(ticks.size(), 3u);
+    EXPECT_GE(nLabels, static_cast<int>(ticks.size()) - 1); // every tick labelled, the top one maybe cut
+}
+
 TEST_F(InstrumentTest, CursorReadsTheBinUnderTheMouseAndTheLargestBin)
 {
     OpenAndAnalyse(viewer, path);
@@ -171,10 +195,14 @@ TEST_F(InstrumentTest, CursorReadsTheBinUnderTheMouseAndTheLargestBin)
 TEST_F(InstrumentTest, MovingTheCursorRepaintsOnlyItsColumnsAndTheReadout)
 {
     OpenAndAnalyse(viewer, path);
+    viewer.resize(640, 400); // fits the offscreen screen: no resize when shown
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     viewer.MoveCursorToX(ColumnOf(viewer, 100));
-    QTest::qWait(20);
+    for (int settled = -1; settled != viewer.nPaints;) { // until the window's own paints are done
+        settled = viewer.nPaints;
+        QTest::qWait(50);
+    }
     viewer.painted = QRegion();
     const int before = viewer.nPaints;
     viewer.MoveCursorToX(ColumnOf(viewer, 300));
