@@ -12,9 +12,9 @@ inline constexpr int kPixelMode = 32771;
 inline constexpr int kRange60 = 32772; // kRange60 + k shows 60 + 10*k dB, k = 0 .. 6
 inline constexpr int kRange120 = 32778;
 // Exports, below the display settings.
-inline constexpr int kSavePng = 32781;
-inline constexpr int kSaveSvg = 32782;
-inline constexpr int kSaveCsv = 32783;
+inline constexpr int kSavePng = 32790;
+inline constexpr int kSaveSvg = 32791;
+inline constexpr int kSaveCsv = 32792;
 
 // The range in dB of a range command, or 0 for any other id.
 constexpr int RangeOfCommand(int nId) { return nId >= kRange60 && nId <= kRange120 ? 60 + 10 * (nId - kRange60) : 0; }
