@@ -2,16 +2,25 @@
 // mode and in pixel mode, for a smooth spectrum and for the spectrum of a noisy sound (whose fit-mode
 // curve strokes most of the height of every column). Runs on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
+//
+//   BM_WindowRepaint/<mode>  the whole window as it paints after a new spectrum or setting: the
+//                            plot with its axes drawn into the cache, then shown with the readout
+//   BM_CursorMove/<mode>     one move of the cursor: the bin under the mouse, the readout text and
+//                            the three small areas repainted from the cached plot
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/xfft.h"
+#include "viewer/plot_geometry.h"
 #include "viewer/viewer_menu.h"
 #include "viewer/wave_spectrum.h"
 
@@ -100,6 +109,80 @@ BENCHMARK(BM_PaintPhaseFit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPhasePixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintAmplitudeFitNoisy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPhaseFitNoisy)->Unit(benchmark::kMicrosecond);
+
+// The viewer at its default size with a file's rate, so that the axes and the readout carry
+// frequencies; the spectrum as above.
+struct WindowSetup : PaintSetup {
+    WindowSetup(bool bPixelMode, bool bAmplitude) : PaintSetup(bPixelMode, bAmplitude)
+    {
+        path = (QDir::tempPath() + "/bench_paint_rate.wav").toStdString();
+        WriteSilence(path);
+        viewer->Wave.bShowMessages = false;
+        const bool bOpen = viewer->Wave.Open(path); // the rate only; the spectrum stays as set up
+        (void)bOpen;
+        viewer->SpectrumChanged();
+        image = QImage(viewer->ClientRect().size(), QImage::Format_RGB32);
+    }
+    ~WindowSetup() { std::remove(path.c_str()); }
+    static void WriteSilence(const std::string& p)
+    {
+        // 44-byte header of a mono 16-bit file at 44100 Hz and 64 zero samples.
+        unsigned char h[44 + 128] = {'R', 'I', 'F', 'F', 36 + 128, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                     16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xac, 0, 0, 0x88, 0x58, 0x01, 0, 2, 0, 16, 0,
+                                     'd', 'a', 't', 'a', 128, 0, 0, 0};
+        if (std::FILE* f = std::fopen(p.c_str(), "wb")) {
+            std::fwrite(h, 1, sizeof h, f);
+            std::fclose(f);
+        }
+    }
+    std::string path;
+};
+
+void WindowRepaint(benchmark::State& state, bool bPixelMode, bool bAmplitude)
+{
+    WindowSetup s(bPixelMode, bAmplitude);
+    const QRect client = s.viewer->ClientRect();
+    for (auto _ : state) {
+        s.viewer->SpectrumChanged(); // the cached plot is drawn again
+        QPainter dc(&s.image);
+        s.viewer->Render(dc, client);
+        dc.end();
+        benchmark::DoNotOptimize(s.image.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+void CursorMove(benchmark::State& state, bool bPixelMode, bool bAmplitude)
+{
+    WindowSetup s(bPixelMode, bAmplitude);
+    {
+        QPainter dc(&s.image);
+        s.viewer->Render(dc, s.viewer->ClientRect()); // the cache is drawn once
+    }
+    const QRect plot = s.viewer->PlotRect();
+    const QRect readout = s.viewer->ReadoutRect();
+    int x = plot.left() + 100;
+    int previous = x;
+    for (auto _ : state) {
+        x = x == plot.left() + 100 ? plot.left() + 600 : plot.left() + 100;
+        s.viewer->MoveCursorToX(x);
+        QPainter dc(&s.image);
+        s.viewer->Render(dc, QRect(previous, plot.top(), 1, plot.height()));
+        s.viewer->Render(dc, QRect(x, plot.top(), 1, plot.height()));
+        s.viewer->Render(dc, readout);
+        dc.end();
+        previous = x;
+        benchmark::DoNotOptimize(s.image.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK_CAPTURE(WindowRepaint, AmplitudeFit, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WindowRepaint, AmplitudePixel, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WindowRepaint, PhaseFit, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WindowRepaint, PhasePixel, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CursorMove, AmplitudeFit, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CursorMove, PhasePixel, true, false)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

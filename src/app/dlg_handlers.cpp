@@ -12,6 +12,7 @@
 namespace {
 
 const QString kNotPlayable = QStringLiteral("Файл недостаточно хорош для его воспроизведения!");
+const QString kSpectrumCaption = QStringLiteral("Спектр (амплитудный или фазовый) сигнала - ");
 
 struct SizeButton {
     int nId;
@@ -30,7 +31,10 @@ void CTrevaskDlg::ConnectHandlers()
     };
     onClick(IDC_OPEN1, [this] { OnOpenFile1(); });
     onClick(IDC_OPEN2, [this] { OnOpenFile2(); });
-    onClick(IDC_SYNTH, [this] { OnSynthesize(); });
+    onClick(IDC_SYNTH, [this] {
+        OnSynthesize();
+        LoadSynthSpectrum(false); // a shown result viewer follows the new file
+    });
     onClick(IDC_PLAY1, [this] { OnPlay1(); });
     onClick(IDC_PLAY2, [this] { OnPlay2(); });
     onClick(IDC_PLAYSYNTH, [this] { OnPlaySynth(); });
@@ -44,10 +48,21 @@ void CTrevaskDlg::ConnectHandlers()
         onClick(size.nId, [this, N = size.N] { OnFFTSize(N); });
     onClick(IDC_SHOW1, [this] { OnShowSpectrum1(); });
     onClick(IDC_SHOW2, [this] { OnShowSpectrum2(); });
+    onClick(IDC_SHOWSYNTH, [this] { OnShowSynthSpectrum(); });
     onClick(IDC_INVERT, [this] { OnPhaseOptions(); });
     onClick(ID_HELP, [this] { OnHelp(); });
     connect(static_cast<QLineEdit*>(GetDlgItem(IDC_FACTOR)), &QLineEdit::textChanged, this,
             [this] { OnPhaseOptions(); });
+    // The user's moves of a slider (drag, keys, clicks, wheel), not the program's settings.
+    connect(Slider1, &QSlider::actionTriggered, this, [this] { FollowSlider(pSpectrum1, Slider1); });
+    connect(Slider2, &QSlider::actionTriggered, this, [this] { FollowSlider(pSpectrum2, Slider2); });
+}
+
+void CTrevaskDlg::FollowSlider(CWaveSpectrum* pSpectrum, QSlider* pSlider)
+{
+    // During the action the slider's position is already the new one, its value not yet.
+    if (pSpectrum && pSpectrum->isVisible())
+        pSpectrum->AnalyseSoon(pSlider->sliderPosition());
 }
 
 void CTrevaskDlg::OnOpenFile1() { OpenFile(strPath1, strTitle1, pSpectrum1, Slider1); }
@@ -75,6 +90,12 @@ void CTrevaskDlg::OpenFile(QString& strPath, QString& strTitle, CWaveSpectrum* p
     }
     const QString text = QStringLiteral("Не удается открыть указанный Вами звуковой файл -\n") + strPath;
     strPath = kNoFileName;
+    // The viewer holds no file now and shows none (it has cleared its spectrum); nothing of the
+    // failed or the earlier file stays in its caption, and the slider has nothing to move.
+    strTitle.clear();
+    if (pSpectrum)
+        pSpectrum->setWindowTitle(kSpectrumCaption);
+    pSlider->setEnabled(false);
     UpdateData(false); // the path line shows at once that no file is open
     Message(text);
 }
@@ -87,9 +108,31 @@ void CTrevaskDlg::ShowSpectrum(const QString& strTitle, CWaveSpectrum* pSpectrum
 {
     if (!pSpectrum)
         return;
-    pSpectrum->setWindowTitle(QStringLiteral("Спектр (амплитудный или фазовый) сигнала - ") + strTitle);
+    pSpectrum->setWindowTitle(kSpectrumCaption + strTitle);
     pSpectrum->show();
     pSpectrum->ComputeSpectrum(pSlider->value());
+}
+
+void CTrevaskDlg::OnShowSynthSpectrum()
+{
+    if (!pSynthSpectrum)
+        return;
+    pSynthSpectrum->show();
+    LoadSynthSpectrum(true);
+}
+
+void CTrevaskDlg::LoadSynthSpectrum(bool bEvenHidden)
+{
+    if (!pSynthSpectrum || (!bEvenHidden && !pSynthSpectrum->isVisible()))
+        return;
+    if (SynthWave.IsOpen() && pSynthSpectrum->Open(SynthWave.GetPath())) {
+        pSynthSpectrum->setWindowTitle(
+            kSpectrumCaption + QFileInfo(QString::fromStdString(SynthWave.GetPath())).completeBaseName());
+        pSynthSpectrum->ComputeSpectrum(0); // the file holds the N samples from frame 0
+    } else {
+        pSynthSpectrum->Clear();
+        pSynthSpectrum->setWindowTitle(kSpectrumCaption);
+    }
 }
 
 void CTrevaskDlg::ComputeSpectrum(CWaveSpectrum* pSpectrum, QSlider* pSlider)
@@ -142,6 +185,8 @@ void CTrevaskDlg::OnFFTSize(int N)
     EnableDlgItem(IDC_PLAYSYNTH, false);
     ComputeSpectrum(pSpectrum1, Slider1);
     ComputeSpectrum(pSpectrum2, Slider2);
+    if (pSynthSpectrum)
+        pSynthSpectrum->ComputeSpectrum(0);
 }
 
 void CTrevaskDlg::OnPhaseOptions()

@@ -31,6 +31,7 @@ inline constexpr int IDC_SLIDER2 = 1027;    // Slider2: window start in the seco
 inline constexpr int IDC_SLIDER1 = 1028;    // Slider1: window start in the first file
 inline constexpr int IDC_INVERT = 1030;     // "Изменить знак фазового спектра"
 inline constexpr int IDC_FACTOR = 1031;     // edit: fPhaseFactor
+inline constexpr int IDC_SHOWSYNTH = 1032;  // show the synthesised file's spectrum
 inline constexpr int ID_HELP = 57670;       // "?"
 
 // The About item that the dialog offers (commands 0x100 .. 0x10F open the About box).

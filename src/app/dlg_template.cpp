@@ -34,6 +34,7 @@ const ControlSpec kTemplate[] = {
     {IDC_PLAY2, Kind::Push, "Воспроизвести", 220, 102, 62, 12, {}, true},
     {IDC_SYNTH, Kind::Push, "Синтезировать новый звуковой сигнал !", 12, 291, 181, 27, {}, true},
     {IDC_PLAYSYNTH, Kind::Push, "Воспроизвести", 208, 291, 88, 27, {}, true},
+    {IDC_SHOWSYNTH, Kind::Push, "Показать спектр", 208, 322, 88, 12, {}, true},
     {IDC_AMPL1, Kind::Radio, "амплитудный", 17, 45, 66, 12, {}, false},
     {IDC_AMPL2, Kind::Radio, "амплитудный", 17, 112, 66, 12, {}, false},
     {IDC_AMPL0, Kind::Radio, "амплитудный", 17, 156, 66, 12, {}, false},
@@ -70,12 +71,13 @@ const ControlSpec kTemplate[] = {
      "В этом случае амплитудный спектр приравнивается единице на всех частотах, а фазовый - "
      "приравнивается нулю.",
      148, 155, 193, 24, kLeftTop, false},
-    {0, Kind::GroupBox, "Синтезируемый (новый) звуковой файл", 7, 266, 344, 59, Qt::AlignRight,
+    {0, Kind::GroupBox, "Синтезируемый (новый) звуковой файл", 7, 266, 344, 75, Qt::AlignRight,
      false},
 };
 
 constexpr int kDialogWidthDlu = 358;
-constexpr int kDialogHeightDlu = 334;
+// The box of the synthesised file has a second row, for its spectrum button.
+constexpr int kDialogHeightDlu = 350;
 
 // The three radio groups: each switches within itself.
 const int kRadioGroups[][6] = {

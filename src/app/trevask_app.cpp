@@ -15,6 +15,8 @@ QString AppName()
 CTrevaskApp::CTrevaskApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(AppName());
+    // The viewers' places and modes are kept between runs under this name.
+    setOrganizationName(QStringLiteral("Trevask"));
     // The classic style draws a pressed push-like button sunken and a group box title on its
     // frame line, as the dialog is designed; a style chosen with Qt's -style option or
     // QT_STYLE_OVERRIDE is kept.

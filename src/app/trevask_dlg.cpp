@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 
 #include "app/about_dlg.h"
@@ -67,7 +68,14 @@ CTrevaskDlg::CTrevaskDlg(CXFFT* pFFT_, IPrompts& prompts_, QWidget* parent)
 CTrevaskDlg::~CTrevaskDlg()
 {
     // The viewers and the help window are children of the dialog and go with it; the output
-    // buffer is released by its owner pointer.
+    // buffer is released by its owner pointer. The viewers' places and modes are kept for the next
+    // run when the application has a name to keep them under.
+    if (!QCoreApplication::organizationName().isEmpty()) {
+        QSettings settings;
+        for (CWaveSpectrum* viewer : {pSpectrum1, pSpectrum2, pSynthSpectrum})
+            if (viewer)
+                viewer->SaveState(settings);
+    }
     delete pHelp;
 }
 
@@ -84,6 +92,24 @@ bool CTrevaskDlg::OnInitDialog()
 
     pSpectrum1 = CreateViewer(pFFT, this);
     pSpectrum2 = CreateViewer(pFFT, this);
+    pSynthSpectrum = CreateViewer(pFFT, this);
+    // Each viewer's cursor shows the same frequency in the others.
+    CWaveSpectrum::LinkCursors(pSpectrum1, pSpectrum2);
+    CWaveSpectrum::LinkCursors(pSpectrum1, pSynthSpectrum);
+    CWaveSpectrum::LinkCursors(pSpectrum2, pSynthSpectrum);
+    // Their settings are kept under their object names.
+    if (pSpectrum1)
+        pSpectrum1->setObjectName(QStringLiteral("spectrum1"));
+    if (pSpectrum2)
+        pSpectrum2->setObjectName(QStringLiteral("spectrum2"));
+    if (pSynthSpectrum)
+        pSynthSpectrum->setObjectName(QStringLiteral("synthSpectrum"));
+    if (!QCoreApplication::organizationName().isEmpty()) {
+        QSettings settings;
+        for (CWaveSpectrum* viewer : {pSpectrum1, pSpectrum2, pSynthSpectrum})
+            if (viewer)
+                viewer->RestoreState(settings);
+    }
 
     pOutSamples.reset(new (std::nothrow) int16_t[kMaxFFTSize]);
     if (!pOutSamples) {

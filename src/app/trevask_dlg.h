@@ -69,6 +69,7 @@ public:
     void OnFFTSize(int N);
     void OnShowSpectrum1();
     void OnShowSpectrum2();
+    void OnShowSynthSpectrum();
     void OnPhaseOptions();
     void OnOK();
     void OnHelp();
@@ -80,6 +81,8 @@ public:
     CXWave SynthWave;
     CWaveSpectrum* pSpectrum1 = nullptr; // child window of the dialog, or null
     CWaveSpectrum* pSpectrum2 = nullptr;
+    // Viewer of the synthesised file (button 1032), or null.
+    CWaveSpectrum* pSynthSpectrum = nullptr;
     std::unique_ptr<int16_t[]> pOutSamples; // kMaxFFTSize samples, or null
     int nAmplSource = 1;  // 1 first file, 2 second file, 0 flat
     int nPhaseSource = 1; // 1 first file, 2 second file, 0 zero
@@ -114,6 +117,11 @@ private:
     void ShowSpectrum(const QString& strTitle, CWaveSpectrum* pSpectrum, QSlider* pSlider);
     void PlayWindow(CWaveSpectrum* pSpectrum, QSlider* pSlider);
     void ComputeSpectrum(CWaveSpectrum* pSpectrum, QSlider* pSlider);
+    // Loads the file that SynthWave holds into the result's viewer and analyses it (with no file
+    // there the viewer is cleared); only while that viewer is shown unless bEvenHidden.
+    void LoadSynthSpectrum(bool bEvenHidden);
+    // While the viewer is shown, a moved slider analyses its window again (merged per frame).
+    void FollowSlider(CWaveSpectrum* pSpectrum, QSlider* pSlider);
     void EnableDlgItem(int nId, bool bEnable);
     void Message(const QString& text);
 

@@ -1,7 +1,8 @@
 // A sound file together with the spectrum of its current analysis window: what a spectrum viewer
-// is apart from being a window. The viewer derives from it and turns the repaint request into a
-// widget update.
+// shows. The viewer holds one and hears of every new spectrum through fnSpectrumChanged.
 #pragma once
+
+#include <functional>
 
 #include "engine/spectrum.h"
 #include "sound/xwave.h"
@@ -25,7 +26,14 @@ public:
     float fMaxPhase;
     float fMinPhase;
 
+    // Called after every analysis (the viewer repaints); may be empty.
+    std::function<void()> fnSpectrumChanged;
+
 protected:
-    // Called after every analysis; the viewer repaints its client area.
-    virtual void RequestRepaint() {}
+    // Called after every analysis; calls fnSpectrumChanged.
+    virtual void RequestRepaint()
+    {
+        if (fnSpectrumChanged)
+            fnSpectrumChanged();
+    }
 };

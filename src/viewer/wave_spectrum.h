@@ -1,13 +1,24 @@
-// CWaveSpectrum: the pop-up window that shows the spectrum of one sound file. It is at the same
-// time that file (CSpectrumWave: the CXWave, its Spectrum and ComputeSpectrum) and a top-level
-// tool window owned by the main dialog, with a plot area, a horizontal scroll bar below it, a
-// context menu of display settings, and a close box that only hides it (the window is destroyed
-// with its owner only).
+// CWaveSpectrum: the pop-up window that shows the spectrum of one sound file. It holds that file
+// (a CSpectrumWave: the CXWave, its Spectrum and ComputeSpectrum) and hears of every new spectrum
+// through the file's callback; members of the same names forward to it, so the dialog opens,
+// analyses and plays the file through the viewer. The window is a top-level tool window owned by
+// the main dialog, with a readout line at the top, the plot with its axes, a horizontal scroll bar
+// at the bottom, a context menu of display settings and exports, and a close box that only hides it
+// (the window is destroyed with its owner only).
+//
+// The plot and its axes are drawn into a cached image whenever the spectrum or a display setting
+// changes; moving the cursor repaints only the two cursor columns and the readout line.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <cstdint>
+#include <string>
 
 #include "sound/spectrum_wave.h"
 #include "viewer/spectrum_plots.h"
@@ -16,8 +27,9 @@ class QAction;
 class QMenu;
 class QPainter;
 class QScrollBar;
+class QSettings;
 
-class CWaveSpectrum : public QWidget, public CSpectrumWave {
+class CWaveSpectrum : public QWidget {
     Q_OBJECT
 
 public:
@@ -27,29 +39,89 @@ public:
     CWaveSpectrum(CXFFT* pFFT, QWidget* owner);
     ~CWaveSpectrum() override;
 
+    // The sound file shown and its spectrum.
+    CSpectrumWave Wave;
+    // The file's spectrum data under the names the dialog and the plots use.
+    SpectrumBin*& Spectrum = Wave.Spectrum;
+    CXFFT*& pFFT = Wave.pFFT;
+    float& fMaxAmplitude = Wave.fMaxAmplitude;
+    float& fMaxPhase = Wave.fMaxPhase;
+    float& fMinPhase = Wave.fMinPhase;
+
+    // Opens the file at path (closing the one held). When that fails the viewer holds no file and
+    // shows none: the spectrum goes back to its initial content, the plot is drawn empty with the
+    // placeholder, and the cursor is gone.
+    bool Open(std::string path);
+    bool IsOpen() const { return Wave.IsOpen(); }
+    int32_t GetSampleCount() const { return Wave.GetSampleCount(); }
+    uint32_t GetSampleRate() const { return Wave.GetSampleRate(); }
+    const std::string& GetPath() const { return Wave.GetPath(); }
+    void PlayRange(int32_t from, int32_t to) { Wave.PlayRange(from, to); }
+    // Analyses the window of N frames starting at nPos and repaints (nothing without a file).
+    void ComputeSpectrum(int nPos) { Wave.ComputeSpectrum(nPos); }
+    // Analyses at nPos soon: requests that come faster than one per displayed frame are merged,
+    // the last position winning, so a dragged slider never waits for the analysis.
+    void AnalyseSoon(int nPos);
+    // Called whenever the spectrum has changed (the file's callback; tests that fill Spectrum
+    // themselves call it too): the plot is redrawn from the new data.
+    void SpectrumChanged();
+    // Closes the file (if one is open) and shows none, as after a failed open.
+    void Clear();
+    // True after a failed open or Clear, until the next successful open.
+    bool IsCleared() const { return bCleared; }
+
     // Display state; every combination is valid and survives new files, new spectra and hiding.
     bool bAmplitudeMode = true; // true: amplitude plot; false: phase plot
     bool bPixelMode = false;    // true: one bin per pixel, scrolled; false: the bins fit the width
     QPoint* pDrawPoints = nullptr; // kSpectrumBins points for the polyline; null if not allocated
     int nRangeDB = 100;            // amplitude range shown: 60, 70, ..., 120 dB
 
-    // The plot area in widget coordinates: the whole window above the scroll bar.
+    // The client area in widget coordinates: the whole window above the scroll bar.
     QRect ClientRect() const;
+    // The plot inside the client area: below the readout line, right of the axis labels, above
+    // the frequency axis.
+    QRect PlotRect() const;
+    // The readout line at the top of the client area.
+    QRect ReadoutRect() const;
     // H = N/2 for the engine's current N, within 0 .. kSpectrumBins.
     int BinCount() const;
     // The scroll position (the scroll bar's value); used by the plots in pixel mode only.
     int ScrollPos() const;
     QScrollBar* HorizontalScrollBar() const { return pScrollBar; }
 
-    // Draw the plots of the current spectrum and settings into client with dc (the paint handler
-    // passes the plot area; tests and benchmarks may pass an image's rectangle).
+    // Draw the plots of the current spectrum and settings into client with dc (the window passes
+    // its plot area; tests and benchmarks may pass an image's rectangle).
     void DrawAmplitude(QPainter& dc, const QRect& client);
     void DrawPhase(QPainter& dc, const QRect& client);
     // The spectrum, its extremes and the display settings as the plots take them.
     PlotInput CurrentPlotInput() const;
 
+    // Paints the part `dirty` of the client area as the window shows it: the cached plot with its
+    // axes, the cursor and the readout line. The paint handler calls it; so do benchmarks.
+    void Render(QPainter& dc, const QRect& dirty);
+    // The picture as seen (plot, axes, cursor, readout), drawn afresh without the cache: for the
+    // vector export and for a picture of the window's client area.
+    void DrawPicture(QPainter& dc);
+    // The readout line as shown: the cursor's bin, frequency, level and phase, and the largest bin.
+    QString ReadoutText() const;
+
+    // The cursor: the bin it stands on, or -1 when there is none.
+    int CursorBin() const { return nCursorBin; }
+    // Puts the cursor on bin k (-1 removes it), repainting only the old and new cursor columns and
+    // the readout; bNotify: tell linked viewers (cursorMoved).
+    void SetCursorBin(int k, bool bNotify = true);
+    // The cursor at the bin nearest to the frequency fHz; a frequency outside this file's spectrum
+    // (or NaN) removes it. Linked viewers call this; it does not notify.
+    void SetCursorFrequency(double fHz);
+    // The cursor at the bin under widget column x (the mouse), notifying linked viewers.
+    void MoveCursorToX(int x);
+    // The frequency of the cursor in Hz, NaN without cursor or file.
+    double CursorFrequency() const;
+    // Links the cursors of the viewers: moving one moves the others to the same frequency.
+    static void LinkCursors(CWaveSpectrum* a, CWaveSpectrum* b);
+
     // Runs a command of the context menu (ids of viewer_menu.h); unknown ids do nothing. None of
-    // them recomputes the spectrum; each repaints.
+    // them recomputes the spectrum; the display commands repaint, the exports ask for a file.
     void OnCommand(int nId);
     // Whether the menu item nId carries its check mark.
     bool IsCommandChecked(int nId) const;
@@ -60,30 +132,75 @@ public:
     void OnHScroll(int nSBCode, int nPos);
 
     // Where the context menu opens, in global coordinates: the mouse position, or for a menu asked
-    // for from the keyboard the plot area's top-left corner plus 5 pixels right and down.
+    // for from the keyboard the client area's top-left corner plus 5 pixels right and down.
     QPoint ContextMenuPosition(bool bFromKeyboard, const QPoint& globalPos) const;
     // Builds the menu with its check marks, tracks it at globalPos and runs the chosen command.
     void ShowContextMenu(const QPoint& globalPos);
 
+    // Exports; each writes through a temporary file renamed at the end and reports a failure in a
+    // message. True when the file was written.
+    bool SavePng(const QString& path);
+    bool SaveSvg(const QString& path);
+    bool SaveCsv(const QString& path);
+
     // Centres the window on its owner when the owner is visible, otherwise on the screen, and
     // keeps it within the screen's available area.
     void CenterOnOwner();
+    // Where the window goes when it is first shown: where it was last time if that still fits on
+    // a screen, otherwise beside the owner, clear of the other viewers' places.
+    void PlaceForShow();
+    // The display settings and the window's place, kept under the object name's group.
+    void SaveState(QSettings& settings) const;
+    void RestoreState(QSettings& settings);
+
+signals:
+    // The cursor moved by the user to fHz (NaN: it left the plot).
+    void cursorMoved(double fHz);
 
 protected:
-    void RequestRepaint() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // Shows menu modally at globalPos and returns the chosen action (null when none). A seam for
     // tests, which choose an item without a modal loop.
     virtual QAction* ExecContextMenu(QMenu& menu, const QPoint& globalPos);
+    // Asks for the path of an export (empty: cancelled). A seam for tests.
+    virtual QString AskExportPath(const QString& title, const QString& filter, const QString& suffix);
 
 private:
     void OnSliderAction(int action);
     void OnSliderReleased();
     void LayoutScrollBar();
+    void InvalidatePlot();
+    void EnsureCache();
+    void DrawPlotAndAxes(QPainter& dc);
+    void DrawAxes(QPainter& dc, const QRect& plotRect);
+    void DrawCursor(QPainter& dc);
+    void DrawReadout(QPainter& dc);
+    QRect CursorColumn(int k) const;
+    int CursorX(int k) const;
+    void ClearSpectrum();
+    void RunExport(int nId);
+    int LeftMargin() const;
+    int AxisHeight() const;
 
     QScrollBar* pScrollBar = nullptr; // child widget, owned by Qt's parent-child tree
+    QImage cache;                     // the plot and axes of the client area
+    bool bCacheValid = false;
+    int nCachedBins = -1;             // H when the cache was drawn
+    int nLargestBin = -1;             // of bins 0 .. nCachedBins-1
+    int nCursorBin = -1;
+    bool bCleared = false;
+    bool bPlaced = false;             // placed at its first show
+    QRect savedGeometry;              // from the settings; empty when none
+    QTimer liveTimer;                 // the merged analysis requests
+    QElapsedTimer sinceAnalysis;
+    int nLivePos = 0;
 };

@@ -228,10 +228,13 @@ TEST_P(OpenFailureTest, ReportsThePathAndShowsThatNoFileIsOpen)
     EXPECT_EQ(lineDuringMessage, kNoFileName);
     EXPECT_EQ(dlg->strPath1, kNoFileName);
     EXPECT_EQ(LabelOf(*dlg, 1000)->text(), kNoFileName);
-    EXPECT_EQ(dlg->strTitle1, QFileInfo(bad).completeBaseName());
     EXPECT_FALSE(dlg->pSpectrum1->IsOpen());
-    // The slider keeps its range, position and state; play button 1021 keeps its state.
-    EXPECT_TRUE(dlg->Slider1->isEnabled());
+    // Nothing of either file stays: no title, an empty viewer with a bare caption, and a slider
+    // that cannot be moved. The slider keeps its range and position; button 1021 its state.
+    EXPECT_TRUE(dlg->strTitle1.isEmpty());
+    EXPECT_TRUE(dlg->pSpectrum1->IsCleared());
+    EXPECT_EQ(dlg->pSpectrum1->windowTitle(), QStringLiteral("Спектр (амплитудный или фазовый) сигнала - "));
+    EXPECT_FALSE(dlg->Slider1->isEnabled());
     EXPECT_EQ(dlg->Slider1->maximum(), kFramesOne);
     EXPECT_EQ(dlg->Slider1->value(), 123);
     EXPECT_TRUE(dlg->GetDlgItem(1021)->isEnabled());

@@ -31,6 +31,7 @@ const ControlCase kControls[] = {
     {1009, Kind::Push, "Воспроизвести", 220, 102, 62, 12},
     {1020, Kind::Push, "Синтезировать новый звуковой сигнал !", 12, 291, 181, 27},
     {1021, Kind::Push, "Воспроизвести", 208, 291, 88, 27},
+    {1032, Kind::Push, "Показать спектр", 208, 322, 88, 12}, // the result's spectrum, under its play button
     {1004, Kind::Radio, "амплитудный", 17, 45, 66, 12},
     {1005, Kind::Radio, "амплитудный", 17, 112, 66, 12},
     {1014, Kind::Radio, "амплитудный", 17, 156, 66, 12},
@@ -126,7 +127,7 @@ TEST_F(DialogTest, RadioButtonsFormThreeGroups)
 
 TEST_F(DialogTest, TabVisitsTheTabStopsInTemplateOrder)
 {
-    const std::vector<int> expected = {1002, 1008, 1003, 1009, 1020, 1021, 1010,
+    const std::vector<int> expected = {1002, 1008, 1003, 1009, 1020, 1021, 1032, 1010,
                                        1027, 57670, 1028, 1011, 1030, 1031};
     std::vector<int> visited;
     QWidget* w = dlg->GetDlgItem(1002);
@@ -141,7 +142,7 @@ TEST_F(DialogTest, TabVisitsTheTabStopsInTemplateOrder)
 TEST_F(DialogTest, WindowIsFixedAtTheTemplateSizeWithItsCaptionAndIcon)
 {
     const DialogBaseUnits base = BaseUnitsOf(dlg->font());
-    EXPECT_EQ(dlg->size(), QSize(DluToPixelsX(358, base), DluToPixelsY(334, base)));
+    EXPECT_EQ(dlg->size(), QSize(DluToPixelsX(358, base), DluToPixelsY(350, base)));
     EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Перемешивание амплитудных и фазовых спектров"));
     EXPECT_FALSE(dlg->windowIcon().isNull());
@@ -178,7 +179,7 @@ TEST_F(DialogTest, LayoutFollowsTheDialogFont)
     big.setPointSizeF(big.pointSizeF() * 2);
     dlg->setFont(big);
     const DialogBaseUnits base = BaseUnitsOf(big);
-    EXPECT_EQ(dlg->size(), QSize(DluToPixelsX(358, base), DluToPixelsY(334, base)));
+    EXPECT_EQ(dlg->size(), QSize(DluToPixelsX(358, base), DluToPixelsY(350, base)));
     EXPECT_EQ(dlg->GetDlgItem(1020)->geometry(), DluRectToPixels(QRect(12, 291, 181, 27), base));
     EXPECT_GT(dlg->width(), before.width());
     EXPECT_GT(dlg->GetDlgItem(1020)->width(), synthBefore.width());
@@ -213,7 +214,8 @@ TEST_F(DialogTest, StartState)
     ASSERT_NE(dlg->pSpectrum1, nullptr);
     ASSERT_NE(dlg->pSpectrum2, nullptr);
     EXPECT_NE(dlg->pSpectrum1, dlg->pSpectrum2);
-    for (CWaveSpectrum* viewer : {dlg->pSpectrum1, dlg->pSpectrum2}) {
+    ASSERT_NE(dlg->pSynthSpectrum, nullptr);
+    for (CWaveSpectrum* viewer : {dlg->pSpectrum1, dlg->pSpectrum2, dlg->pSynthSpectrum}) {
         EXPECT_FALSE(viewer->isVisible());
         EXPECT_FALSE(viewer->IsOpen());
         EXPECT_EQ(viewer->size(), QSize(1000, 600));

@@ -1,7 +1,9 @@
 #include "support_viewer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +78,12 @@ void FillFlat(CWaveSpectrum& w, int nBins, float a)
     w.fMaxAmplitude = a;
 }
 
+void ResizePlotWidth(CWaveSpectrum& viewer, int w, int h)
+{
+    viewer.resize(w + 200, h);
+    viewer.resize(w + (viewer.width() - viewer.PlotRect().width()), h);
+}
+
 QImage RenderViewer(CWaveSpectrum& viewer, int w, int h)
 {
     QImage image = BlankImage(w, h);
@@ -85,6 +93,38 @@ QImage RenderViewer(CWaveSpectrum& viewer, int w, int h)
     else
         viewer.DrawPhase(dc, QRect(0, 0, w, h));
     return image;
+}
+
+void WriteSinesWav(const QString& path, uint32_t nRate, int n, const std::vector<double>& freqs)
+{
+    QByteArray bytes;
+    auto le = [&](uint32_t v, int nBytes) {
+        for (int i = 0; i < nBytes; ++i)
+            bytes.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const uint32_t dataBytes = 2u * static_cast<uint32_t>(n);
+    bytes.append("RIFF");
+    le(36 + dataBytes, 4);
+    bytes.append("WAVEfmt ");
+    le(16, 4);
+    le(1, 2); // PCM
+    le(1, 2); // mono
+    le(nRate, 4);
+    le(nRate * 2, 4);
+    le(2, 2);
+    le(16, 2);
+    bytes.append("data");
+    le(dataBytes, 4);
+    const double pi = 4.0 * std::atan(1.0);
+    for (int i = 0; i < n; ++i) {
+        double v = 0.0;
+        for (double f : freqs)
+            v += 8000.0 / static_cast<double>(freqs.size()) * std::sin(2.0 * pi * f * i / nRate);
+        le(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))), 2);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
 }
 
 } // namespace viewer_test

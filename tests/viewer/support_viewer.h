@@ -4,8 +4,13 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QString>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "sound/user_notice.h"
 
 #include "engine/xfft.h"
 #include "viewer/spectrum_plots.h"
@@ -35,7 +40,27 @@ struct ViewerFixture {
 // Sets bins 0 .. nBins-1 of the viewer to amplitude a and phase 0, and fMaxAmplitude to a.
 void FillFlat(CWaveSpectrum& w, int nBins, float a);
 
+// Resizes the viewer's window so that its plot area (inside the axes) is w pixels wide; h is the
+// window's height.
+void ResizePlotWidth(CWaveSpectrum& viewer, int w, int h);
+
 // Renders the viewer's current plot into a w x h image, the plot filling the whole image.
 QImage RenderViewer(CWaveSpectrum& viewer, int w, int h);
+
+// A mono 16-bit PCM WAVE file of n samples: the sum of sines of amplitude 8000 / count at the
+// given frequencies (Hz).
+void WriteSinesWav(const QString& path, uint32_t nRate, int n, const std::vector<double>& freqs);
+
+// Records the texts that the sound and viewer layers show, for its lifetime.
+class RecordedNotices final : public IUserNotice {
+public:
+    RecordedNotices() : previous(SetUserNotice(this)) {}
+    ~RecordedNotices() override { SetUserNotice(previous); }
+    void ShowMessage(const std::string& text, NoticeIcon) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+
+private:
+    IUserNotice* previous;
+};
 
 } // namespace viewer_test

@@ -27,7 +27,7 @@ TEST(ScrollCodes, SliderActionsMapOntoTheCodes)
 struct ScrollCase {
     const char* name;
     int N;
-    int nWidth; // client width w
+    int nWidth; // plot width w
     int nStart; // position before the request
     int nCode;
     int nThumb;
@@ -44,8 +44,8 @@ TEST_P(ScrollTable, NewPositionInPixelMode)
     const ScrollCase c = GetParam();
     viewer_test::ViewerFixture f(c.N);
     CWaveSpectrum& v = *f.viewer;
-    v.resize(c.nWidth, 600);
-    ASSERT_EQ(v.ClientRect().width(), c.nWidth);
+    viewer_test::ResizePlotWidth(v, c.nWidth, 600);
+    ASSERT_EQ(v.PlotRect().width(), c.nWidth);
     v.OnCommand(viewer_menu::kPixelMode);
     v.HorizontalScrollBar()->setValue(c.nStart);
     ASSERT_EQ(v.ScrollPos(), c.nStart);
@@ -93,7 +93,7 @@ TEST(ScrollRule, NegativeResultWhenTheAreaIsWiderThanH)
 
 class ScrollViewer : public ::testing::Test {
 protected:
-    ScrollViewer() : f(65536) { f.viewer->resize(1000, 600); }
+    ScrollViewer() : f(65536) { viewer_test::ResizePlotWidth(*f.viewer, 1000, 600); }
     CWaveSpectrum& v() { return *f.viewer; }
     QScrollBar& bar() { return *f.viewer->HorizontalScrollBar(); }
     viewer_test::ViewerFixture f;
@@ -152,7 +152,7 @@ TEST_F(ScrollViewer, NewNKeepsTheOldRangeAndTheNextScrollClampsToTheNewEnd)
     ASSERT_EQ(v().ScrollPos(), 20000);
 
     f.fft.nSize = 1024; // H = 512
-    v().resize(300, 600);
+    viewer_test::ResizePlotWidth(v(), 300, 600);
     EXPECT_EQ(bar().maximum(), 32768);
     EXPECT_EQ(v().ScrollPos(), 20000);
     v().OnHScroll(kLineRight, 0);

@@ -144,7 +144,7 @@ TEST(ViewerOwner, StaysOnTheScreenWhenTheOwnerIsNearItsCorner)
     EXPECT_TRUE(desk.contains(viewer.geometry())) << viewer.x() << "," << viewer.y();
 }
 
-TEST_F(ViewerWindowTest, MenuHoldsTheTenItemsInOrder)
+TEST_F(ViewerWindowTest, MenuBeginsWithTheTenItemsInOrder)
 {
     Choose(0);
     const std::vector<std::pair<int, std::string>> expected = {
@@ -161,7 +161,11 @@ TEST_F(ViewerWindowTest, MenuHoldsTheTenItemsInOrder)
         {32777, "Диапазон 110 дБ"},
         {32778, "Диапазон 120 дБ"},
     };
-    ASSERT_EQ(viewer.lastMenu.size(), expected.size());
+    // The exports follow below them (see test_viewer_instrument).
+    ASSERT_GT(viewer.lastMenu.size(), expected.size());
+    EXPECT_TRUE(viewer.lastMenu[expected.size()].bSeparator);
+    for (size_t i = expected.size() + 1; i < viewer.lastMenu.size(); ++i)
+        EXPECT_FALSE(viewer.lastMenu[i].bCheckable) << i;
     for (size_t i = 0; i < expected.size(); ++i) {
         const auto& e = viewer.lastMenu[i];
         EXPECT_EQ(e.bSeparator, expected[i].first == 0) << i;

@@ -1,0 +1,89 @@
+// What the viewer writes around and over its plots, as pure functions: the frequency of a bin and
+// of a plot column, the nearest bin under a column, round tick values for the frequency and phase
+// axes, and the numbers of the readout and of the CSV export. Numbers always use a point as the
+// decimal separator, whatever the locale; units and words are added by the window (they are
+// translated there).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/spectrum.h"
+#include "viewer/plot_geometry.h"
+
+namespace plot {
+
+// The smallest value of the series 1, 2, 5, 10, 20, 50, ... (and 0.5, 0.2, 0.1, ... below 1) that is
+// not less than fMin; fMin <= 0 or not finite gives 1.
+double NiceStep(double fMin);
+
+// Number of decimals that a multiple of fStep needs to be written exactly (0 for steps of 1 and up,
+// 1 for 0.5 .. 0.1, 2 for 0.05 .. 0.01, ...).
+int DecimalsForStep(double fStep);
+
+// v with the given number of decimals, '.' as separator; never "-0" (a value that rounds to zero is
+// written without sign).
+std::string FormatFixed(double v, int nDecimals);
+
+// v with four significant digits in the shortest of fixed and exponent form ("1234", "0.01234",
+// "1.234e+05"), '.' as separator.
+std::string FormatSignificant(double v);
+
+// Frequency in Hz of bin i (continuous: i may be fractional) for a sample rate and transform length.
+double BinFrequency(double i, uint32_t nRate, int N);
+
+// The bin whose column is nearest to plot column x, for the mapping of plot_geometry.h (P = nWidth,
+// o = nOffset): in pixel mode x + o, in fit mode round(x * H / P); clamped to 0 .. H-1. -1 when
+// nBins <= 0 or nWidth <= 0.
+int BinAtX(int x, int nBins, int nWidth, int nOffset);
+
+// The bin nearest to the frequency fHz, or -1 when it lies beyond the last bin by more than half a
+// bin, below 0 by more than half a bin, or the rate is 0.
+int BinOfFrequency(double fHz, uint32_t nRate, int N);
+
+// A tick of an axis: its pixel position along the axis, its value and its label's number.
+struct Tick {
+    int nPos;           // x on the frequency axis, y on the phase axis (plot coordinates)
+    double fValue;      // Hz or radians
+    std::string number; // the label without unit
+    bool bKiloHertz;    // frequency labels: the number is in kHz (values of 10 kHz and above)
+};
+
+// The ticks of the frequency axis under a plot of nClientWidth columns. The visible columns are
+// 0 .. nClientWidth-1; column x shows the continuous bin x * H / P + o. Ticks stand at the multiples
+// of a 1-2-5 step in Hz chosen so that neighbouring ticks are at least nMinSpacing pixels apart, at
+// x = trunc((f * N / rate - o) * P / H) (a tick on a bin's frequency stands on that bin's column),
+// from 0 Hz up to the Nyquist frequency rate/2. Labels of 10 kHz and above are in kHz. Empty
+// when the rate or H is 0.
+std::vector<Tick> FrequencyTicks(uint32_t nRate, int N, int nClientWidth, HorizontalMapping m, int nMinSpacing);
+
+// The ticks of the phase axis of a plot nHeight rows high: multiples of a 1-2-5 step in radians
+// within [fMinPhase, fMaxPhase], at least nMinSpacing rows apart, at the rows PhaseY gives. Empty for
+// an empty range or a plot of fewer than two rows.
+std::vector<Tick> PhaseTicks(float fMaxPhase, float fMinPhase, int nHeight, int nMinSpacing);
+
+// The number of the label of amplitude grid line `off` (dB below the largest bin): "0", "-10", ...
+std::string GridLabel(int off);
+
+// The first bin with the largest amplitude among bins 0 .. nBins-1; -1 when nBins <= 0.
+int LargestBin(const SpectrumBin* pBins, int nBins);
+
+// The numbers of the readout of bin k.
+struct Readout {
+    std::string frequency; // Hz, with the decimals the bin spacing needs
+    std::string levelDB;   // dB relative to fMaxAmplitude, one decimal; "-∞" for an amplitude 0
+    std::string linear;    // the amplitude itself, four significant digits
+    std::string phase;     // radians, three decimals
+};
+Readout FormatReadout(const SpectrumBin& bin, int k, float fMaxAmplitude, uint32_t nRate, int N);
+
+// Decimals of a frequency in Hz for a bin spacing of rate/N Hz: 0 from 10 Hz up, 1 from 1 Hz, 2 below.
+int FrequencyDecimals(uint32_t nRate, int N);
+
+// The spectrum as CSV text: a header row "bin,frequency_hz,amplitude,amplitude_db,phase_rad", then one
+// row per bin 0 .. nBins-1; amplitude_db is relative to fMaxAmplitude ("-inf" for an amplitude 0).
+// Lines end in "\n".
+std::string SpectrumCsv(const SpectrumBin* pBins, int nBins, float fMaxAmplitude, uint32_t nRate, int N);
+
+} // namespace plot
