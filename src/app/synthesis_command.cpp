@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSlider>
 
+#include "app/background_player.h"
 #include "app/dlg_ids.h"
 #include "app/prompts.h"
 #include "app/synth_title.h"
@@ -15,19 +16,19 @@ void CTrevaskDlg::OnSynthesize()
 {
     // 1. Both sources open (a missing viewer holds no file).
     if (!pSpectrum1 || !pSpectrum1->IsOpen() || !pSpectrum2 || !pSpectrum2->IsOpen()) {
-        Message(QStringLiteral("Расчет невозможен!\n\nОба звуковые файла должны быть заданы."));
+        Message(tr("Расчет невозможен!\n\nОба звуковые файла должны быть заданы."));
         return;
     }
     // Without the output buffer or a spectrum array there is nothing to mix into or from.
     if (!pOutSamples || !pSpectrum1->Spectrum || !pSpectrum2->Spectrum) {
-        Message(QStringLiteral("Не хватило оперативной памяти!"));
+        Message(tr("Не хватило оперативной памяти!"));
         return;
     }
 
     // 2.-4. Proposed title and the save dialog; cancelling stops here.
     strSynthTitle = ProposeSynthTitle(nAmplSource, nPhaseSource, strTitle1, strTitle2);
     const QString path = prompts.AskSavePath(
-        this, QStringLiteral("В какой файл будем записывать синтезированный звук?"), kWavFilter,
+        this, tr("В какой файл будем записывать синтезированный звук?"), WavFilterText(),
         strSynthTitle, QStringLiteral("wav"));
     if (path.isEmpty())
         return;
@@ -39,21 +40,22 @@ void CTrevaskDlg::OnSynthesize()
 
     // 6. Both files at one sample rate.
     if (pSpectrum2->GetSampleRate() != pSpectrum1->GetSampleRate()) {
-        Message(QStringLiteral(
-            "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах"));
+        Message(tr("Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах"));
         return;
     }
 
     // 7.-8. From here to the end under the wait cursor; both spectra at the slider positions.
-    PromptsWaitCursor wait(prompts);
+    WaitCursorScope wait;
     pSpectrum1->ComputeSpectrum(Slider1->value());
     pSpectrum2->ComputeSpectrum(Slider2->value());
 
     // 9.-11. The file, the mixing, the samples.
     const int N = pFFT->nSize;
+    if (player->PlayingTag() == IDC_PLAYSYNTH)
+        player->Stop(); // the file it plays is about to be written again
     SynthFilePtr file = BeginSynthFile(strSynthPath.toStdString(), pSpectrum1->GetSampleRate());
     if (!file) {
-        Message(QStringLiteral("Не удалось открыть новый синтезируемый звуковой файл."));
+        Message(tr("Не удалось открыть новый синтезируемый звуковой файл."));
         return;
     }
     const MixSettings settings{nAmplSource, nPhaseSource, fPhaseFactor, bInvertPhase};
@@ -62,18 +64,18 @@ void CTrevaskDlg::OnSynthesize()
         // No complete file at the path: nothing to play, as after a failed reopen.
         if (SynthWave.IsOpen())
             SynthWave.Close(); // closing a closed file would be reported
-        strSynthPath = kNoFileName;
+        strSynthPath = NoFileNameText();
         UpdateData(false);
         EnableDlgItem(IDC_PLAYSYNTH, false);
-        Message(QStringLiteral("Не удалось записать синтезируемый звуковой файл."));
+        Message(tr("Не удалось записать синтезируемый звуковой файл."));
         return;
     }
 
     // 12.-14. Playable from now on, unless the file cannot be opened again.
     EnableDlgItem(IDC_PLAYSYNTH, true);
     if (!ReopenSynthWave(strSynthPath)) {
-        const QString text = QStringLiteral("Не удается открыть звуковой файл -\n") + strSynthPath;
-        strSynthPath = kNoFileName;
+        const QString text = tr("Не удается открыть звуковой файл -\n") + strSynthPath;
+        strSynthPath = NoFileNameText();
         UpdateData(false); // the path line shows at once that no file is open
         Message(text);
         EnableDlgItem(IDC_PLAYSYNTH, false);

@@ -1,9 +1,9 @@
 #include "app/trevask_app.h"
 
 #include <QFileInfo>
-#include <QStyle>
-#include <QStyleFactory>
+#include <QLocale>
 
+#include "app/language.h"
 #include "app/trevask_dlg.h"
 
 QString AppName()
@@ -15,17 +15,12 @@ QString AppName()
 CTrevaskApp::CTrevaskApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(AppName());
-    // The classic style draws a pressed push-like button sunken and a group box title on its
-    // frame line, as the dialog is designed; a style chosen with Qt's -style option or
-    // QT_STYLE_OVERRIDE is kept.
-    bool styleChosen = qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE");
-    for (const QString& arg : arguments())
-        styleChosen = styleChosen || arg.startsWith(QStringLiteral("-style")) ||
-                      arg.startsWith(QStringLiteral("--style"));
-    if (!styleChosen) {
-        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows")))
-            setStyle(classic);
-    }
+    setOrganizationName(QStringLiteral("trevask")); // settings: ~/.config/trevask/<name>.conf
+    // Docks and task bars link the running window to the menu entry of this id.
+    setDesktopFileName(QStringLiteral("org.trevask.Trevask"));
+    // The desktop's own style (Qt's choice, Fusion where the desktop names none); -style and
+    // QT_STYLE_OVERRIDE still choose another, "windows" included.
+    InstallTranslations(*this, ChooseLanguage(QLocale::system().uiLanguages()));
     SetUserNotice(&prompts);
 }
 
