@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
-#include <QDir>
 #include <QSlider>
 #include <QString>
 

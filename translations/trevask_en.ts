@@ -148,6 +148,18 @@ Both sound files must be given.</translation>
         <source>Введите число.</source>
         <translation>Enter a number.</translation>
     </message>
+    <message>
+        <source>Нет недавно открытых файлов</source>
+        <translation>No recently opened files</translation>
+    </message>
+    <message>
+        <source>Позиция: %1 (%2 с)
+Окно: %3 мс
+%4 Гц, %5 кан., %6 бит, %7 с</source>
+        <translation>Position: %1 (%2 s)
+Window: %3 ms
+%4 Hz, %5 ch, %6 bit, %7 s</translation>
+    </message>
 </context>
 <context>
     <name>HelpWindow</name>

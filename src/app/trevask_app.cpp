@@ -12,12 +12,13 @@ QString AppName()
     return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
 
+void SetDesktopIdentity(QGuiApplication& app) { app.setDesktopFileName(kDesktopId); }
+
 CTrevaskApp::CTrevaskApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(AppName());
     setOrganizationName(QStringLiteral("trevask")); // settings: ~/.config/trevask/<name>.conf
-    // Docks and task bars link the running window to the menu entry of this id.
-    setDesktopFileName(QStringLiteral("org.trevask.Trevask"));
+    SetDesktopIdentity(*this);
     // The desktop's own style (Qt's choice, Fusion where the desktop names none); -style and
     // QT_STYLE_OVERRIDE still choose another, "windows" included.
     InstallTranslations(*this, ChooseLanguage(QLocale::system().uiLanguages()));

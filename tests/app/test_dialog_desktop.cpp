@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QUrl>
 
 #include "app/app_resources.h"
+#include "app/trevask_app.h"
 #include "app/path_label.h"
 #include "app/support_dialog.h"
 #include "app/wave_overview.h"
@@ -276,6 +278,20 @@ TEST_F(DialogTest, TabReachesEveryControlAndArrowsMoveWithinAGroup)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
+// ---- desktop integration ----------------------------------------------------------------------
+
+TEST(DesktopIdentity, TheWindowAndTheMenuEntryNameEachOther)
+{
+    SetDesktopIdentity(*qApp);
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.trevask.Trevask"));
+    QFile entry(QStringLiteral(TREVASK_DESKTOP_DIR "/") + kDesktopId + QStringLiteral(".desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    // On X11 Qt names the window class after the executable.
+    EXPECT_TRUE(lines.contains(QStringLiteral("StartupWMClass=" TREVASK_EXE_NAME)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=" TREVASK_EXE_NAME)));
+}
+
 // ---- languages and styles ---------------------------------------------------------------------
 
 struct LookCase {
@@ -355,6 +371,7 @@ TEST_P(DialogLookTest, EveryTextIsInOneLanguageAndNoneIsCut)
     }
     // The information line at its longest: a long file, a late position, the largest N.
     dlg.pInfo1->setText(WindowInfoText({12345678, 65536, 99999999, 192000, 8, 32}));
+    EXPECT_EQ(hasCyrillic(dlg.pInfo1->text()), !english) << dlg.pInfo1->text().toStdString();
     const QStringList lines = dlg.pInfo1->text().split(QLatin1Char('\n'));
     EXPECT_LE(lines.size() * dlg.pInfo1->fontMetrics().lineSpacing(), dlg.pInfo1->height());
     for (const QString& line : lines)
