@@ -78,9 +78,9 @@ void BackgroundPlayer::Stop()
     worker.reset();
     const std::shared_ptr<Job> stopped = std::exchange(job, nullptr);
     const int stoppedTag = std::exchange(nTag, 0);
+    emit finished(stoppedTag);
     for (const auto& [text, icon] : stopped->notice.Take())
         UserNotice().ShowMessage(text, icon);
-    emit finished(stoppedTag);
 }
 
 void BackgroundPlayer::Finish(const std::shared_ptr<Job>& finishedJob)
@@ -91,7 +91,7 @@ void BackgroundPlayer::Finish(const std::shared_ptr<Job>& finishedJob)
     worker.reset();
     job.reset();
     const int finishedTag = std::exchange(nTag, 0);
+    emit finished(finishedTag);
     for (const auto& [text, icon] : finishedJob->notice.Take())
         UserNotice().ShowMessage(text, icon);
-    emit finished(finishedTag);
 }

@@ -39,7 +39,7 @@ public:
 
 signals:
     // The play with this tag has ended, by itself or stopped. Emitted on the user-interface thread,
-    // after its texts have been shown.
+    // before its texts are shown (so its button no longer reads as a stop button meanwhile).
     void finished(int nTag);
 
 private:

@@ -160,10 +160,14 @@ TEST_F(DialogTest, ADeviceErrorOfABackgroundPlayIsShownAsBefore)
     ASSERT_TRUE(QFile::remove(PathOf("one.wav"))); // the device opens the file by its path
     QDir(dir.path()).mkdir(QStringLiteral("sink"));
     AlsaFileSink sink(PathOf("sink"));
+    QString buttonWhileShown;
+    prompts.onShow = [&](const ScriptedPrompts::Shown&) { buttonWhileShown = ButtonOf(*dlg, 1008)->text(); };
     ClickControl(*dlg, 1008);
     WaitForPlayToEnd();
+    prompts.onShow = nullptr;
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].icon, NoticeIcon::Warning);
+    EXPECT_EQ(buttonWhileShown, QStringLiteral("Воспроизвести")) << "the sound has ended when its error shows";
 
     struct PathWave : CXWave {
         explicit PathWave(const std::string& path) { strPath = path; }

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -297,6 +298,22 @@ TEST(RecentFiles, TheNewestComesFirstOnceAndTheListStaysShort)
               QStringList({"/b.wav", "/a.wav", "/c.wav"}));
     EXPECT_EQ(WithRecentFile({"/a.wav", "/b.wav", "/c.wav"}, "/d.wav", 3),
               QStringList({"/d.wav", "/a.wav", "/b.wav"}));
+}
+
+// ---- the installed translations ----------------------------------------------------------------
+
+TEST(Translations, QtsOwnRussianAndTheProgramsEnglishBothLoad)
+{
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), UiLanguage::Russian));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open").toStdString(), "&Открыть");
+    EXPECT_EQ(CurrentLanguage(), UiLanguage::Russian);
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), UiLanguage::English));
+    EXPECT_EQ(QCoreApplication::translate("CTrevaskDlg", "Воспроизвести").toStdString(), "Play");
+    EXPECT_EQ(TranslateNoticeText(QString::fromUtf8("Сообщение о звуковом файле - /a.wav:\n"
+                                                    "Файл не открывается."))
+                  .toStdString(),
+              "Message about the sound file - /a.wav:\nThe file cannot be opened.");
+    EXPECT_EQ(CurrentLanguage(), UiLanguage::English);
 }
 
 } // namespace
