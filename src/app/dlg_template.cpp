@@ -1,10 +1,14 @@
 // The controls of template 102: kinds, texts, groups, tab order and geometry in dialog units.
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSlider>
 
 #include "app/dialog_units.h"
@@ -200,21 +204,78 @@ void CTrevaskDlg::CreateControls()
         (i == 0 ? pOverview1 : pOverview2) = overview;
         (i == 0 ? pInfo1 : pInfo2) = info;
     }
+
+    // Scroll bars for a screen too small for the whole dialog (hidden otherwise).
+    pHScroll = new QScrollBar(Qt::Horizontal, this);
+    pVScroll = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {pHScroll, pVScroll}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            scrollOffset = QPoint(pHScroll->value(), pVScroll->value());
+            PlaceControls();
+        });
+    }
+}
+
+void CTrevaskDlg::PlaceControls()
+{
+    const DialogBaseUnits base = BaseUnitsOf(font());
+    auto place = [&](QWidget* w, const QRect& dlu) {
+        w->setGeometry(DluRectToPixels(dlu, base).translated(-scrollOffset));
+    };
+    for (size_t i = 0; i < templateOrder.size(); ++i) {
+        const ControlSpec& item = kTemplate[i];
+        const bool widened = item.kind == Kind::GroupBox && item.cx == kTemplateGroupWidthDlu;
+        place(templateOrder[i], QRect(item.x, item.y, item.cx + (widened ? kExtraWidthDlu : 0), item.cy));
+    }
+    place(pOverview1, kOverviewDlu[0]);
+    place(pOverview2, kOverviewDlu[1]);
+    place(pInfo1, kInfoDlu[0]);
+    place(pInfo2, kInfoDlu[1]);
+    fullSize = QSize(DluToPixelsX(kDialogWidthDlu + kExtraWidthDlu, base),
+                     DluToPixelsY(kDialogHeightDlu, base));
 }
 
 void CTrevaskDlg::ApplyLayout()
 {
-    const DialogBaseUnits base = BaseUnitsOf(font());
-    for (size_t i = 0; i < templateOrder.size(); ++i) {
-        const ControlSpec& item = kTemplate[i];
-        const bool widened = item.kind == Kind::GroupBox && item.cx == kTemplateGroupWidthDlu;
-        templateOrder[i]->setGeometry(DluRectToPixels(
-            QRect(item.x, item.y, item.cx + (widened ? kExtraWidthDlu : 0), item.cy), base));
+    PlaceControls();
+    FitToRoom(roomLimit);
+}
+
+void CTrevaskDlg::FitToRoom(const QSize& room)
+{
+    roomLimit = room;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool needH = false;
+    bool needV = false;
+    if (room.isValid()) {
+        needH = fullSize.width() > room.width();
+        needV = fullSize.height() > room.height();
+        needH = needH || (needV && fullSize.width() + bar > room.width());
+        needV = needV || (needH && fullSize.height() + bar > room.height());
     }
-    pOverview1->setGeometry(DluRectToPixels(kOverviewDlu[0], base));
-    pOverview2->setGeometry(DluRectToPixels(kOverviewDlu[1], base));
-    pInfo1->setGeometry(DluRectToPixels(kInfoDlu[0], base));
-    pInfo2->setGeometry(DluRectToPixels(kInfoDlu[1], base));
-    setFixedSize(DluToPixelsX(kDialogWidthDlu + kExtraWidthDlu, base),
-                 DluToPixelsY(kDialogHeightDlu, base));
+    QSize size = fullSize + QSize(needV ? bar : 0, needH ? bar : 0);
+    if (room.isValid())
+        size = size.boundedTo(room);
+    const QSize view = size - QSize(needV ? bar : 0, needH ? bar : 0);
+    {
+        const QSignalBlocker blockH(pHScroll);
+        const QSignalBlocker blockV(pVScroll);
+        pHScroll->setRange(0, std::max(0, fullSize.width() - view.width()));
+        pHScroll->setPageStep(view.width());
+        pHScroll->setSingleStep(std::max(1, view.width() / 20));
+        pVScroll->setRange(0, std::max(0, fullSize.height() - view.height()));
+        pVScroll->setPageStep(view.height());
+        pVScroll->setSingleStep(std::max(1, view.height() / 20));
+    }
+    pHScroll->setGeometry(0, view.height(), view.width(), bar);
+    pVScroll->setGeometry(view.width(), 0, bar, view.height());
+    pHScroll->setVisible(needH);
+    pVScroll->setVisible(needV);
+    pHScroll->raise();
+    pVScroll->raise();
+    scrollOffset = QPoint(pHScroll->value(), pVScroll->value());
+    PlaceControls();
+    setFixedSize(size);
 }

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QScreen>
 
 #include "app/language.h"
 #include "app/trevask_dlg.h"
@@ -30,6 +31,10 @@ CTrevaskApp::~CTrevaskApp() { SetUserNotice(nullptr); }
 int CTrevaskApp::InitInstance()
 {
     CTrevaskDlg dlg(&FFT, prompts);
+    // A screen too small for the whole dialog gets a scrolled one (room left for the window's
+    // frame and title bar).
+    if (const QScreen* screen = dlg.screen())
+        dlg.FitToRoom(screen->availableGeometry().size() - QSize(16, 48));
     dlg.exec(); // the result does not matter: the program ends either way
     return 0;
 }

@@ -1,8 +1,12 @@
 #include "app/trevask_dlg.h"
 
+#include <algorithm>
 #include <new>
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -74,6 +78,10 @@ CTrevaskDlg::CTrevaskDlg(CXFFT* pFFT_, IPrompts& prompts_, QWidget* parent)
     ApplyLayout();
     ConnectHandlers();
     setAcceptDrops(true);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->parentWidget() == this)
+            ScrollIntoView(now);
+    });
     OnInitDialog();
 }
 
@@ -306,6 +314,32 @@ bool CTrevaskDlg::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return true;
+}
+
+void CTrevaskDlg::ScrollIntoView(QWidget* w)
+{
+    const QRect r = w->geometry();
+    auto bring = [](QScrollBar* bar, int start, int length, int view) {
+        if (!bar->isVisible())
+            return;
+        if (start < 0)
+            bar->setValue(bar->value() + start);
+        else if (start + length > view)
+            bar->setValue(bar->value() + std::min(start, start + length - view));
+    };
+    bring(pHScroll, r.left(), r.width(), pVScroll->isVisible() ? pVScroll->x() : width());
+    bring(pVScroll, r.top(), r.height(), pHScroll->isVisible() ? pHScroll->y() : height());
+}
+
+void CTrevaskDlg::wheelEvent(QWheelEvent* event)
+{
+    // The wheel over the dialog's free space scrolls it when it is scrolled.
+    if (pVScroll->isVisible())
+        QApplication::sendEvent(pVScroll, event);
+    else if (pHScroll->isVisible())
+        QApplication::sendEvent(pHScroll, event);
+    else
+        QDialog::wheelEvent(event);
 }
 
 void CTrevaskDlg::changeEvent(QEvent* event)

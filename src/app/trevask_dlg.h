@@ -22,6 +22,7 @@ class CWaveSpectrum;
 class BackgroundPlayer;
 class QButtonGroup;
 class QLabel;
+class QScrollBar;
 class QSettings;
 class RecentFiles;
 class WaveOverview;
@@ -56,6 +57,13 @@ public:
 
     // System commands: 0x100 .. 0x10F open the About box; others are ignored.
     void OnSysCommand(int nID);
+
+    // Fits the dialog into room (pixels; an invalid size means no limit): when the whole dialog
+    // does not fit, it takes the room and scroll bars move its controls, and a control that gets
+    // the focus is scrolled into view.
+    void FitToRoom(const QSize& room);
+    // The size of the whole dialog, without scroll bars.
+    QSize FullSize() const { return fullSize; }
 
     // The sound playing in the background (started by the play buttons).
     BackgroundPlayer& Player() const { return *player; }
@@ -116,6 +124,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int r) override; // also stops the sound
@@ -123,6 +132,8 @@ protected:
 private:
     void CreateControls();
     void ApplyLayout();
+    void PlaceControls();
+    void ScrollIntoView(QWidget* w);
     void ConnectHandlers();
     bool OnInitDialog();
     bool DoDataExchange(bool bSaveAndValidate);
@@ -160,6 +171,11 @@ private:
     bool bTolerateIncomplete = false;   // a read back keeps the factor for incomplete text
     QPointer<HelpWindow> pHelp;
     std::vector<QButtonGroup*> radioGroups;
+    QScrollBar* pHScroll = nullptr;
+    QScrollBar* pVScroll = nullptr;
+    QPoint scrollOffset; // pixels of the whole dialog scrolled out at the left and the top
+    QSize fullSize;
+    QSize roomLimit;
     QWidget* pGroup1 = nullptr; // the group boxes of the two files
     QWidget* pGroup2 = nullptr;
     std::unique_ptr<QSettings> settings;

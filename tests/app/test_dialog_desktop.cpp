@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QStyle>
@@ -276,6 +277,58 @@ TEST_F(DialogTest, TabReachesEveryControlAndArrowsMoveWithinAGroup)
     QTest::keyClick(dlg->GetDlgItem(1005), Qt::Key_Down);
     EXPECT_EQ(dlg->nAmplSource, 0);
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+// ---- small screens ------------------------------------------------------------------------------
+
+// 1600×1000 at 200 % leaves about 800×500 logical pixels: the dialog takes the room it has and
+// every control can still be reached, by Tab or by the scroll bars; with room enough it is whole.
+TEST_F(DialogTest, OnASmallScreenTheDialogScrollsAndEveryControlCanBeReached)
+{
+    const QSize full = dlg->size();
+    const QRect synthFull = dlg->GetDlgItem(1020)->geometry();
+    const QSize room(760, 440);
+    ASSERT_TRUE(full.width() > room.width() || full.height() > room.height());
+    dlg->FitToRoom(room);
+    EXPECT_LE(dlg->width(), room.width());
+    EXPECT_LE(dlg->height(), room.height());
+    const auto bars = dlg->findChildren<QScrollBar*>();
+    QRect view = dlg->rect();
+    for (QScrollBar* bar : bars) {
+        if (!bar->isVisible())
+            continue;
+        if (bar->orientation() == Qt::Vertical)
+            view.setRight(bar->x() - 1);
+        else
+            view.setBottom(bar->y() - 1);
+    }
+    OpenFile(1, PathOf("one.wav"));
+    OpenFile(2, PathOf("two.wav"));
+    dlg->GetDlgItem(1021)->setEnabled(true);
+    QWidget* start = dlg->GetDlgItem(1002);
+    start->setFocus();
+    int visited = 0;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(view.contains(focus->geometry())) << focus->objectName().toStdString();
+        ++visited;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    EXPECT_EQ(visited, 16);
+    // The scroll bars reach the far corner: the last group's right and bottom edges come into view.
+    for (QScrollBar* bar : bars)
+        bar->setValue(bar->maximum());
+    QWidget* help = dlg->GetDlgItem(57670);
+    EXPECT_TRUE(view.contains(help->geometry()));
+
+    dlg->FitToRoom(QSize());
+    EXPECT_EQ(dlg->size(), full);
+    EXPECT_EQ(dlg->GetDlgItem(1020)->geometry(), synthFull);
+    for (QScrollBar* bar : bars)
+        EXPECT_FALSE(bar->isVisible());
 }
 
 // ---- desktop integration ----------------------------------------------------------------------
