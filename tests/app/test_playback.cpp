@@ -55,7 +55,8 @@ public:
     {
         const std::vector<uint8_t> bytes = ReadAllBytes(output);
         std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        if (!samples.empty()) // nothing played: no buffer to copy from
+            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
         return samples;
     }
 
