@@ -220,7 +220,7 @@ void CTrevaskDlg::OnFFTSize(int N)
     pFFT->nSize = N;
     Slider1->setSingleStep(N >> 4);
     Slider2->setPageStep(N >> 1);
-    SetUnspecifiedSliderSteps(N);
+    SetRemainingSliderSteps(N);
     EnableDlgItem(IDC_PLAYSYNTH, false);
     ComputeSpectrum(pSpectrum1, Slider1);
     ComputeSpectrum(pSpectrum2, Slider2);
@@ -246,7 +246,7 @@ void CTrevaskDlg::UpdateWindowInfo(int nFile)
     info->setText(WindowInfoText(window));
 }
 
-void CTrevaskDlg::SetUnspecifiedSliderSteps(int N)
+void CTrevaskDlg::SetRemainingSliderSteps(int N)
 {
     // The steps of each slider that the size buttons do not set are given the same values as the
     // other slider's, so that a click beside the thumb, an arrow key or the wheel moves either

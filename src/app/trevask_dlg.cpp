@@ -121,7 +121,7 @@ bool CTrevaskDlg::OnInitDialog()
     EnableDlgItem(IDC_PLAYSYNTH, false);
     Slider1->setEnabled(false);
     Slider2->setEnabled(false);
-    SetUnspecifiedSliderSteps(pFFT->nSize);
+    SetRemainingSliderSteps(pFFT->nSize);
     UpdateData(false);
     GetDlgItem(IDC_OPEN1)->setFocus();
     return true;

@@ -155,7 +155,8 @@ private:
     void OnPlayFinished(int nButton);
     void ComputeSpectrum(CWaveSpectrum* pSpectrum, QSlider* pSlider);
     void EnableDlgItem(int nId, bool bEnable);
-    void SetUnspecifiedSliderSteps(int N);
+    // Slider1's page step and Slider2's arrow step, which the size buttons leave: N/2 and N/16.
+    void SetRemainingSliderSteps(int N);
     // Each radio group is one tab stop, at its pressed button.
     void UpdateRadioTabStops();
     // The overview's window and the information line of file 1 or 2, after a change of the
