@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QSlider>
 #include <QString>
 
@@ -54,6 +55,9 @@ QApplication& App()
     static QApplication* app = [] {
         const auto t0 = std::chrono::steady_clock::now();
         auto* a = new QApplication(argc, argv);
+        // The dialog's settings (recent files) stay out of the user's configuration.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QDir::tempPath() + QStringLiteral("/trevask-bench-settings"));
         gAppConstructionMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         return a;
     }();
@@ -106,7 +110,7 @@ public:
     std::vector<QString> paths;
     size_t next = 0;
     int nMessages = 0;
-    QString AskOpenPath(QWidget*, const QString&, const QString&) override
+    QString AskOpenPath(QWidget*, const QString&, const QString&, const QString&) override
     {
         return next < paths.size() ? paths[next++] : QString();
     }

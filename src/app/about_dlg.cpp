@@ -37,8 +37,8 @@ CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner)
     place(version, 40, 10, 119, 8);
 
     auto* contact = new QLabel(
-        QStringLiteral("Амплитудный и фазовый спектры звука: услышать и увидеть.\n"
-                       "Замечания и вопросы присылайте в трекер задач проекта Trevask."),
+        tr("Амплитудный и фазовый спектры звука: услышать и увидеть.\n"
+           "Замечания и вопросы присылайте в трекер задач проекта Trevask."),
         this);
     contact->setObjectName(QStringLiteral("contact"));
     contact->setTextFormat(Qt::PlainText);

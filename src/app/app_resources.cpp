@@ -4,13 +4,23 @@
 #include <QFileInfo>
 
 // Q_INIT_RESOURCE must be used outside any namespace; the resources live in the static library.
-static void InitAppResources() { Q_INIT_RESOURCE(app); }
+static void InitAppResources()
+{
+    Q_INIT_RESOURCE(app);
+    Q_INIT_RESOURCE(i18n);
+}
 
 QIcon AppIcon()
 {
     static const bool initialised = (InitAppResources(), true);
     (void)initialised;
     return QIcon(QStringLiteral(":/trevask/icon128.svg"));
+}
+
+QString ProgramTranslationFile(const QString& language)
+{
+    AppIcon(); // makes sure the resources are registered
+    return QStringLiteral(":/i18n/trevask_") + language + QStringLiteral(".qm");
 }
 
 QString HelpFileFor(const QString& executablePath)

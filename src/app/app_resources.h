@@ -4,6 +4,9 @@
 #include <QIcon>
 #include <QString>
 
+// The program's compiled translation into language ("en"), built into its resources.
+QString ProgramTranslationFile(const QString& language);
+
 // Icon 128, loaded from the program's resources (an SVG drawing, sharp at any size).
 QIcon AppIcon();
 

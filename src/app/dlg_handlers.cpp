@@ -1,18 +1,23 @@
 // The commands of the main dialog's controls (the synthesis is in synthesis_command.cpp).
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSlider>
 
+#include "app/background_player.h"
 #include "app/dlg_ids.h"
+#include "app/wave_overview.h"
 #include "app/prompts.h"
+#include "app/recent_files.h"
 #include "app/trevask_dlg.h"
 #include "viewer/wave_spectrum.h"
 
 namespace {
 
-const QString kNotPlayable = QStringLiteral("Файл недостаточно хорош для его воспроизведения!");
-const QString kSpectrumCaption = QStringLiteral("Спектр (амплитудный или фазовый) сигнала - ");
+QString NotPlayableText() { return CTrevaskDlg::tr("Файл недостаточно хорош для его воспроизведения!"); }
+QString SpectrumCaptionText() { return CTrevaskDlg::tr("Спектр (амплитудный или фазовый) сигнала - "); }
 
 struct SizeButton {
     int nId;
@@ -56,6 +61,23 @@ void CTrevaskDlg::ConnectHandlers()
     // The user's moves of a slider (drag, keys, clicks, wheel), not the program's settings.
     connect(Slider1, &QSlider::actionTriggered, this, [this] { FollowSlider(pSpectrum1, Slider1); });
     connect(Slider2, &QSlider::actionTriggered, this, [this] { FollowSlider(pSpectrum2, Slider2); });
+    for (int nFile : {1, 2}) {
+        QSlider* slider = nFile == 1 ? Slider1 : Slider2;
+        WaveOverview* overview = nFile == 1 ? pOverview1 : pOverview2;
+        connect(slider, &QSlider::valueChanged, this, [this, nFile] { UpdateWindowInfo(nFile); });
+        connect(overview, &WaveOverview::positionRequested, this, [slider](int64_t frame) {
+            if (slider->isEnabled())
+                slider->setValue(static_cast<int>(frame));
+        });
+    }
+    for (int nFile : {1, 2}) {
+        QWidget* open = GetDlgItem(nFile == 1 ? IDC_OPEN1 : IDC_OPEN2);
+        open->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(open, &QWidget::customContextMenuRequested, this, [this, open, nFile](const QPoint& pos) {
+            ShowRecentMenu(nFile, open->mapToGlobal(pos));
+        });
+    }
+    connect(player, &BackgroundPlayer::finished, this, [this](int nButton) { OnPlayFinished(nButton); });
 }
 
 void CTrevaskDlg::FollowSlider(CWaveSpectrum* pSpectrum, QSlider* pSlider)
@@ -73,29 +95,68 @@ void CTrevaskDlg::OpenFile(QString& strPath, QString& strTitle, CWaveSpectrum* p
                            QSlider* pSlider)
 {
     const QString path = prompts.AskOpenPath(
-        this, QStringLiteral("С каким звуковым файлом будем работать?"), kWavFilter);
+        this, tr("С каким звуковым файлом будем работать?"), WavFilterText(), recent->LastFolder());
     if (path.isEmpty()) {
         UpdateData(false);
         return;
     }
+    OpenChosen(path, strPath, strTitle, pSpectrum, pSlider);
+}
+
+void CTrevaskDlg::OpenPath(int nFile, const QString& path)
+{
+    if (nFile == 1)
+        OpenChosen(path, strPath1, strTitle1, pSpectrum1, Slider1);
+    else
+        OpenChosen(path, strPath2, strTitle2, pSpectrum2, Slider2);
+}
+
+void CTrevaskDlg::ShowRecentMenu(int nFile, const QPoint& globalPos)
+{
+    QMenu menu(this);
+    const QStringList files = recent->Files();
+    for (const QString& file : files) {
+        QAction* action = menu.addAction(QFileInfo(file).fileName());
+        action->setData(file);
+        action->setToolTip(file);
+        action->setStatusTip(file);
+    }
+    if (files.isEmpty())
+        menu.addAction(tr("Нет недавно открытых файлов"))->setEnabled(false);
+    menu.setToolTipsVisible(true);
+    if (QAction* chosen = menu.exec(globalPos); chosen && chosen->data().isValid())
+        OpenPath(nFile, chosen->data().toString());
+}
+
+void CTrevaskDlg::OpenChosen(const QString& path, QString& strPath, QString& strTitle,
+                             CWaveSpectrum* pSpectrum, QSlider* pSlider)
+{
     strPath = path;
     strTitle = QFileInfo(path).completeBaseName();
+    const int nFile = pSlider == Slider1 ? 1 : 2;
+    WaveOverview* overview = nFile == 1 ? pOverview1 : pOverview2;
     if (pSpectrum && pSpectrum->Open(strPath.toStdString())) {
         pSlider->setRange(0, pSpectrum->GetSampleCount());
         pSlider->setValue(0);
         pSlider->setEnabled(true);
         EnableDlgItem(IDC_PLAYSYNTH, false);
         UpdateData(false);
+        overview->SetFile(strPath, pSpectrum->GetSampleCount(), pSpectrum->GetSampleRate());
+        UpdateWindowInfo(nFile);
+        recent->Opened(path);
         return;
     }
-    const QString text = QStringLiteral("Не удается открыть указанный Вами звуковой файл -\n") + strPath;
-    strPath = kNoFileName;
+    recent->Chosen(path);
+    overview->Clear();
+    const QString text = tr("Не удается открыть указанный Вами звуковой файл -\n") + strPath;
+    strPath = NoFileNameText();
     // The viewer holds no file now and shows none (it has cleared its spectrum); nothing of the
     // failed or the earlier file stays in its caption, and the slider has nothing to move.
     strTitle.clear();
     if (pSpectrum)
-        pSpectrum->setWindowTitle(kSpectrumCaption);
+        pSpectrum->setWindowTitle(SpectrumCaptionText());
     pSlider->setEnabled(false);
+    UpdateWindowInfo(nFile);
     UpdateData(false); // the path line shows at once that no file is open
     Message(text);
 }
@@ -108,7 +169,7 @@ void CTrevaskDlg::ShowSpectrum(const QString& strTitle, CWaveSpectrum* pSpectrum
 {
     if (!pSpectrum)
         return;
-    pSpectrum->setWindowTitle(kSpectrumCaption + strTitle);
+    pSpectrum->setWindowTitle(SpectrumCaptionText() + strTitle);
     pSpectrum->show();
     pSpectrum->ComputeSpectrum(pSlider->value());
 }
@@ -127,11 +188,11 @@ void CTrevaskDlg::LoadSynthSpectrum(bool bEvenHidden)
         return;
     if (SynthWave.IsOpen() && pSynthSpectrum->Open(SynthWave.GetPath())) {
         pSynthSpectrum->setWindowTitle(
-            kSpectrumCaption + QFileInfo(QString::fromStdString(SynthWave.GetPath())).completeBaseName());
+            SpectrumCaptionText() + QFileInfo(QString::fromStdString(SynthWave.GetPath())).completeBaseName());
         pSynthSpectrum->ComputeSpectrum(0); // the file holds the N samples from frame 0
     } else {
         pSynthSpectrum->Clear();
-        pSynthSpectrum->setWindowTitle(kSpectrumCaption);
+        pSynthSpectrum->setWindowTitle(SpectrumCaptionText());
     }
 }
 
@@ -141,28 +202,48 @@ void CTrevaskDlg::ComputeSpectrum(CWaveSpectrum* pSpectrum, QSlider* pSlider)
         pSpectrum->ComputeSpectrum(pSlider->value());
 }
 
-void CTrevaskDlg::OnPlay1() { PlayWindow(pSpectrum1, Slider1); }
+void CTrevaskDlg::OnPlay1() { PlayWindow(IDC_PLAY1, pSpectrum1, Slider1); }
 
-void CTrevaskDlg::OnPlay2() { PlayWindow(pSpectrum2, Slider2); }
+void CTrevaskDlg::OnPlay2() { PlayWindow(IDC_PLAY2, pSpectrum2, Slider2); }
 
-void CTrevaskDlg::PlayWindow(CWaveSpectrum* pSpectrum, QSlider* pSlider)
+bool CTrevaskDlg::StopIfPlaying(int nButton)
 {
-    PromptsWaitCursor wait(prompts);
+    const bool bSelf = player->PlayingTag() == nButton;
+    player->Stop();
+    return bSelf;
+}
+
+void CTrevaskDlg::PlayWindow(int nButton, CWaveSpectrum* pSpectrum, QSlider* pSlider)
+{
+    if (StopIfPlaying(nButton))
+        return;
+    WaitCursorScope wait; // only while the play starts: the sound plays in the background
     if (pSpectrum && pSpectrum->IsOpen()) {
         const int p = pSlider->value();
-        pSpectrum->PlayRange(p, p + pFFT->nSize);
+        player->Play(pSpectrum->GetPath(), p, p + pFFT->nSize, nButton, pSpectrum->bShowMessages);
+        static_cast<QAbstractButton*>(GetDlgItem(nButton))->setText(tr("Остановить"));
     } else {
-        Message(kNotPlayable);
+        Message(NotPlayableText());
     }
 }
 
 void CTrevaskDlg::OnPlaySynth()
 {
-    PromptsWaitCursor wait(prompts);
-    if (SynthWave.IsOpen())
-        SynthWave.PlayRange(0, pFFT->nSize);
-    else
-        Message(kNotPlayable);
+    if (StopIfPlaying(IDC_PLAYSYNTH))
+        return;
+    WaitCursorScope wait;
+    if (SynthWave.IsOpen()) {
+        player->Play(SynthWave.GetPath(), 0, pFFT->nSize, IDC_PLAYSYNTH, SynthWave.bShowMessages);
+        static_cast<QAbstractButton*>(GetDlgItem(IDC_PLAYSYNTH))->setText(tr("Остановить"));
+    } else {
+        Message(NotPlayableText());
+    }
+}
+
+void CTrevaskDlg::OnPlayFinished(int nButton)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(nButton)))
+        button->setText(tr("Воспроизвести"));
 }
 
 void CTrevaskDlg::OnAmplSource(int nSource)
@@ -182,11 +263,41 @@ void CTrevaskDlg::OnFFTSize(int N)
     pFFT->nSize = N;
     Slider1->setSingleStep(N >> 4);
     Slider2->setPageStep(N >> 1);
+    SetRemainingSliderSteps(N);
     EnableDlgItem(IDC_PLAYSYNTH, false);
     ComputeSpectrum(pSpectrum1, Slider1);
     ComputeSpectrum(pSpectrum2, Slider2);
     if (pSynthSpectrum)
         pSynthSpectrum->ComputeSpectrum(0);
+    UpdateWindowInfo(1);
+    UpdateWindowInfo(2);
+}
+
+void CTrevaskDlg::UpdateWindowInfo(int nFile)
+{
+    CWaveSpectrum* pSpectrum = nFile == 1 ? pSpectrum1 : pSpectrum2;
+    QSlider* pSlider = nFile == 1 ? Slider1 : Slider2;
+    WaveOverview* overview = nFile == 1 ? pOverview1 : pOverview2;
+    QLabel* info = nFile == 1 ? pInfo1 : pInfo2;
+    overview->setEnabled(pSlider->isEnabled());
+    if (!pSpectrum || !pSpectrum->IsOpen()) {
+        info->clear();
+        return;
+    }
+    const WaveFormatEx& format = pSpectrum->GetFormat();
+    const WindowInfo window{pSlider->value(), pFFT->nSize, pSpectrum->GetSampleCount(),
+                            pSpectrum->GetSampleRate(), format.nChannels, format.wBitsPerSample};
+    overview->SetWindow(window.nPos, window.nLength);
+    info->setText(WindowInfoText(window));
+}
+
+void CTrevaskDlg::SetRemainingSliderSteps(int N)
+{
+    // The steps of each slider that the size buttons do not set are given the same values as the
+    // other slider's, so that a click beside the thumb, an arrow key or the wheel moves either
+    // slider visibly.
+    Slider1->setPageStep(N >> 1);
+    Slider2->setSingleStep(N >> 4);
 }
 
 void CTrevaskDlg::OnPhaseOptions()
@@ -194,5 +305,8 @@ void CTrevaskDlg::OnPhaseOptions()
     if (nTransferDepth > 0)
         return; // a change made by a transfer is no user's choice
     EnableDlgItem(IDC_PLAYSYNTH, false);
+    // Text that can still become a number is not yet an error: the factor keeps its value.
+    bTolerateIncomplete = true;
     UpdateData(true);
+    bTolerateIncomplete = false;
 }

@@ -1,14 +1,22 @@
 // The controls of template 102: kinds, texts, groups, tab order and geometry in dialog units.
+#include <algorithm>
+
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSlider>
 
 #include "app/dialog_units.h"
 #include "app/dlg_ids.h"
+#include "app/path_label.h"
 #include "app/trevask_dlg.h"
+#include "app/wave_overview.h"
+#include "app/window_slider.h"
 
 namespace {
 
@@ -28,56 +36,64 @@ constexpr Qt::Alignment kLeftTop = Qt::AlignLeft | Qt::AlignTop;
 
 // Template order, which is also the order of tab stops.
 const ControlSpec kTemplate[] = {
-    {IDC_OPEN1, Kind::Push, "Открыть файл", 286, 35, 57, 12, {}, true},
-    {IDC_PLAY1, Kind::Push, "Воспроизвести", 220, 35, 62, 12, {}, true},
-    {IDC_OPEN2, Kind::Push, "Открыть файл", 286, 102, 57, 12, {}, true},
-    {IDC_PLAY2, Kind::Push, "Воспроизвести", 220, 102, 62, 12, {}, true},
-    {IDC_SYNTH, Kind::Push, "Синтезировать новый звуковой сигнал !", 12, 291, 181, 27, {}, true},
-    {IDC_PLAYSYNTH, Kind::Push, "Воспроизвести", 208, 291, 88, 27, {}, true},
-    {IDC_SHOWSYNTH, Kind::Push, "Показать спектр", 208, 322, 88, 12, {}, true},
-    {IDC_AMPL1, Kind::Radio, "амплитудный", 17, 45, 66, 12, {}, false},
-    {IDC_AMPL2, Kind::Radio, "амплитудный", 17, 112, 66, 12, {}, false},
-    {IDC_AMPL0, Kind::Radio, "амплитудный", 17, 156, 66, 12, {}, false},
-    {IDC_PHASE1, Kind::Radio, "фазовый", 89, 45, 44, 12, {}, false},
-    {IDC_PHASE2, Kind::Radio, "фазовый", 89, 112, 44, 12, {}, false},
-    {IDC_PHASE0, Kind::Radio, "фазовый", 89, 156, 44, 12, {}, false},
+    {IDC_OPEN1, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Открыть файл"), 286, 35, 57, 12, {}, true},
+    {IDC_PLAY1, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Воспроизвести"), 220, 35, 62, 12, {}, true},
+    {IDC_OPEN2, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Открыть файл"), 286, 102, 57, 12, {}, true},
+    {IDC_PLAY2, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Воспроизвести"), 220, 102, 62, 12, {}, true},
+    {IDC_SYNTH, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Синтезировать новый звуковой сигнал !"), 12, 291, 181, 27, {}, true},
+    {IDC_PLAYSYNTH, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Воспроизвести"), 208, 291, 88, 27, {}, true},
+    {IDC_SHOWSYNTH, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Показать спектр"), 208, 322, 88, 12, {}, true},
+    {IDC_AMPL1, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "амплитудный"), 17, 45, 66, 12, {}, false},
+    {IDC_AMPL2, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "амплитудный"), 17, 112, 66, 12, {}, false},
+    {IDC_AMPL0, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "амплитудный"), 17, 156, 66, 12, {}, false},
+    {IDC_PHASE1, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "фазовый"), 89, 45, 44, 12, {}, false},
+    {IDC_PHASE2, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "фазовый"), 89, 112, 44, 12, {}, false},
+    {IDC_PHASE0, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "фазовый"), 89, 156, 44, 12, {}, false},
     {IDC_N65536, Kind::Radio, "65536", 225, 219, 28, 12, {}, false},
     {IDC_N16384, Kind::Radio, "16384", 225, 233, 28, 12, {}, false},
     {IDC_N4096, Kind::Radio, "4096", 258, 219, 28, 12, {}, false},
     {IDC_N1024, Kind::Radio, "1024", 258, 233, 28, 12, {}, false},
     {IDC_N256, Kind::Radio, "256", 291, 219, 28, 12, {}, false},
     {IDC_N64, Kind::Radio, "64", 291, 233, 28, 12, {}, false},
-    {IDC_SHOW1, Kind::Push, "Показать спектр", 143, 45, 72, 12, {}, true},
-    {0, Kind::GroupBox, "Первый звуковой файл", 7, 7, 344, 59, Qt::AlignRight, false},
-    {0, Kind::GroupBox, "Второй звуковой файл", 7, 73, 344, 61, Qt::AlignRight, false},
+    {IDC_SHOW1, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Показать спектр"), 143, 45, 72, 12, {}, true},
+    {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "Первый звуковой файл"), 7, 7, 344, 59, Qt::AlignRight, false},
+    {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "Второй звуковой файл"), 7, 73, 344, 61, Qt::AlignRight, false},
     {IDC_PATH1, Kind::Static, "", 12, 18, 333, 9, kRightVCentre, false},
     {IDC_PATH2, Kind::Static, "", 12, 84, 333, 9, kRightVCentre, false},
-    {0, Kind::GroupBox, "От него для синтеза взять спектр", 12, 31, 126, 30, Qt::AlignLeft, false},
-    {0, Kind::GroupBox, "От него для синтеза взять спектр", 12, 98, 126, 30, Qt::AlignHCenter, false},
-    {0, Kind::GroupBox, "Дополнительные условия для синтезируемого (нового) звукового файла", 7, 194,
+    {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "От него для синтеза взять спектр"), 12, 31, 126, 30, Qt::AlignLeft, false},
+    {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "От него для синтеза взять спектр"), 12, 98, 126, 30, Qt::AlignHCenter, false},
+    {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "Дополнительные условия для синтезируемого (нового) звукового файла"), 7, 194,
      344, 61, Qt::AlignRight, false},
     {IDC_SYNTHPATH, Kind::Static, "", 12, 276, 333, 9, kRightVCentre, false},
-    {0, Kind::GroupBox, "Размерность FFT", 219, 208, 105, 40, Qt::AlignHCenter, false},
+    {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "Размерность FFT"), 219, 208, 105, 40, Qt::AlignHCenter, false},
     {IDC_SLIDER2, Kind::Slider, "", 222, 118, 123, 12, {}, true},
     {ID_HELP, Kind::Push, "?", 319, 291, 26, 27, {}, true},
     {IDC_SLIDER1, Kind::Slider, "", 222, 50, 123, 12, {}, true},
-    {IDC_SHOW2, Kind::Push, "Показать спектр", 143, 112, 72, 12, {}, true},
-    {IDC_INVERT, Kind::Check, "Изменить знак фазового спектра", 12, 232, 170, 12, {}, true},
-    {0, Kind::Static, "Прибавить к фазовому спектру 2*PI*F *", 12, 213, 138, 10, kLeftTop, false},
+    {IDC_SHOW2, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Показать спектр"), 143, 112, 72, 12, {}, true},
+    {IDC_INVERT, Kind::Check, QT_TRANSLATE_NOOP("CTrevaskDlg", "Изменить знак фазового спектра"), 12, 232, 170, 12, {}, true},
+    {0, Kind::Static, QT_TRANSLATE_NOOP("CTrevaskDlg", "Прибавить к фазовому спектру 2*PI*F *"), 12, 213, 138, 10, kLeftTop, false},
     {IDC_FACTOR, Kind::Edit, "", 150, 211, 31, 12, {}, true},
-    {0, Kind::GroupBox, "Особый случай - очистить амплитудный или фазовый спектр", 7, 142, 344, 44,
+    {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "Особый случай - очистить амплитудный или фазовый спектр"), 7, 142, 344, 44,
      Qt::AlignRight, false},
     {0, Kind::Static,
-     "В этом случае амплитудный спектр приравнивается единице на всех частотах, а фазовый - "
-     "приравнивается нулю.",
+     QT_TRANSLATE_NOOP("CTrevaskDlg",
+                       "В этом случае амплитудный спектр приравнивается единице на всех частотах, "
+                       "а фазовый - приравнивается нулю."),
      148, 155, 193, 24, kLeftTop, false},
-    {0, Kind::GroupBox, "Синтезируемый (новый) звуковой файл", 7, 266, 344, 75, Qt::AlignRight,
+    {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "Синтезируемый (новый) звуковой файл"), 7, 266, 344, 75, Qt::AlignRight,
      false},
 };
 
 constexpr int kDialogWidthDlu = 358;
 // The box of the synthesised file has a second row, for its spectrum button.
 constexpr int kDialogHeightDlu = 350;
+
+// Each file's group is widened to the right for its waveform overview and information line, and
+// the other groups with it, so the dialog keeps its height (it fits a 1280×720 screen).
+constexpr int kTemplateGroupWidthDlu = 344;
+constexpr int kExtraWidthDlu = 172;
+constexpr QRect kOverviewDlu[2] = {QRect(352, 15, 163, 23), QRect(352, 81, 163, 23)};
+constexpr QRect kInfoDlu[2] = {QRect(352, 39, 163, 24), QRect(352, 105, 163, 25)};
 
 // The three radio groups: each switches within itself.
 const int kRadioGroups[][6] = {
@@ -88,7 +104,8 @@ const int kRadioGroups[][6] = {
 
 QWidget* MakeControl(const ControlSpec& item, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(item.szText);
+    const QString text =
+        *item.szText ? QCoreApplication::translate("CTrevaskDlg", item.szText) : QString();
     switch (item.kind) {
     case Kind::Push: {
         // Enter on a focused push button clicks it (the dialog's key handler does that); Qt's
@@ -106,14 +123,15 @@ QWidget* MakeControl(const ControlSpec& item, QWidget* parent)
         return button;
     }
     case Kind::Slider: {
-        auto* slider = new QSlider(Qt::Horizontal, parent);
+        auto* slider = new WindowSlider(parent);
         slider->setTickPosition(QSlider::NoTicks);
         return slider;
     }
     case Kind::Edit:
         return new QLineEdit(parent);
     case Kind::Static: {
-        auto* label = new QLabel(text, parent);
+        // The path lines shorten a long path in its middle; the notes are plain labels.
+        auto* label = item.nId != 0 ? new PathLabel(parent) : new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(item.align);
         label->setWordWrap(item.cy > 12);
@@ -140,6 +158,10 @@ void CTrevaskDlg::CreateControls()
             w->setObjectName(QString::number(item.nId));
             controls[item.nId] = w;
         }
+        if (item.kind == Kind::GroupBox && item.x == 7 && item.y == 7)
+            pGroup1 = w;
+        else if (item.kind == Kind::GroupBox && item.x == 7 && item.y == 73)
+            pGroup2 = w;
         if (item.bTabStop)
             w->setFocusPolicy(Qt::StrongFocus);
         else if (item.kind == Kind::Radio)
@@ -157,21 +179,105 @@ void CTrevaskDlg::CreateControls()
     for (const auto& group : kRadioGroups) {
         auto* buttons = new QButtonGroup(this);
         buttons->setExclusive(true);
-        for (int nId : group)
-            if (nId != 0)
-                buttons->addButton(static_cast<QPushButton*>(controls.at(nId)), nId);
+        for (int nId : group) {
+            if (nId == 0)
+                continue;
+            auto* button = static_cast<QPushButton*>(controls.at(nId));
+            buttons->addButton(button, nId);
+            button->installEventFilter(this); // arrow keys move within the group
+        }
+        // Tab reaches a group at its pressed button.
+        connect(buttons, &QButtonGroup::buttonToggled, this, [this] { UpdateRadioTabStops(); });
+        radioGroups.push_back(buttons);
     }
     Slider1 = static_cast<QSlider*>(controls.at(IDC_SLIDER1));
     Slider2 = static_cast<QSlider*>(controls.at(IDC_SLIDER2));
+
+    for (int i = 0; i < 2; ++i) {
+        auto* overview = new WaveOverview(this);
+        overview->setObjectName(QStringLiteral("overview%1").arg(i + 1));
+        overview->setFocusPolicy(Qt::NoFocus); // its slider is the keyboard's way
+        auto* info = new QLabel(this);
+        info->setObjectName(QStringLiteral("info%1").arg(i + 1));
+        info->setTextFormat(Qt::PlainText);
+        info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        info->setFocusPolicy(Qt::NoFocus);
+        info->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        (i == 0 ? pOverview1 : pOverview2) = overview;
+        (i == 0 ? pInfo1 : pInfo2) = info;
+    }
+
+    // Scroll bars for a screen too small for the whole dialog (hidden otherwise).
+    pHScroll = new QScrollBar(Qt::Horizontal, this);
+    pVScroll = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {pHScroll, pVScroll}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            scrollOffset = QPoint(pHScroll->value(), pVScroll->value());
+            PlaceControls();
+        });
+    }
+}
+
+void CTrevaskDlg::PlaceControls()
+{
+    const DialogBaseUnits base = BaseUnitsOf(font());
+    auto place = [&](QWidget* w, const QRect& dlu) {
+        w->setGeometry(DluRectToPixels(dlu, base).translated(-scrollOffset));
+    };
+    for (size_t i = 0; i < templateOrder.size(); ++i) {
+        const ControlSpec& item = kTemplate[i];
+        const bool widened = item.kind == Kind::GroupBox && item.cx == kTemplateGroupWidthDlu;
+        place(templateOrder[i], QRect(item.x, item.y, item.cx + (widened ? kExtraWidthDlu : 0), item.cy));
+    }
+    place(pOverview1, kOverviewDlu[0]);
+    place(pOverview2, kOverviewDlu[1]);
+    place(pInfo1, kInfoDlu[0]);
+    place(pInfo2, kInfoDlu[1]);
+    fullSize = QSize(DluToPixelsX(kDialogWidthDlu + kExtraWidthDlu, base),
+                     DluToPixelsY(kDialogHeightDlu, base));
 }
 
 void CTrevaskDlg::ApplyLayout()
 {
-    const DialogBaseUnits base = BaseUnitsOf(font());
-    for (size_t i = 0; i < templateOrder.size(); ++i) {
-        const ControlSpec& item = kTemplate[i];
-        templateOrder[i]->setGeometry(
-            DluRectToPixels(QRect(item.x, item.y, item.cx, item.cy), base));
+    PlaceControls();
+    FitToRoom(roomLimit);
+}
+
+void CTrevaskDlg::FitToRoom(const QSize& room)
+{
+    roomLimit = room;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool needH = false;
+    bool needV = false;
+    if (room.isValid()) {
+        needH = fullSize.width() > room.width();
+        needV = fullSize.height() > room.height();
+        needH = needH || (needV && fullSize.width() + bar > room.width());
+        needV = needV || (needH && fullSize.height() + bar > room.height());
     }
-    setFixedSize(DluToPixelsX(kDialogWidthDlu, base), DluToPixelsY(kDialogHeightDlu, base));
+    QSize size = fullSize + QSize(needV ? bar : 0, needH ? bar : 0);
+    if (room.isValid())
+        size = size.boundedTo(room);
+    const QSize view = size - QSize(needV ? bar : 0, needH ? bar : 0);
+    {
+        const QSignalBlocker blockH(pHScroll);
+        const QSignalBlocker blockV(pVScroll);
+        pHScroll->setRange(0, std::max(0, fullSize.width() - view.width()));
+        pHScroll->setPageStep(view.width());
+        pHScroll->setSingleStep(std::max(1, view.width() / 20));
+        pVScroll->setRange(0, std::max(0, fullSize.height() - view.height()));
+        pVScroll->setPageStep(view.height());
+        pVScroll->setSingleStep(std::max(1, view.height() / 20));
+    }
+    pHScroll->setGeometry(0, view.height(), view.width(), bar);
+    pVScroll->setGeometry(view.width(), 0, bar, view.height());
+    pHScroll->setVisible(needH);
+    pVScroll->setVisible(needV);
+    pHScroll->raise();
+    pVScroll->raise();
+    scrollOffset = QPoint(pHScroll->value(), pVScroll->value());
+    PlaceControls();
+    setFixedSize(size);
 }

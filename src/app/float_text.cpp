@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 namespace {
 
@@ -42,4 +43,15 @@ std::optional<float> ParseFloatField(const QString& text)
     if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38)
         return std::nullopt;
     return static_cast<float>(value);
+}
+
+bool IsIncompleteNumber(const QString& text)
+{
+    static const QRegularExpression kStart(QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?\\.?$"));
+    static const QRegularExpression kExponent(
+        QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE][+-]?$"));
+    const QString head = text.left(kMaxFloatTextChars);
+    if (ParseFloatField(head))
+        return false;
+    return kStart.match(head).hasMatch() || kExponent.match(head).hasMatch();
 }

@@ -18,3 +18,10 @@ QString FormatFloatField(float value);
 // is not finite once narrowed ("nan", "inf", 1e39): such a factor would make every sample of a
 // synthesis undefined.
 std::optional<float> ParseFloatField(const QString& text);
+
+// True when text is no number for ParseFloatField yet but can still become one by typing on at its
+// end: blanks and at most a sign and a decimal point ("", "-", "+", ".", "-."), or a number followed
+// by an exponent mark and at most its sign ("1e", "1e-") where the C library does not already read
+// that as the number before the mark (glibc does). Text that can never become a number ("abc",
+// "--", "e5", "nan", "1e99") is not incomplete.
+bool IsIncompleteNumber(const QString& text);

@@ -12,7 +12,7 @@ QString HelpAnchor(int nContext) { return QStringLiteral("ctx-") + QString::numb
 HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
 {
     setWindowFlags(Qt::Window);
-    setWindowTitle(QStringLiteral("Справка - ") + AppName());
+    setWindowTitle(tr("Справка - ") + AppName());
     pBrowser = new QTextBrowser(this);
     pBrowser->setOpenExternalLinks(true);
     auto* layout = new QVBoxLayout(this);
@@ -32,7 +32,7 @@ bool HelpWindow::ShowTopic(const QString& helpFile, int nContext)
     } else {
         pBrowser->setSource(QUrl());
         pBrowser->setHtml(
-            QStringLiteral("<h3>Справка недоступна</h3><p>Не найден файл справки:</p><p><tt>") +
+            tr("<h3>Справка недоступна</h3><p>Не найден файл справки:</p><p><tt>") +
             helpFile.toHtmlEscaped() + QStringLiteral("</tt></p>"));
     }
     show();

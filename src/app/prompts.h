@@ -1,7 +1,9 @@
-// The program's dialogs with the user, behind one small interface: choosing a file to open or a
-// path to save to, modal texts with an icon, and the wait cursor. The program fills it with Qt's
-// file dialogs, message boxes and override cursor (QtPrompts); tests fill it with a script of
-// answers and a record of every text shown.
+// The program's questions to the user, behind one small interface: choosing a file to open or a
+// path to save to. It extends the one channel to the user (IUserNotice: modal texts with an icon and
+// the wait cursor), so that one object answers both; the application installs it as that channel
+// and every layer, the dialog included, shows its texts and wait cursor through UserNotice(). The
+// program fills it with Qt's file dialogs, message boxes and override cursor (QtPrompts); tests
+// fill it with a script of answers and a record of every text shown.
 #pragma once
 
 #include <QString>
@@ -10,14 +12,17 @@
 
 class QWidget;
 
-// File-dialog filters in Qt's form: WAV files first, then all files.
+// File-dialog filters in Qt's form: WAV files first, then all files; as written (kWavFilter) and in
+// the user's language (WavFilterText()).
 inline const QString kWavFilter = QStringLiteral("WAV файлы (*.wav);;Все файлы (*.*)");
+QString WavFilterText();
 
 class IPrompts : public IUserNotice {
 public:
-    // Asks for an existing file to open. Returns its full path, or an empty string when the user
-    // cancels.
-    virtual QString AskOpenPath(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // Asks for an existing file to open, starting in folder (the dialog's own choice when empty).
+    // Returns its full path, or an empty string when the user cancels.
+    virtual QString AskOpenPath(QWidget* owner, const QString& title, const QString& filter,
+                                const QString& folder) = 0;
 
     // Asks for a file to save to. The name field starts with initialName; defaultSuffix (no dot)
     // is added to a name typed without an extension; the folder must exist, and choosing an
@@ -27,17 +32,5 @@ public:
                                 const QString& initialName, const QString& defaultSuffix) = 0;
 
     // From IUserNotice: ShowMessage(text, icon) shows a modal text with an OK button and the
-    // application's name as caption; BeginWaitCursor / EndWaitCursor nest.
-};
-
-// Shows the prompts' wait cursor for the lifetime of the object.
-class PromptsWaitCursor {
-public:
-    explicit PromptsWaitCursor(IPrompts& prompts) : prompts(prompts) { prompts.BeginWaitCursor(); }
-    ~PromptsWaitCursor() { prompts.EndWaitCursor(); }
-    PromptsWaitCursor(const PromptsWaitCursor&) = delete;
-    PromptsWaitCursor& operator=(const PromptsWaitCursor&) = delete;
-
-private:
-    IPrompts& prompts;
+    // application's name as caption; BeginWaitCursor / EndWaitCursor nest (WaitCursorScope).
 };

@@ -4,11 +4,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/notice_text.h"
 #include "app/trevask_app.h"
 
-QString QtPrompts::AskOpenPath(QWidget* owner, const QString& title, const QString& filter)
+QString QtPrompts::AskOpenPath(QWidget* owner, const QString& title, const QString& filter,
+                               const QString& folder)
 {
-    return QFileDialog::getOpenFileName(owner, title, QString(), filter);
+    return QFileDialog::getOpenFileName(owner, title, folder, filter);
 }
 
 QString QtPrompts::AskSavePath(QWidget* owner, const QString& title, const QString& filter,
@@ -32,7 +34,8 @@ void QtPrompts::ShowMessage(const std::string& text, NoticeIcon icon)
     if (!owner)
         owner = QApplication::activeWindow();
     QMessageBox box(icon == NoticeIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    AppName(), QString::fromStdString(text), QMessageBox::Ok, owner);
+                    AppName(), TranslateNoticeText(QString::fromStdString(text)), QMessageBox::Ok,
+                    owner);
     const bool waiting = QApplication::overrideCursor() != nullptr;
     if (waiting)
         QApplication::setOverrideCursor(Qt::ArrowCursor);

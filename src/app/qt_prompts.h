@@ -5,7 +5,8 @@
 
 class QtPrompts final : public IPrompts {
 public:
-    QString AskOpenPath(QWidget* owner, const QString& title, const QString& filter) override;
+    QString AskOpenPath(QWidget* owner, const QString& title, const QString& filter,
+                        const QString& folder) override;
     QString AskSavePath(QWidget* owner, const QString& title, const QString& filter,
                         const QString& initialName, const QString& defaultSuffix) override;
     // A message box owned by the active window, captioned with AppName(). While the wait cursor is

@@ -1,9 +1,10 @@
 #include "app/trevask_app.h"
 
 #include <QFileInfo>
-#include <QStyle>
-#include <QStyleFactory>
+#include <QLocale>
+#include <QScreen>
 
+#include "app/language.h"
 #include "app/trevask_dlg.h"
 
 QString AppName()
@@ -12,22 +13,16 @@ QString AppName()
     return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
 
+void SetDesktopIdentity(QGuiApplication& app) { app.setDesktopFileName(kDesktopId); }
+
 CTrevaskApp::CTrevaskApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(AppName());
-    // The viewers' places and modes are kept between runs under this name.
-    setOrganizationName(QStringLiteral("Trevask"));
-    // The classic style draws a pressed push-like button sunken and a group box title on its
-    // frame line, as the dialog is designed; a style chosen with Qt's -style option or
-    // QT_STYLE_OVERRIDE is kept.
-    bool styleChosen = qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE");
-    for (const QString& arg : arguments())
-        styleChosen = styleChosen || arg.startsWith(QStringLiteral("-style")) ||
-                      arg.startsWith(QStringLiteral("--style"));
-    if (!styleChosen) {
-        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows")))
-            setStyle(classic);
-    }
+    setOrganizationName(QStringLiteral("trevask")); // settings: ~/.config/trevask/<name>.conf
+    SetDesktopIdentity(*this);
+    // The desktop's own style (Qt's choice, Fusion where the desktop names none); -style and
+    // QT_STYLE_OVERRIDE still choose another, "windows" included.
+    InstallTranslations(*this, ChooseLanguage(QLocale::system().uiLanguages()));
     SetUserNotice(&prompts);
 }
 
@@ -36,6 +31,10 @@ CTrevaskApp::~CTrevaskApp() { SetUserNotice(nullptr); }
 int CTrevaskApp::InitInstance()
 {
     CTrevaskDlg dlg(&FFT, prompts);
+    // A screen too small for the whole dialog gets a scrolled one (room left for the window's
+    // frame and title bar).
+    if (const QScreen* screen = dlg.screen())
+        dlg.FitToRoom(screen->availableGeometry().size() - QSize(16, 48));
     dlg.exec(); // the result does not matter: the program ends either way
     return 0;
 }

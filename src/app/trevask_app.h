@@ -12,6 +12,12 @@
 // every message box of the program.
 QString AppName();
 
+// The application id: the name of the menu entry (org.trevask.Trevask.desktop). Docks and task bars
+// link a running window to its menu entry and icon by it (Wayland's app id); on X11 the entry's
+// StartupWMClass names the window class, which Qt takes from the executable's name.
+inline const QString kDesktopId = QStringLiteral("org.trevask.Trevask");
+void SetDesktopIdentity(QGuiApplication& app);
+
 class CTrevaskApp : public QApplication {
 public:
     // Builds the FFT engine (its cosine table) after the Qt application base and before any window;

@@ -1,8 +1,17 @@
 #include "app/trevask_dlg.h"
 
+#include <algorithm>
 #include <new>
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -15,9 +24,12 @@
 
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
+#include "app/background_player.h"
 #include "app/dlg_ids.h"
 #include "app/float_text.h"
 #include "app/help_window.h"
+#include "app/path_label.h"
+#include "app/recent_files.h"
 #include "app/prompts.h"
 #include "synthesis/synthesis.h"
 #include "viewer/wave_spectrum.h"
@@ -49,12 +61,17 @@ CWaveSpectrum* CreateViewer(CXFFT* pFFT, QWidget* owner)
 
 } // namespace
 
+QString NoFileNameText() { return CTrevaskDlg::tr("Имя файла не задано"); }
+
+QString WavFilterText() { return CTrevaskDlg::tr("WAV файлы (*.wav);;Все файлы (*.*)"); }
+
 CTrevaskDlg::CTrevaskDlg(CXFFT* pFFT_, IPrompts& prompts_, QWidget* parent)
-    : QDialog(parent), pFFT(pFFT_), prompts(prompts_)
+    : QDialog(parent), pFFT(pFFT_), prompts(prompts_), player(new BackgroundPlayer(this)),
+      settings(std::make_unique<QSettings>()), recent(std::make_unique<RecentFiles>(*settings))
 {
     hIcon = AppIcon();
     strHelpFile = LocateHelpFile(QCoreApplication::applicationFilePath(), InstalledDataDirs());
-    setWindowTitle(QStringLiteral("Перемешивание амплитудных и фазовых спектров"));
+    setWindowTitle(tr("Перемешивание амплитудных и фазовых спектров"));
     // Caption, system menu and minimise box; fixed size, no maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -62,6 +79,11 @@ CTrevaskDlg::CTrevaskDlg(CXFFT* pFFT_, IPrompts& prompts_, QWidget* parent)
     CreateControls();
     ApplyLayout();
     ConnectHandlers();
+    setAcceptDrops(true);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->parentWidget() == this)
+            ScrollIntoView(now);
+    });
     OnInitDialog();
 }
 
@@ -113,18 +135,20 @@ bool CTrevaskDlg::OnInitDialog()
 
     pOutSamples.reset(new (std::nothrow) int16_t[kMaxFFTSize]);
     if (!pOutSamples) {
-        Message(QStringLiteral("Не хватило оперативной памяти!"));
+        Message(tr("Не хватило оперативной памяти!"));
         return false;
     }
 
-    strPath1 = strPath2 = strSynthPath = kNoFileName;
+    strPath1 = strPath2 = strSynthPath = NoFileNameText();
     nPhaseSource = 1;
     nAmplSource = 1;
     for (int nId : {IDC_AMPL1, IDC_PHASE1, IDC_N65536})
         static_cast<QPushButton*>(GetDlgItem(nId))->setChecked(true);
+    UpdateRadioTabStops();
     EnableDlgItem(IDC_PLAYSYNTH, false);
     Slider1->setEnabled(false);
     Slider2->setEnabled(false);
+    SetRemainingSliderSteps(pFFT->nSize);
     UpdateData(false);
     GetDlgItem(IDC_OPEN1)->setFocus();
     return true;
@@ -139,16 +163,16 @@ bool CTrevaskDlg::UpdateData(bool bSaveAndValidate)
 bool CTrevaskDlg::DoDataExchange(bool bSaveAndValidate)
 {
     // Items 1 and 2, the trackbars, are bound to Slider2 and Slider1 once and for all.
-    auto* path1 = static_cast<QLabel*>(GetDlgItem(IDC_PATH1));
-    auto* path2 = static_cast<QLabel*>(GetDlgItem(IDC_PATH2));
-    auto* synthPath = static_cast<QLabel*>(GetDlgItem(IDC_SYNTHPATH));
+    auto* path1 = static_cast<PathLabel*>(GetDlgItem(IDC_PATH1));
+    auto* path2 = static_cast<PathLabel*>(GetDlgItem(IDC_PATH2));
+    auto* synthPath = static_cast<PathLabel*>(GetDlgItem(IDC_SYNTHPATH));
     auto* factor = static_cast<QLineEdit*>(GetDlgItem(IDC_FACTOR));
     auto* invert = static_cast<QPushButton*>(GetDlgItem(IDC_INVERT));
 
     if (!bSaveAndValidate) {
-        path1->setText(strPath1);
-        path2->setText(strPath2);
-        synthPath->setText(strSynthPath);
+        path1->SetPath(strPath1);
+        path2->SetPath(strPath2);
+        synthPath->SetPath(strSynthPath);
         {
             const QSignalBlocker blocker(factor);
             factor->setText(FormatFloatField(fPhaseFactor));
@@ -159,12 +183,16 @@ bool CTrevaskDlg::DoDataExchange(bool bSaveAndValidate)
         return true;
     }
 
-    strPath1 = path1->text();
-    strPath2 = path2->text();
-    strSynthPath = synthPath->text();
+    strPath1 = path1->Path();
+    strPath2 = path2->Path();
+    strSynthPath = synthPath->Path();
     const std::optional<float> value = ParseFloatField(factor->text());
+    if (!value && bTolerateIncomplete && IsIncompleteNumber(factor->text())) {
+        bInvertPhase = invert->isChecked() ? 1 : 0;
+        return true;
+    }
     if (!value) {
-        Message(QStringLiteral("Введите число."));
+        Message(tr("Введите число."));
         factor->setFocus();
         factor->selectAll();
         return false;
@@ -178,7 +206,13 @@ void CTrevaskDlg::EnableDlgItem(int nId, bool bEnable) { GetDlgItem(nId)->setEna
 
 void CTrevaskDlg::Message(const QString& text)
 {
-    prompts.ShowMessage(text.toStdString(), NoticeIcon::None);
+    UserNotice().ShowMessage(text.toStdString(), NoticeIcon::None);
+}
+
+void CTrevaskDlg::done(int r)
+{
+    player->Stop(); // closing the program stops the sound
+    QDialog::done(r);
 }
 
 void CTrevaskDlg::OnOK()
@@ -220,6 +254,126 @@ void CTrevaskDlg::contextMenuEvent(QContextMenuEvent* event)
             OnSysCommand(chosen->data().toInt());
     }
     event->accept();
+}
+
+namespace {
+
+// The one local file a drag carries, or an empty string.
+QString DraggedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
+        return QString();
+    return data->urls().constFirst().toLocalFile();
+}
+
+} // namespace
+
+int CTrevaskDlg::FileGroupAt(const QPoint& pos) const
+{
+    if (pGroup1 && pGroup1->geometry().contains(pos))
+        return 1;
+    if (pGroup2 && pGroup2->geometry().contains(pos))
+        return 2;
+    return 0;
+}
+
+void CTrevaskDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CTrevaskDlg::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (!DraggedFile(event->mimeData()).isEmpty() && FileGroupAt(pos) != 0)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CTrevaskDlg::dropEvent(QDropEvent* event)
+{
+    const QString path = DraggedFile(event->mimeData());
+    const int nFile = FileGroupAt(event->position().toPoint());
+    if (path.isEmpty() || nFile == 0) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    OpenPath(nFile, path);
+}
+
+void CTrevaskDlg::UpdateRadioTabStops()
+{
+    for (QButtonGroup* group : radioGroups)
+        for (QAbstractButton* button : group->buttons())
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool CTrevaskDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // An arrow key on a radio button presses the next or previous button of its group (in the
+    // group's order, round the end), as a click would, and moves the focus there.
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    int step = 0;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    default:
+        break;
+    }
+    if (step == 0 || !button || !button->group() || key->modifiers() != Qt::NoModifier)
+        return QDialog::eventFilter(watched, event);
+    const QList<QAbstractButton*> buttons = button->group()->buttons();
+    const qsizetype n = buttons.size();
+    qsizetype i = buttons.indexOf(button);
+    for (qsizetype tries = 0; tries < n; ++tries) {
+        i = (i + step + n) % n;
+        QAbstractButton* next = buttons.at(i);
+        if (next->isEnabled() && next->isVisible()) {
+            next->setFocus(Qt::TabFocusReason);
+            if (!next->isChecked())
+                next->click();
+            break;
+        }
+    }
+    return true;
+}
+
+void CTrevaskDlg::ScrollIntoView(QWidget* w)
+{
+    const QRect r = w->geometry();
+    auto bring = [](QScrollBar* bar, int start, int length, int view) {
+        if (!bar->isVisible())
+            return;
+        if (start < 0)
+            bar->setValue(bar->value() + start);
+        else if (start + length > view)
+            bar->setValue(bar->value() + std::min(start, start + length - view));
+    };
+    bring(pHScroll, r.left(), r.width(), pVScroll->isVisible() ? pVScroll->x() : width());
+    bring(pVScroll, r.top(), r.height(), pHScroll->isVisible() ? pHScroll->y() : height());
+}
+
+void CTrevaskDlg::wheelEvent(QWheelEvent* event)
+{
+    // The wheel over the dialog's free space scrolls it when it is scrolled.
+    if (pVScroll->isVisible())
+        QApplication::sendEvent(pVScroll, event);
+    else if (pHScroll->isVisible())
+        QApplication::sendEvent(pHScroll, event);
+    else
+        QDialog::wheelEvent(event);
 }
 
 void CTrevaskDlg::changeEvent(QEvent* event)

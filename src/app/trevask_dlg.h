@@ -20,11 +20,20 @@
 class CWaveSpectrum;
 class SynthesisPipeline;
 
+class BackgroundPlayer;
+class QButtonGroup;
+class QLabel;
+class QScrollBar;
+class QSettings;
+class RecentFiles;
+class WaveOverview;
 class IPrompts;
 class QSlider;
 
-// The placeholder of every path line that holds no file.
+// The placeholder of every path line that holds no file, as written (kNoFileName) and in the user's
+// language (NoFileNameText()).
 inline const QString kNoFileName = QStringLiteral("Имя файла не задано");
+QString NoFileNameText();
 
 class CTrevaskDlg : public QDialog {
     Q_OBJECT
@@ -42,7 +51,9 @@ public:
     // Data exchange: false shows the members in the controls, true reads the controls back.
     // A read back fails (false) when the edit holds no number: a message asks for one and the edit
     // gets the focus with its whole text selected; fPhaseFactor and bInvertPhase then keep their
-    // values. Control notifications are ignored while a transfer runs.
+    // values. A read back after a change of the edit's text treats text that can still become a
+    // number ("", "-", "1e", see IsIncompleteNumber) as no change of the factor instead. Control
+    // notifications are ignored while a transfer runs.
     bool UpdateData(bool bSaveAndValidate = true);
 
     // System commands: 0x100 .. 0x10F open the About box; others are ignored.
@@ -53,6 +64,15 @@ public:
     QString SynthCommandLine() const;
     // Copies SynthCommandLine() to the clipboard (the context menu's item).
     void OnCopySynthCommand();
+    // Fits the dialog into room (pixels; an invalid size means no limit): when the whole dialog
+    // does not fit, it takes the room and scroll bars move its controls, and a control that gets
+    // the focus is scrolled into view.
+    void FitToRoom(const QSize& room);
+    // The size of the whole dialog, without scroll bars.
+    QSize FullSize() const { return fullSize; }
+
+    // The sound playing in the background (started by the play buttons).
+    BackgroundPlayer& Player() const { return *player; }
 
     // The help window opened by "?" (null until first opened).
     HelpWindow* GetHelpWindow() const { return pHelp; }
@@ -89,6 +109,10 @@ public:
     CXFFT* pFFT = nullptr;
     QSlider* Slider2 = nullptr; // trackbar 1027: window start in the second file, frames
     QSlider* Slider1 = nullptr; // trackbar 1028: window start in the first file, frames
+    WaveOverview* pOverview1 = nullptr; // the whole first file, its window highlighted
+    WaveOverview* pOverview2 = nullptr;
+    QLabel* pInfo1 = nullptr; // position, window length and format of the first file
+    QLabel* pInfo2 = nullptr;
     QString strPath1;
     QString strPath2;
     QString strSynthPath;
@@ -105,17 +129,39 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A file dropped on a file's group opens there as its "Открыть файл" button would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int r) override; // also stops the sound
 
 private:
     void CreateControls();
     void ApplyLayout();
+    void PlaceControls();
+    void ScrollIntoView(QWidget* w);
     void ConnectHandlers();
     bool OnInitDialog();
     bool DoDataExchange(bool bSaveAndValidate);
     void OpenFile(QString& strPath, QString& strTitle, CWaveSpectrum* pSpectrum, QSlider* pSlider);
+    // Opens path (chosen, dropped or recent) as file 1 or 2: the steps of the open button after
+    // its file dialog.
+    void OpenPath(int nFile, const QString& path);
+    void OpenChosen(const QString& path, QString& strPath, QString& strTitle,
+                    CWaveSpectrum* pSpectrum, QSlider* pSlider);
+    // The file (1 or 2) whose group lies under pos (dialog coordinates); 0 for none.
+    int FileGroupAt(const QPoint& pos) const;
+    // The button's menu of recent files.
+    void ShowRecentMenu(int nFile, const QPoint& globalPos);
     void ShowSpectrum(const QString& strTitle, CWaveSpectrum* pSpectrum, QSlider* pSlider);
-    void PlayWindow(CWaveSpectrum* pSpectrum, QSlider* pSlider);
+    void PlayWindow(int nButton, CWaveSpectrum* pSpectrum, QSlider* pSlider);
+    // Starts a play for button nButton, or stops the one it started (the button then reads as a
+    // stop button); any other play stops first.
+    bool StopIfPlaying(int nButton);
+    void OnPlayFinished(int nButton);
     void ComputeSpectrum(CWaveSpectrum* pSpectrum, QSlider* pSlider);
     // Loads the file that SynthWave holds into the result's viewer and analyses it (with no file
     // there the viewer is cleared); only while that viewer is shown unless bEvenHidden.
@@ -123,12 +169,31 @@ private:
     // While the viewer is shown, a moved slider analyses its window again (merged per frame).
     void FollowSlider(CWaveSpectrum* pSpectrum, QSlider* pSlider);
     void EnableDlgItem(int nId, bool bEnable);
+    // Slider1's page step and Slider2's arrow step, which the size buttons leave: N/2 and N/16.
+    void SetRemainingSliderSteps(int N);
+    // Each radio group is one tab stop, at its pressed button.
+    void UpdateRadioTabStops();
+    // The overview's window and the information line of file 1 or 2, after a change of the
+    // slider, of N or of the file.
+    void UpdateWindowInfo(int nFile);
     void Message(const QString& text);
 
     IPrompts& prompts;
+    BackgroundPlayer* player; // child of the dialog
     std::map<int, QWidget*> controls;   // by resource id
     std::vector<QWidget*> templateOrder; // every control, in template order
     int nTransferDepth = 0;             // > 0 while UpdateData runs
+    bool bTolerateIncomplete = false;   // a read back keeps the factor for incomplete text
     QPointer<HelpWindow> pHelp;
     std::unique_ptr<SynthesisPipeline> pSynthesis; // made at the first synthesis
+    std::vector<QButtonGroup*> radioGroups;
+    QScrollBar* pHScroll = nullptr;
+    QScrollBar* pVScroll = nullptr;
+    QPoint scrollOffset; // pixels of the whole dialog scrolled out at the left and the top
+    QSize fullSize;
+    QSize roomLimit;
+    QWidget* pGroup1 = nullptr; // the group boxes of the two files
+    QWidget* pGroup2 = nullptr;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<RecentFiles> recent;
 };

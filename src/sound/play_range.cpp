@@ -4,7 +4,9 @@
 #include "sound/user_notice.h"
 #include "sound/xwave.h"
 
-void CXWave::PlayRange(int32_t from, int32_t to)
+void CXWave::PlayRange(int32_t from, int32_t to) { PlayRange(from, to, nullptr); }
+
+void CXWave::PlayRange(int32_t from, int32_t to, const std::atomic<bool>* pStop)
 {
     mciOpenParms.strDeviceType = "waveaudio";
     mciOpenParms.strElementName = strPath;
@@ -28,7 +30,8 @@ void CXWave::PlayRange(int32_t from, int32_t to)
     if (static_cast<uint32_t>(to) > nLength)
         to = static_cast<int32_t>(nLength);
 
-    if (CheckMciResult(PlaybackPlay(mciOpenParms.nDeviceId, static_cast<uint32_t>(from), static_cast<uint32_t>(to))))
+    if (CheckMciResult(PlaybackPlay(mciOpenParms.nDeviceId, static_cast<uint32_t>(from),
+                                    static_cast<uint32_t>(to), pStop)))
         return;
     CloseDevice();
 }

@@ -48,11 +48,14 @@ PlaybackDevice* FindDevice(int nDeviceId)
 
 constexpr PlaybackError kInvalidDeviceId = PlaybackErrorCode(PlaybackDeviceError::InvalidDeviceId);
 
-// Plays frames [from, to) of file on a fresh stream. Samples are read in blocks of kBlockFrames.
+// Plays frames [from, to) of file on a fresh stream. Samples are read in blocks of kBlockFrames; a
+// stop request is looked at before each block, and a stopped stream is aborted, not drained.
 template <typename Sample>
-PlaybackError PlayFrames(SoundFile& file, int64_t from, int64_t to, PaSampleFormat format)
+PlaybackError PlayFrames(SoundFile& file, int64_t from, int64_t to, PaSampleFormat format,
+                         const std::atomic<bool>* pStop)
 {
-    constexpr int64_t kBlockFrames = 4096;
+    constexpr int64_t kBlockFrames = 1024;
+    auto stopped = [pStop] { return pStop && pStop->load(std::memory_order_relaxed); };
     PortAudioStream stream;
     PlaybackError err = stream.Open(file.Channels(), file.SampleRate(), format);
     if (err == kPlaybackOk)
@@ -61,6 +64,8 @@ PlaybackError PlayFrames(SoundFile& file, int64_t from, int64_t to, PaSampleForm
         err = stream.Start();
     std::vector<Sample> block(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(file.Channels()));
     for (int64_t pos = from; err == kPlaybackOk && pos < to;) {
+        if (stopped())
+            return kPlaybackOk; // the stream's destructor aborts it
         const int64_t want = std::min(kBlockFrames, to - pos);
         const int64_t got = file.Read(block.data(), want);
         if (got > 0)
@@ -117,7 +122,7 @@ PlaybackError PlaybackStatusLength(int nDeviceId, uint32_t& nLength)
     return kPlaybackOk;
 }
 
-PlaybackError PlaybackPlay(int nDeviceId, uint32_t nFrom, uint32_t nTo)
+PlaybackError PlaybackPlay(int nDeviceId, uint32_t nFrom, uint32_t nTo, const std::atomic<bool>* pStop)
 {
     PlaybackDevice* device = FindDevice(nDeviceId);
     if (!device)
@@ -132,8 +137,8 @@ PlaybackError PlaybackPlay(int nDeviceId, uint32_t nFrom, uint32_t nTo)
     if (to == from)
         return kPlaybackOk;
     if (device->file.PlaysAsInt16())
-        return PlayFrames<int16_t>(device->file, from, to, paInt16);
-    return PlayFrames<float>(device->file, from, to, paFloat32);
+        return PlayFrames<int16_t>(device->file, from, to, paInt16, pStop);
+    return PlayFrames<float>(device->file, from, to, paFloat32, pStop);
 }
 
 PlaybackError PlaybackClose(int nDeviceId)

@@ -12,6 +12,7 @@
 // issued from one thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -65,8 +66,11 @@ PlaybackError PlaybackSetTimeFormat(int nDeviceId, PlaybackTimeFormat format);
 PlaybackError PlaybackStatusLength(int nDeviceId, uint32_t& nLength);
 // Plays [nFrom, nTo) in the device's time format and returns once it has been played out.
 // nFrom == nTo plays nothing and succeeds. A start beyond the length is StartBeyondEnd; an end before
-// the start or beyond the length is BadRange.
-PlaybackError PlaybackPlay(int nDeviceId, uint32_t nFrom, uint32_t nTo);
+// the start or beyond the length is BadRange. When pStop is given and becomes true (from another
+// thread) while the range plays, the sound is cut off within one block of frames and the call
+// succeeds.
+PlaybackError PlaybackPlay(int nDeviceId, uint32_t nFrom, uint32_t nTo,
+                           const std::atomic<bool>* pStop = nullptr);
 // Closes the device: its file and PortAudio session. InvalidDeviceId when none is open with the id.
 PlaybackError PlaybackClose(int nDeviceId);
 

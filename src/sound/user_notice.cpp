@@ -14,10 +14,11 @@ public:
 
 StderrNotice gStderrNotice;
 IUserNotice* gNotice = &gStderrNotice;
+thread_local IUserNotice* tThreadNotice = nullptr;
 
 } // namespace
 
-IUserNotice& UserNotice() { return *gNotice; }
+IUserNotice& UserNotice() { return tThreadNotice ? *tThreadNotice : *gNotice; }
 
 IUserNotice* SetUserNotice(IUserNotice* notice)
 {
@@ -25,3 +26,10 @@ IUserNotice* SetUserNotice(IUserNotice* notice)
     gNotice = notice ? notice : &gStderrNotice;
     return previous;
 }
+
+ThreadUserNotice::ThreadUserNotice(IUserNotice& notice) : previous(tThreadNotice)
+{
+    tThreadNotice = &notice;
+}
+
+ThreadUserNotice::~ThreadUserNotice() { tThreadNotice = previous; }

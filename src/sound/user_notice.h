@@ -1,6 +1,11 @@
-// How the layers below the GUI speak to the user: a modal text with an optional icon, and the wait
-// cursor. The application installs an implementation with real message boxes; tests install a
-// recorder. Without one, texts go to standard error.
+// The one channel through which the program speaks to the user: a modal text with an optional icon,
+// and the wait cursor. The application installs an implementation with real message boxes (which
+// also shows the texts in the user's language); tests install a recorder. Without one, texts go to
+// standard error.
+//
+// A thread other than the user-interface thread (a background playback) installs a channel of its
+// own for itself with ThreadUserNotice, so that what the layers below report there is collected and
+// shown later on the user-interface thread.
 #pragma once
 
 #include <string>
@@ -19,16 +24,36 @@ public:
     virtual void EndWaitCursor() {}
 };
 
-// The installed implementation (never null).
+// The channel of the calling thread: its own one when ThreadUserNotice installed one, otherwise the
+// installed implementation (never null).
 IUserNotice& UserNotice();
 // Installs notice (not owned; nullptr restores the standard-error fallback). Returns the previous one.
 IUserNotice* SetUserNotice(IUserNotice* notice);
 
-// Shows the wait cursor for the lifetime of the object, also when an exception leaves the scope.
+// Makes notice (not owned) the calling thread's channel for the lifetime of the object.
+class ThreadUserNotice {
+public:
+    explicit ThreadUserNotice(IUserNotice& notice);
+    ~ThreadUserNotice();
+    ThreadUserNotice(const ThreadUserNotice&) = delete;
+    ThreadUserNotice& operator=(const ThreadUserNotice&) = delete;
+
+private:
+    IUserNotice* previous;
+};
+
+// Shows the wait cursor of a channel (by default the calling thread's) for the lifetime of the
+// object, also when an exception leaves the scope.
 class WaitCursorScope {
 public:
-    WaitCursorScope() { UserNotice().BeginWaitCursor(); }
-    ~WaitCursorScope() { UserNotice().EndWaitCursor(); }
+    explicit WaitCursorScope(IUserNotice& notice = UserNotice()) : notice(notice)
+    {
+        notice.BeginWaitCursor();
+    }
+    ~WaitCursorScope() { notice.EndWaitCursor(); }
     WaitCursorScope(const WaitCursorScope&) = delete;
     WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+private:
+    IUserNotice& notice;
 };

@@ -4,6 +4,7 @@
 // success values.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,9 @@ public:
     // Plays frames [from, to) of the file at strPath through the default output and returns when
     // they have played. Errors are shown with the warning icon; nothing stays open afterwards.
     void PlayRange(int32_t from, int32_t to);
+    // The same, cut off early (without an error) once *pStop becomes true; for a play on a thread
+    // of its own that the user can stop. pStop may be null.
+    void PlayRange(int32_t from, int32_t to, const std::atomic<bool>* pStop);
 
     // Writes (v[n], 0) into dest[n] for n = 0 .. nValues-1, where v[n] is the value of frame
     // nPos + n: the mean of its channels' samples on the signed 16-bit scale (see FrameValue; a

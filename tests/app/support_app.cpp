@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -28,6 +30,9 @@ public:
         static char arg0[] = "trevask-test";
         static char* argv[] = {arg0, nullptr};
         app = new QApplication(argc, argv);
+        // The dialog's settings (recent files, last folder) go to a folder of the test run.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     }
     void TearDown() override
     {
@@ -37,6 +42,7 @@ public:
 
 private:
     QApplication* app = nullptr;
+    QTemporaryDir settingsDir;
 };
 
 [[maybe_unused]] ::testing::Environment* const gQtEnvironment =
@@ -72,9 +78,10 @@ ScriptedPrompts::ScriptedPrompts() { previous = SetUserNotice(this); }
 
 ScriptedPrompts::~ScriptedPrompts() { SetUserNotice(previous); }
 
-QString ScriptedPrompts::AskOpenPath(QWidget*, const QString& title, const QString& filter)
+QString ScriptedPrompts::AskOpenPath(QWidget*, const QString& title, const QString& filter,
+                                     const QString& folder)
 {
-    openRequests.push_back({title, filter});
+    openRequests.push_back({title, filter, folder});
     if (openAnswers.empty())
         return QString();
     QString answer = openAnswers.front();

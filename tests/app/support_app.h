@@ -35,6 +35,7 @@ public:
     struct OpenRequest {
         QString title;
         QString filter;
+        QString folder;
     };
     struct SaveRequest {
         QString title;
@@ -46,7 +47,8 @@ public:
     ScriptedPrompts();
     ~ScriptedPrompts() override;
 
-    QString AskOpenPath(QWidget* owner, const QString& title, const QString& filter) override;
+    QString AskOpenPath(QWidget* owner, const QString& title, const QString& filter,
+                        const QString& folder) override;
     QString AskSavePath(QWidget* owner, const QString& title, const QString& filter,
                         const QString& initialName, const QString& defaultSuffix) override;
     void ShowMessage(const std::string& text, NoticeIcon icon) override;

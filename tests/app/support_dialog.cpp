@@ -3,12 +3,16 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
+
+#include "app/background_player.h"
 
 void DialogTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     TestEngine().nSize = 65536;
+    QSettings().clear(); // no recent files or folder from another test
     WriteWav16(PathOf("one.wav"), 8000, TestSignal(kFramesOne, 0.31, 0.047, 1));
     WriteWav16(PathOf("two.wav"), 8000, TestSignal(kFramesTwo, 0.13, 0.71, 2));
     WriteWav16(PathOf("rate.wav"), 11025, TestSignal(kFramesTwo, 0.2, 0.4, 3));
@@ -48,4 +52,11 @@ void DialogTest::TypeIntoFactor(const QString& text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
+}
+
+void DialogTest::WaitForPlayToEnd()
+{
+    for (int i = 0; i < 2000 && dlg->Player().IsPlaying(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(dlg->Player().IsPlaying()) << "the play did not end";
 }

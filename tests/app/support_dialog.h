@@ -26,6 +26,8 @@ protected:
     void OpenFile(int nFile, const QString& path);
     // The edit's text replaced as a user would: select all, type text.
     void TypeIntoFactor(const QString& text);
+    // Lets the event loop run until the background play has ended (fails after 20 s).
+    void WaitForPlayToEnd();
 
     ScriptedPrompts prompts;
     QTemporaryDir dir;

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
+#include "app/path_label.h"
 #include "sound/spectrum_wave.h"
 #include "app/support_dialog.h"
 #include "viewer/wave_spectrum.h"
@@ -49,11 +51,9 @@ struct SizeCase {
 
 class FFTSizeTest : public DialogTest, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(FFTSizeTest, SetsNAndTheTwoSliderStepsAndDisablesPlay)
+TEST_P(FFTSizeTest, SetsNAndTheSliderStepsAndDisablesPlay)
 {
     const SizeCase& c = GetParam();
-    const int page1 = dlg->Slider1->pageStep();
-    const int line2 = dlg->Slider2->singleStep();
     if (c.N == 65536)
         ClickControl(*dlg, 1026); // start from another size so the click changes something
     dlg->GetDlgItem(1021)->setEnabled(true); // as after a synthesis
@@ -61,8 +61,9 @@ TEST_P(FFTSizeTest, SetsNAndTheTwoSliderStepsAndDisablesPlay)
     EXPECT_EQ(TestEngine().nSize, c.N);
     EXPECT_EQ(dlg->Slider1->singleStep(), c.N / 16);
     EXPECT_EQ(dlg->Slider2->pageStep(), c.N / 2);
-    EXPECT_EQ(dlg->Slider1->pageStep(), page1) << "Slider1's page step is never set";
-    EXPECT_EQ(dlg->Slider2->singleStep(), line2) << "Slider2's line step is never set";
+    // The other two steps take the same values, so that either slider moves visibly.
+    EXPECT_EQ(dlg->Slider1->pageStep(), c.N / 2);
+    EXPECT_EQ(dlg->Slider2->singleStep(), c.N / 16);
     EXPECT_FALSE(dlg->GetDlgItem(1021)->isEnabled());
     EXPECT_TRUE(ButtonOf(*dlg, c.nId)->isChecked());
     // No file open: nothing is computed.
@@ -100,7 +101,39 @@ TEST_F(DialogTest, SliderKeysMoveByTheChosenSteps)
     EXPECT_EQ(dlg->Slider1->value(), 4);
     QTest::keyClick(dlg->Slider2, Qt::Key_PageUp);
     EXPECT_EQ(dlg->Slider2->value(), 32);
+    QTest::keyClick(dlg->Slider1, Qt::Key_PageUp);
+    EXPECT_EQ(dlg->Slider1->value(), 4 + 32);
+    QTest::keyClick(dlg->Slider2, Qt::Key_Right);
+    EXPECT_EQ(dlg->Slider2->value(), 32 + 4);
     EXPECT_FALSE(dlg->GetDlgItem(1021)->isEnabled());
+}
+
+TEST_F(DialogTest, BeforeASizeIsChosenTheUnsetStepsFollowTheStartSize)
+{
+    EXPECT_EQ(dlg->Slider1->pageStep(), 65536 / 2);
+    EXPECT_EQ(dlg->Slider2->singleStep(), 65536 / 16);
+}
+
+// One notch of the wheel moves a slider by its arrow step; finer wheels add up to a notch.
+TEST_F(DialogTest, TheWheelMovesASliderByItsArrowStep)
+{
+    OpenFile(1, PathOf("one.wav"));
+    ClickControl(*dlg, 1026); // N = 64: arrow step 4
+    dlg->Slider1->setValue(100);
+    auto wheel = [&](int angle) {
+        const QPointF at(dlg->Slider1->width() / 2.0, dlg->Slider1->height() / 2.0);
+        QWheelEvent event(at, dlg->Slider1->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(dlg->Slider1, &event);
+    };
+    wheel(120);
+    EXPECT_EQ(dlg->Slider1->value(), 104);
+    wheel(-240);
+    EXPECT_EQ(dlg->Slider1->value(), 96);
+    wheel(60);
+    EXPECT_EQ(dlg->Slider1->value(), 96) << "half a notch is not yet a step";
+    wheel(60);
+    EXPECT_EQ(dlg->Slider1->value(), 100);
 }
 
 // ---- sources ----------------------------------------------------------------------------------
@@ -322,10 +355,16 @@ TEST_F(DialogTest, CheckBoxTogglesTheSignAndDisablesPlay)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
+enum class EditKind {
+    Number,     // read back into the factor
+    Incomplete, // can still become a number: no message, the factor keeps its value
+    NoNumber,   // can never become a number: the message that asks for one
+};
+
 struct EditCase {
     const char* szText;
-    bool bNumber;
-    float fValue; // when bNumber
+    EditKind kind;
+    float fValue; // when a number
 };
 
 class FactorEditTest : public DialogTest, public ::testing::WithParamInterface<EditCase> {};
@@ -342,10 +381,15 @@ TEST_P(FactorEditTest, EveryChangeIsReadBack)
     QLineEdit* edit = FactorEditOf(*dlg);
     edit->setText(QString::fromUtf8(c.szText));
     EXPECT_FALSE(dlg->GetDlgItem(1021)->isEnabled());
-    if (c.bNumber) {
+    if (c.kind == EditKind::Number) {
         EXPECT_TRUE(prompts.shown.empty());
         EXPECT_EQ(dlg->fPhaseFactor, c.fValue);
         EXPECT_EQ(dlg->bInvertPhase, 1);
+    } else if (c.kind == EditKind::Incomplete) {
+        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_EQ(dlg->fPhaseFactor, 0.75f) << "the factor keeps its last value";
+        EXPECT_EQ(dlg->bInvertPhase, 1);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.szText));
     } else {
         ASSERT_EQ(prompts.shown.size(), 1u);
         EXPECT_EQ(prompts.shown[0].text, kAskNumber);
@@ -358,27 +402,59 @@ TEST_P(FactorEditTest, EveryChangeIsReadBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FactorEditTest,
-                         ::testing::Values(EditCase{"0.25", true, 0.25f},
-                                           EditCase{"  1.5abc", true, 1.5f},
-                                           EditCase{"-3", true, -3.0f},
-                                           EditCase{"abc", false, 0}, EditCase{"", false, 0},
-                                           EditCase{"-", false, 0}, EditCase{"nan", false, 0}));
+                         ::testing::Values(EditCase{"0.25", EditKind::Number, 0.25f},
+                                           EditCase{"  1.5abc", EditKind::Number, 1.5f},
+                                           EditCase{"-3", EditKind::Number, -3.0f},
+                                           EditCase{"abc", EditKind::NoNumber, 0},
+                                           EditCase{"", EditKind::Incomplete, 0},
+                                           EditCase{"-", EditKind::Incomplete, 0},
+                                           EditCase{".", EditKind::Incomplete, 0},
+                                           EditCase{"1e-", EditKind::Number, 1.0f}, // as "%lf" reads it
+                                           EditCase{"--", EditKind::NoNumber, 0},
+                                           EditCase{"nan", EditKind::NoNumber, 0}),
+                         [](const auto& info) {
+                             const std::string text = info.param.szText;
+                             std::string name = "Case" + std::to_string(info.index);
+                             for (char ch : text)
+                                 if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
+                                     name += ch;
+                             return name;
+                         });
 
-TEST_F(DialogTest, TypingAMinusIntoAnEmptiedFieldAsksAndTheNextKeyReplacesIt)
+TEST_F(DialogTest, ANegativeFactorAndAnExponentCanBeTypedIntoAnEmptiedField)
 {
     QLineEdit* edit = FactorEditOf(*dlg);
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
-    ASSERT_EQ(prompts.shown.size(), 1u); // emptied: not a number
     QTest::keyClicks(edit, QStringLiteral("-"));
-    ASSERT_EQ(prompts.shown.size(), 2u);
-    EXPECT_EQ(prompts.shown[1].text, kAskNumber);
-    EXPECT_EQ(edit->selectedText(), QStringLiteral("-"));
-    QTest::keyClicks(edit, QStringLiteral("5"));
-    EXPECT_EQ(edit->text(), QStringLiteral("5"));
-    EXPECT_EQ(dlg->fPhaseFactor, 5.0f);
-    EXPECT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(dlg->fPhaseFactor, 0.0f) << "incomplete: the factor keeps its value";
+    QTest::keyClicks(edit, QStringLiteral("2.5e-"));
+    EXPECT_EQ(dlg->fPhaseFactor, -2.5f) << "\"-2.5\" was read on the way";
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-2.5e-1"));
+    EXPECT_EQ(dlg->fPhaseFactor, -0.25f);
+    EXPECT_TRUE(prompts.shown.empty());
+    // Text that can never be a number still asks at once.
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_TRUE(prompts.shown.empty()) << "\"-2.5e-1x\" reads as -0.25";
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, kAskNumber);
+}
+
+TEST_F(DialogTest, EnterWithAnIncompleteNumberStillAsksForOne)
+{
+    QLineEdit* edit = FactorEditOf(*dlg);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("-"));
+    ASSERT_TRUE(prompts.shown.empty());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, kAskNumber);
 }
 
 TEST_F(DialogTest, TransfersToTheControlsDoNotStartThePhaseHandler)
@@ -399,9 +475,11 @@ TEST_F(DialogTest, TransfersToTheControlsDoNotStartThePhaseHandler)
 
 TEST_F(DialogTest, AReadBackTakesThePathLinesBackIntoTheMembers)
 {
-    LabelOf(*dlg, 1000)->setText(QStringLiteral("/shown/one"));
-    LabelOf(*dlg, 1001)->setText(QStringLiteral("/shown/two"));
-    LabelOf(*dlg, 1019)->setText(QStringLiteral("/shown/synth"));
+    // A path line shows its path through PathLabel (shortened when long); the read back takes
+    // the path it shows.
+    static_cast<PathLabel*>(LabelOf(*dlg, 1000))->SetPath(QStringLiteral("/shown/one"));
+    static_cast<PathLabel*>(LabelOf(*dlg, 1001))->SetPath(QStringLiteral("/shown/two"));
+    static_cast<PathLabel*>(LabelOf(*dlg, 1019))->SetPath(QStringLiteral("/shown/synth"));
     FactorEditOf(*dlg)->blockSignals(true);
     FactorEditOf(*dlg)->setText(QStringLiteral("x"));
     FactorEditOf(*dlg)->blockSignals(false);

@@ -76,7 +76,8 @@ TEST_P(DialogControlTest, HasItsKindTextAndTemplateGeometry)
         EXPECT_TRUE(button->isCheckable());
         ASSERT_NE(button->group(), nullptr);
         EXPECT_TRUE(button->group()->exclusive());
-        EXPECT_FALSE(button->focusPolicy() & Qt::TabFocus) << "radio buttons are no tab stops";
+        // Each group is one tab stop, at its pressed button.
+        EXPECT_EQ(bool(button->focusPolicy() & Qt::TabFocus), button->isChecked());
         break;
     case Kind::Check:
         ASSERT_NE(button, nullptr);
@@ -127,8 +128,10 @@ TEST_F(DialogTest, RadioButtonsFormThreeGroups)
 
 TEST_F(DialogTest, TabVisitsTheTabStopsInTemplateOrder)
 {
-    const std::vector<int> expected = {1002, 1008, 1003, 1009, 1020, 1021, 1032, 1010,
-                                       1027, 57670, 1028, 1011, 1030, 1031};
+    // The template's tab stops, and each radio group at its pressed button (at start 1004, 1006
+    // and 1016), in template order.
+    const std::vector<int> expected = {1002, 1008, 1003, 1009, 1020, 1021, 1032, 1004, 1006, 1016,
+                                       1010, 1027, 57670, 1028, 1011, 1030, 1031};
     std::vector<int> visited;
     QWidget* w = dlg->GetDlgItem(1002);
     for (size_t guard = 0; guard < 200 && visited.size() < expected.size(); ++guard) {
@@ -139,10 +142,11 @@ TEST_F(DialogTest, TabVisitsTheTabStopsInTemplateOrder)
     EXPECT_EQ(visited, expected);
 }
 
+// The template's height; wider by 172 units for the files' overviews.
 TEST_F(DialogTest, WindowIsFixedAtTheTemplateSizeWithItsCaptionAndIcon)
 {
     const DialogBaseUnits base = BaseUnitsOf(dlg->font());
-    EXPECT_EQ(dlg->size(), QSize(DluToPixelsX(358, base), DluToPixelsY(350, base)));
+    EXPECT_EQ(dlg->size(), QSize(DluToPixelsX(358 + 172, base), DluToPixelsY(350, base)));
     EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Перемешивание амплитудных и фазовых спектров"));
     EXPECT_FALSE(dlg->windowIcon().isNull());
@@ -179,7 +183,7 @@ TEST_F(DialogTest, LayoutFollowsTheDialogFont)
     big.setPointSizeF(big.pointSizeF() * 2);
     dlg->setFont(big);
     const DialogBaseUnits base = BaseUnitsOf(big);
-    EXPECT_EQ(dlg->size(), QSize(DluToPixelsX(358, base), DluToPixelsY(350, base)));
+    EXPECT_EQ(dlg->size(), QSize(DluToPixelsX(358 + 172, base), DluToPixelsY(350, base)));
     EXPECT_EQ(dlg->GetDlgItem(1020)->geometry(), DluRectToPixels(QRect(12, 291, 181, 27), base));
     EXPECT_GT(dlg->width(), before.width());
     EXPECT_GT(dlg->GetDlgItem(1020)->width(), synthBefore.width());

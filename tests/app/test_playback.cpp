@@ -1,15 +1,19 @@
 // The play buttons through a real playback path: ALSA's default device is a file sink, so the
 // frames played can be compared with the frames of the window or of the synthesised file.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QSlider>
 
+#include "app/background_player.h"
 #include "app/support_dialog.h"
+#include "sound/xwave.h"
 
 namespace {
 
@@ -51,7 +55,8 @@ public:
     {
         const std::vector<uint8_t> bytes = ReadAllBytes(output);
         std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        if (!samples.empty()) // nothing played: no buffer to copy from
+            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
         return samples;
     }
 
@@ -83,6 +88,7 @@ TEST_F(DialogTest, PlayButtonsPlayTheWindowAndTheSynthesisedFile)
     {
         AlsaFileSink sink(PathOf("sink1"));
         ClickControl(*dlg, 1021);
+        WaitForPlayToEnd();
         ASSERT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
         const std::vector<uint8_t> file = ReadAllBytes(out);
         ASSERT_EQ(file.size(), 44u + 128u);
@@ -95,12 +101,83 @@ TEST_F(DialogTest, PlayButtonsPlayTheWindowAndTheSynthesisedFile)
     {
         AlsaFileSink sink(PathOf("sink2"));
         ClickControl(*dlg, 1008);
+        WaitForPlayToEnd();
         ASSERT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
         const std::vector<int16_t> source = TestSignal(kFramesOne, 0.31, 0.047, 1);
         const std::vector<int16_t> window(source.begin() + 100, source.begin() + 164);
         EXPECT_EQ(sink.Played(), window) << "button 1008 plays frames p .. p + N";
     }
     EXPECT_EQ(prompts.nWaitDepth, 0);
+}
+
+// While a sound plays, its button reads as a stop button and a second click stops it; the dialog
+// takes other commands meanwhile; closing the dialog stops the sound.
+TEST_F(DialogTest, APlayingButtonReadsAsStopAndStopsItsSound)
+{
+    OpenFile(1, PathOf("one.wav"));
+    OpenFile(2, PathOf("two.wav"));
+    QDir(dir.path()).mkdir(QStringLiteral("sink"));
+    AlsaFileSink sink(PathOf("sink"));
+    QAbstractButton* play1 = ButtonOf(*dlg, 1008);
+    QAbstractButton* play2 = ButtonOf(*dlg, 1009);
+    ClickControl(*dlg, 1008);
+    EXPECT_TRUE(dlg->Player().IsPlaying());
+    EXPECT_EQ(play1->text(), QStringLiteral("Остановить"));
+    EXPECT_EQ(play2->text(), QStringLiteral("Воспроизвести"));
+    EXPECT_EQ(prompts.nWaitDepth, 0) << "no wait cursor while the sound plays";
+
+    ClickControl(*dlg, 1008);
+    EXPECT_FALSE(dlg->Player().IsPlaying());
+    EXPECT_EQ(play1->text(), QStringLiteral("Воспроизвести"));
+    const std::vector<int16_t> source = TestSignal(kFramesOne, 0.31, 0.047, 1);
+    const std::vector<int16_t> played = sink.Played();
+    ASSERT_LE(played.size(), source.size());
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), source.begin()))
+        << "a stopped play has played a beginning of the window";
+
+    // Another button stops the current sound first and plays its own.
+    ClickControl(*dlg, 1008);
+    ClickControl(*dlg, 1009);
+    EXPECT_EQ(play1->text(), QStringLiteral("Воспроизвести"));
+    EXPECT_EQ(play2->text(), QStringLiteral("Остановить"));
+    EXPECT_EQ(dlg->Player().PlayingTag(), 1009);
+    WaitForPlayToEnd();
+    EXPECT_EQ(play2->text(), QStringLiteral("Воспроизвести"));
+    const std::vector<int16_t> second = TestSignal(kFramesTwo, 0.13, 0.71, 2);
+    EXPECT_EQ(sink.Played(), second) << "the second window played whole, N beyond the file";
+
+    ClickControl(*dlg, 1009);
+    ASSERT_TRUE(dlg->Player().IsPlaying());
+    dlg->reject();
+    EXPECT_FALSE(dlg->Player().IsPlaying()) << "closing the dialog stops the sound";
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
+}
+
+// A device error of a background play shows the same text, with the warning icon, as a play on
+// the dialog's own thread shows.
+TEST_F(DialogTest, ADeviceErrorOfABackgroundPlayIsShownAsBefore)
+{
+    OpenFile(1, PathOf("one.wav"));
+    ASSERT_TRUE(QFile::remove(PathOf("one.wav"))); // the device opens the file by its path
+    QDir(dir.path()).mkdir(QStringLiteral("sink"));
+    AlsaFileSink sink(PathOf("sink"));
+    QString buttonWhileShown;
+    prompts.onShow = [&](const ScriptedPrompts::Shown&) { buttonWhileShown = ButtonOf(*dlg, 1008)->text(); };
+    ClickControl(*dlg, 1008);
+    WaitForPlayToEnd();
+    prompts.onShow = nullptr;
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, NoticeIcon::Warning);
+    EXPECT_EQ(buttonWhileShown, QStringLiteral("Воспроизвести")) << "the sound has ended when its error shows";
+
+    struct PathWave : CXWave {
+        explicit PathWave(const std::string& path) { strPath = path; }
+    } direct(PathOf("one.wav").toStdString());
+    direct.PlayRange(0, 64);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].text, prompts.shown[1].text);
+    EXPECT_EQ(prompts.shown[1].icon, NoticeIcon::Warning);
+    EXPECT_EQ(ButtonOf(*dlg, 1008)->text(), QStringLiteral("Воспроизвести"));
 }
 
 } // namespace

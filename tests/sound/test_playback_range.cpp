@@ -1,8 +1,12 @@
 // PlayRange plays through a real PortAudio stream into ALSA's file plugin; the recorded frames are
 // compared with the source frames of the clamped range, sample for sample.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
@@ -179,6 +183,43 @@ TEST(PlayRangeQuiet, PrintsNothingOnStandardError)
     const char* noStart = std::getenv("JACK_NO_START_SERVER");
     EXPECT_NE(noStart, nullptr) << "libjack would be allowed to start a server";
     ExpectNothingOpen();
+}
+
+// A play that may be stopped from another thread: stopped before it starts it plays nothing;
+// stopped while it plays it ends early with what it played so far, a beginning of the range. Either
+// way no text is shown and nothing stays open.
+TEST(PlayRangeStop, AStoppedPlayEndsQuietlyWithABeginningOfTheRange)
+{
+    PlaybackTempDir dir;
+    constexpr int kFrames = 48000;
+    WritePlaybackWave16(dir.File("source.wav"), 1, 8000, SourceSamples(1, 0, kFrames));
+    PlaybackNoticeRecorder notices;
+    PlaybackTestWave wave;
+    wave.SetPath(dir.File("source.wav"));
+    {
+        PlaybackAlsaConfig alsa(dir, PlaybackAlsaConfig::Kind::FileSink);
+        const std::atomic<bool> stop{true};
+        wave.PlayRange(0, kFrames, &stop);
+        EXPECT_TRUE(AsSamples<int16_t>(ReadPlaybackBytes(alsa.OutputPath())).empty());
+        ExpectNothingOpen();
+    }
+    {
+        PlaybackAlsaConfig alsa(dir, PlaybackAlsaConfig::Kind::FileSink);
+        std::atomic<bool> stop{false};
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stop = true;
+        });
+        wave.PlayRange(100, kFrames, &stop);
+        stopper.join();
+        const std::vector<int16_t> played = AsSamples<int16_t>(ReadPlaybackBytes(alsa.OutputPath()));
+        const std::vector<int16_t> all = SourceSamples(1, 100, kFrames);
+        ASSERT_LE(played.size(), all.size());
+        EXPECT_TRUE(std::equal(played.begin(), played.end(), all.begin()))
+            << "the frames played are the first frames of the range";
+        ExpectNothingOpen();
+    }
+    EXPECT_TRUE(notices.shown.empty());
 }
 
 } // namespace

@@ -1,0 +1,258 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>Амплитудный и фазовый спектры звука: услышать и увидеть.
+Замечания и вопросы присылайте в трекер задач проекта Trevask.</source>
+        <translation>The amplitude and the phase spectrum of a sound: hear them and see them.
+Please send remarks and questions to the Trevask project&apos;s issue tracker.</translation>
+    </message>
+</context>
+<context>
+    <name>CTrevaskDlg</name>
+    <message>
+        <source>Файл недостаточно хорош для его воспроизведения!</source>
+        <translation>The file is not good enough to be played!</translation>
+    </message>
+    <message>
+        <source>С каким звуковым файлом будем работать?</source>
+        <translation>Which sound file shall we work with?</translation>
+    </message>
+    <message>
+        <source>Не удается открыть указанный Вами звуковой файл -
+</source>
+        <translation>Cannot open the sound file you chose -
+</translation>
+    </message>
+    <message>
+        <source>Спектр (амплитудный или фазовый) сигнала - </source>
+        <translation>Spectrum (amplitude or phase) of the signal - </translation>
+    </message>
+    <message>
+        <source>Остановить</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Воспроизвести</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Синтезировать новый звуковой сигнал !</source>
+        <translation>Synthesise a new sound signal!</translation>
+    </message>
+    <message>
+        <source>амплитудный</source>
+        <translation>amplitude</translation>
+    </message>
+    <message>
+        <source>фазовый</source>
+        <translation>phase</translation>
+    </message>
+    <message>
+        <source>Показать спектр</source>
+        <translation>Show spectrum</translation>
+    </message>
+    <message>
+        <source>Первый звуковой файл</source>
+        <translation>First sound file</translation>
+    </message>
+    <message>
+        <source>Второй звуковой файл</source>
+        <translation>Second sound file</translation>
+    </message>
+    <message>
+        <source>От него для синтеза взять спектр</source>
+        <translation>Use its spectrum for the synthesis</translation>
+    </message>
+    <message>
+        <source>Дополнительные условия для синтезируемого (нового) звукового файла</source>
+        <translation>Additional conditions for the synthesised (new) sound file</translation>
+    </message>
+    <message>
+        <source>Размерность FFT</source>
+        <translation>FFT size</translation>
+    </message>
+    <message>
+        <source>Изменить знак фазового спектра</source>
+        <translation>Change the sign of the phase spectrum</translation>
+    </message>
+    <message>
+        <source>Прибавить к фазовому спектру 2*PI*F *</source>
+        <translation>Add to the phase spectrum 2*PI*F *</translation>
+    </message>
+    <message>
+        <source>Особый случай - очистить амплитудный или фазовый спектр</source>
+        <translation>Special case - clear the amplitude or the phase spectrum</translation>
+    </message>
+    <message>
+        <source>В этом случае амплитудный спектр приравнивается единице на всех частотах, а фазовый - приравнивается нулю.</source>
+        <translation>In this case the amplitude spectrum is set to one at all frequencies, and the phase spectrum to zero.</translation>
+    </message>
+    <message>
+        <source>Синтезируемый (новый) звуковой файл</source>
+        <translation>Synthesised (new) sound file</translation>
+    </message>
+    <message>
+        <source>Расчет невозможен!
+
+Оба звуковые файла должны быть заданы.</source>
+        <translation>Calculation impossible!
+
+Both sound files must be given.</translation>
+    </message>
+    <message>
+        <source>Не хватило оперативной памяти!</source>
+        <translation>Not enough memory!</translation>
+    </message>
+    <message>
+        <source>В какой файл будем записывать синтезированный звук?</source>
+        <translation>Which file shall the synthesised sound be written to?</translation>
+    </message>
+    <message>
+        <source>Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах</source>
+        <translation>Synthesis rejected: the sampling rates of the two source files differ</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть новый синтезируемый звуковой файл.</source>
+        <translation>Could not open the new synthesised sound file.</translation>
+    </message>
+    <message>
+        <source>Не удалось записать синтезируемый звуковой файл.</source>
+        <translation>Could not write the synthesised sound file.</translation>
+    </message>
+    <message>
+        <source>Не удается открыть звуковой файл -
+</source>
+        <translation>Cannot open the sound file -
+</translation>
+    </message>
+    <message>
+        <source>Имя файла не задано</source>
+        <translation>No file name set</translation>
+    </message>
+    <message>
+        <source>WAV файлы (*.wav);;Все файлы (*.*)</source>
+        <translation>WAV files (*.wav);;All files (*.*)</translation>
+    </message>
+    <message>
+        <source>Перемешивание амплитудных и фазовых спектров</source>
+        <translation>Mixing of amplitude and phase spectra</translation>
+    </message>
+    <message>
+        <source>Введите число.</source>
+        <translation>Enter a number.</translation>
+    </message>
+    <message>
+        <source>Нет недавно открытых файлов</source>
+        <translation>No recently opened files</translation>
+    </message>
+    <message>
+        <source>Позиция: %1 (%2 с)
+Окно: %3 мс
+%4 Гц, %5 кан., %6 бит, %7 с</source>
+        <translation>Position: %1 (%2 s)
+Window: %3 ms
+%4 Hz, %5 ch, %6 bit, %7 s</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>Справка - </source>
+        <translation>Help - </translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Справка недоступна&lt;/h3&gt;&lt;p&gt;Не найден файл справки:&lt;/p&gt;&lt;p&gt;&lt;tt&gt;</source>
+        <translation>&lt;h3&gt;Help unavailable&lt;/h3&gt;&lt;p&gt;The help file was not found:&lt;/p&gt;&lt;p&gt;&lt;tt&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>UserNotice</name>
+    <message>
+        <source>Сообщение о звуковом файле - </source>
+        <translation>Message about the sound file - </translation>
+    </message>
+    <message>
+        <source>Неизвестная ошибка</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Файл не открывается.</source>
+        <translation>The file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения звукового файла.
+Не читается чанк формата.</source>
+        <translation>Error reading the sound file.
+The format chunk cannot be read.</translation>
+    </message>
+    <message>
+        <source>Плохая ошибка.
+Возвращен код ошибки -1 при чтении чанка формата</source>
+        <translation>Bad error.
+Error code -1 returned while reading the format chunk</translation>
+    </message>
+    <message>
+        <source>Формат звукового файла не поддерживается.</source>
+        <translation>The format of the sound file is not supported.</translation>
+    </message>
+    <message>
+        <source>Плохая ошибка.
+Не удалось провильно позиционироваться на сигнале.</source>
+        <translation>Bad error.
+Could not position correctly in the signal.</translation>
+    </message>
+    <message>
+        <source>Плохая ошибка.
+Ошибка при чтении чанка данных с отсчетами сигнала.</source>
+        <translation>Bad error.
+Error reading the data chunk with the signal&apos;s samples.</translation>
+    </message>
+    <message>
+        <source>Неизвестная ошибка воспроизведения звукового файла.</source>
+        <translation>Unknown error while playing the sound file.</translation>
+    </message>
+    <message>
+        <source>Неизвестный тип устройства воспроизведения.</source>
+        <translation>Unknown type of playback device.</translation>
+    </message>
+    <message>
+        <source>Устройство воспроизведения не открыто.</source>
+        <translation>The playback device is not open.</translation>
+    </message>
+    <message>
+        <source>Файл не является звуковым файлом RIFF WAVE.</source>
+        <translation>The file is not a RIFF WAVE sound file.</translation>
+    </message>
+    <message>
+        <source>В системе нет устройства вывода звука.</source>
+        <translation>The system has no sound output device.</translation>
+    </message>
+    <message>
+        <source>Начало воспроизводимого участка лежит за концом звукового файла.</source>
+        <translation>The start of the range to play lies beyond the end of the sound file.</translation>
+    </message>
+    <message>
+        <source>Неверные границы воспроизводимого участка.</source>
+        <translation>Invalid bounds of the range to play.</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать звуковые данные из файла.</source>
+        <translation>Could not read the sound data from the file.</translation>
+    </message>
+    <message>
+        <source>Не хватило оперативной памяти для создания Spectrum в WaveSpectrum !</source>
+        <translation>Not enough memory to create Spectrum in WaveSpectrum!</translation>
+    </message>
+    <message>
+        <source>Не хватило оперативной памяти для создания pDrawPoints в WaveSpectrum !</source>
+        <translation>Not enough memory to create pDrawPoints in WaveSpectrum!</translation>
+    </message>
+</context>
+</TS>
