@@ -220,7 +220,7 @@ void CTrevaskDlg::PlayWindow(int nButton, CWaveSpectrum* pSpectrum, QSlider* pSl
     WaitCursorScope wait; // only while the play starts: the sound plays in the background
     if (pSpectrum && pSpectrum->IsOpen()) {
         const int p = pSlider->value();
-        player->Play(pSpectrum->GetPath(), p, p + pFFT->nSize, nButton, pSpectrum->bShowMessages);
+        player->Play(pSpectrum->GetPath(), p, p + pFFT->nSize, nButton, pSpectrum->Wave.bShowMessages);
         static_cast<QAbstractButton*>(GetDlgItem(nButton))->setText(tr("Остановить"));
     } else {
         Message(NotPlayableText());
@@ -284,7 +284,7 @@ void CTrevaskDlg::UpdateWindowInfo(int nFile)
         info->clear();
         return;
     }
-    const WaveFormatEx& format = pSpectrum->GetFormat();
+    const WaveFormatEx& format = pSpectrum->Wave.GetFormat();
     const WindowInfo window{pSlider->value(), pFFT->nSize, pSpectrum->GetSampleCount(),
                             pSpectrum->GetSampleRate(), format.nChannels, format.wBitsPerSample};
     overview->SetWindow(window.nPos, window.nLength);

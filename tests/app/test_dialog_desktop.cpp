@@ -250,7 +250,7 @@ TEST_F(DialogTest, TabReachesEveryControlAndArrowsMoveWithinAGroup)
         if (QApplication::focusWidget() == start)
             break;
     }
-    const std::vector<int> expected = {1002, 1008, 1003, 1009, 1020, 1021, 1004, 1006, 1016,
+    const std::vector<int> expected = {1002, 1008, 1003, 1009, 1020, 1021, 1032, 1004, 1006, 1016,
                                        1010, 1027, 57670, 1028, 1011, 1030, 1031};
     EXPECT_EQ(visited, expected);
 
@@ -317,7 +317,7 @@ TEST_F(DialogTest, OnASmallScreenTheDialogScrollsAndEveryControlCanBeReached)
         if (QApplication::focusWidget() == start)
             break;
     }
-    EXPECT_EQ(visited, 16);
+    EXPECT_EQ(visited, 17);
     // The scroll bars reach the far corner: the last group's right and bottom edges come into view.
     for (QScrollBar* bar : bars)
         bar->setValue(bar->maximum());
