@@ -160,6 +160,119 @@ Both sound files must be given.</translation>
 Window: %3 ms
 %4 Hz, %5 ch, %6 bit, %7 s</translation>
     </message>
+    <message>
+        <source>Копировать команду trevask-cli</source>
+        <translation>Copy the trevask-cli command</translation>
+    </message>
+</context>
+<context>
+    <name>CWaveSpectrum</name>
+    <message>
+        <source>Показывать амплитудный спектр</source>
+        <translation>Show the amplitude spectrum</translation>
+    </message>
+    <message>
+        <source>Показывать фазовый спектр</source>
+        <translation>Show the phase spectrum</translation>
+    </message>
+    <message>
+        <source>Показывать спектр попиксельно</source>
+        <translation>Show the spectrum pixel by pixel</translation>
+    </message>
+    <message>
+        <source>Диапазон 60 дБ</source>
+        <translation>Range 60 dB</translation>
+    </message>
+    <message>
+        <source>Диапазон 70 дБ</source>
+        <translation>Range 70 dB</translation>
+    </message>
+    <message>
+        <source>Диапазон 80 дБ</source>
+        <translation>Range 80 dB</translation>
+    </message>
+    <message>
+        <source>Диапазон 90 дБ</source>
+        <translation>Range 90 dB</translation>
+    </message>
+    <message>
+        <source>Диапазон 100 дБ</source>
+        <translation>Range 100 dB</translation>
+    </message>
+    <message>
+        <source>Диапазон 110 дБ</source>
+        <translation>Range 110 dB</translation>
+    </message>
+    <message>
+        <source>Диапазон 120 дБ</source>
+        <translation>Range 120 dB</translation>
+    </message>
+    <message>
+        <source>Сохранить рисунок в PNG...</source>
+        <translation>Save the picture as PNG...</translation>
+    </message>
+    <message>
+        <source>Сохранить рисунок в SVG...</source>
+        <translation>Save the picture as SVG...</translation>
+    </message>
+    <message>
+        <source>Сохранить спектр в CSV...</source>
+        <translation>Save the spectrum as CSV...</translation>
+    </message>
+    <message>
+        <source>дБ</source>
+        <translation>dB</translation>
+    </message>
+    <message>
+        <source>рад</source>
+        <translation>rad</translation>
+    </message>
+    <message>
+        <source>Имя файла не задано</source>
+        <translation>No file name set</translation>
+    </message>
+    <message>
+        <source>кГц</source>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>Гц</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>максимум: %1 Гц, %2 дБ</source>
+        <translation>maximum: %1 Hz, %2 dB</translation>
+    </message>
+    <message>
+        <source>бин %1   %2 Гц   %3 дБ   |X| = %4   φ = %5 рад</source>
+        <translation>bin %1   %2 Hz   %3 dB   |X| = %4   φ = %5 rad</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл -
+</source>
+        <translation>Could not save the file -
+</translation>
+    </message>
+    <message>
+        <source>Сохранить рисунок спектра</source>
+        <translation>Save the spectrum picture</translation>
+    </message>
+    <message>
+        <source>Рисунки PNG (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>Рисунки SVG (*.svg)</source>
+        <translation>SVG pictures (*.svg)</translation>
+    </message>
+    <message>
+        <source>Сохранить спектр</source>
+        <translation>Save the spectrum</translation>
+    </message>
+    <message>
+        <source>Таблицы CSV (*.csv)</source>
+        <translation>CSV tables (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>HelpWindow</name>

@@ -244,7 +244,7 @@ void CTrevaskDlg::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     QAction* about = menu.addAction(QStringLiteral("&About Trevask..."));
     about->setData(IDM_ABOUTBOX);
-    QAction* copy = menu.addAction(QStringLiteral("Копировать команду trevask-cli"));
+    QAction* copy = menu.addAction(tr("Копировать команду trevask-cli"));
     copy->setData(IDM_COPYCOMMAND);
     copy->setEnabled(!SynthCommandLine().isEmpty());
     if (QAction* chosen = menu.exec(event->globalPos())) {

@@ -154,8 +154,8 @@ QRect CWaveSpectrum::ReadoutRect() const
 int CWaveSpectrum::LeftMargin() const
 {
     const QFontMetrics fm = fontMetrics();
-    return std::max(fm.horizontalAdvance(QStringLiteral("-120 ") + Tr("дБ")),
-                    fm.horizontalAdvance(QStringLiteral("-88888 ") + Tr("рад"))) +
+    return std::max(fm.horizontalAdvance(QStringLiteral("-120 ") + QCoreApplication::translate("CWaveSpectrum", "дБ")),
+                    fm.horizontalAdvance(QStringLiteral("-88888 ") + QCoreApplication::translate("CWaveSpectrum", "рад"))) +
            kTickLength + 6;
 }
 
@@ -257,7 +257,7 @@ void CWaveSpectrum::DrawPlotAndAxes(QPainter& dc)
         return;
     if (bCleared) {
         dc.setPen(QColor::fromRgb(kCurveColour));
-        dc.drawText(plotRect, Qt::AlignCenter, Tr("Имя файла не задано"));
+        dc.drawText(plotRect, Qt::AlignCenter, QCoreApplication::translate("CWaveSpectrum", "Имя файла не задано"));
     }
     DrawAxes(dc, plotRect);
 }
@@ -274,12 +274,12 @@ void CWaveSpectrum::DrawAxes(QPainter& dc, const QRect& plotRect)
     const uint32_t nRate = bCleared || !IsOpen() ? 0 : GetSampleRate();
     const int axisTop = plotRect.bottom() + 1;
     const plot::HorizontalMapping m = plot::MappingFor(bPixelMode, nBins, plotRect.width(), ScrollPos());
-    const int nLabelWidth = fm.horizontalAdvance(QStringLiteral("88.88 ") + Tr("кГц"));
+    const int nLabelWidth = fm.horizontalAdvance(QStringLiteral("88.88 ") + QCoreApplication::translate("CWaveSpectrum", "кГц"));
     int lastRight = std::numeric_limits<int>::min();
     for (const plot::Tick& t : plot::FrequencyTicks(nRate, N, plotRect.width(), m, nLabelWidth + 12)) {
         const int x = plotRect.left() + t.nPos;
         dc.drawLine(x, axisTop, x, axisTop + kTickLength - 1);
-        const QString text = FromStd(t.number) + QLatin1Char(' ') + (t.bKiloHertz ? Tr("кГц") : Tr("Гц"));
+        const QString text = FromStd(t.number) + QLatin1Char(' ') + (t.bKiloHertz ? QCoreApplication::translate("CWaveSpectrum", "кГц") : QCoreApplication::translate("CWaveSpectrum", "Гц"));
         const int w = fm.horizontalAdvance(text);
         int left = std::clamp(x - w / 2, plotRect.left() - LeftMargin() + 2, plotRect.right() - w);
         if (left < lastRight + 6)
@@ -302,12 +302,12 @@ void CWaveSpectrum::DrawAxes(QPainter& dc, const QRect& plotRect)
     if (bAmplitudeMode) {
         for (int off = 0; off < nRangeDB; off += 10)
             leftLabel(plotRect.top() + plot::GridY(off, nRangeDB, plotRect.height()),
-                      FromStd(plot::GridLabel(off)) + QLatin1Char(' ') + Tr("дБ"));
+                      FromStd(plot::GridLabel(off)) + QLatin1Char(' ') + QCoreApplication::translate("CWaveSpectrum", "дБ"));
     } else if (nRate != 0) {
         // From the top down, as the labels are laid out.
         const std::vector<plot::Tick> ticks = plot::PhaseTicks(fMaxPhase, fMinPhase, plotRect.height(), 2 * fm.height());
         for (auto t = ticks.rbegin(); t != ticks.rend(); ++t)
-            leftLabel(plotRect.top() + t->nPos, FromStd(t->number) + QLatin1Char(' ') + Tr("рад"));
+            leftLabel(plotRect.top() + t->nPos, FromStd(t->number) + QLatin1Char(' ') + QCoreApplication::translate("CWaveSpectrum", "рад"));
     }
 }
 
@@ -348,14 +348,14 @@ QString CWaveSpectrum::ReadoutText() const
     const uint32_t nRate = GetSampleRate();
     const int N = pFFT->nSize;
     const int largest = nCachedBins == nBins ? nLargestBin : plot::LargestBin(Spectrum, nBins);
-    const QString maxText = Tr("максимум: %1 Гц, %2 дБ")
+    const QString maxText = QCoreApplication::translate("CWaveSpectrum", "максимум: %1 Гц, %2 дБ")
                                 .arg(FromStd(plot::FormatFixed(plot::BinFrequency(largest, nRate, N),
                                                                plot::FrequencyDecimals(nRate, N))),
                                      FromStd(plot::FormatFixed(plot::TopLevelDB(fMaxAmplitude), 1)));
     if (nCursorBin < 0 || nCursorBin >= nBins)
         return maxText;
     const plot::Readout r = plot::FormatReadout(Spectrum[nCursorBin], nCursorBin, fMaxAmplitude, nRate, N);
-    return Tr("бин %1   %2 Гц   %3 дБ   |X| = %4   φ = %5 рад").arg(QString::number(nCursorBin),
+    return QCoreApplication::translate("CWaveSpectrum", "бин %1   %2 Гц   %3 дБ   |X| = %4   φ = %5 рад").arg(QString::number(nCursorBin),
                                                                  FromStd(r.frequency), FromStd(r.levelDB),
                                                                  FromStd(r.linear), FromStd(r.phase)) +
            QStringLiteral("      ") + maxText;
@@ -624,7 +624,7 @@ namespace {
 
 void ReportSaveFailure(const QString& path)
 {
-    UserNotice().ShowMessage((Tr("Не удалось сохранить файл -\n") + path).toStdString(), NoticeIcon::None);
+    UserNotice().ShowMessage((QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path).toStdString(), NoticeIcon::None);
 }
 
 } // namespace
@@ -645,15 +645,15 @@ void CWaveSpectrum::RunExport(int nId)
     using namespace viewer_menu;
     QString path;
     if (nId == kSavePng) {
-        path = AskExportPath(Tr("Сохранить рисунок спектра"), Tr("Рисунки PNG (*.png)"), QStringLiteral("png"));
+        path = AskExportPath(QCoreApplication::translate("CWaveSpectrum", "Сохранить рисунок спектра"), QCoreApplication::translate("CWaveSpectrum", "Рисунки PNG (*.png)"), QStringLiteral("png"));
         if (!path.isEmpty())
             SavePng(path);
     } else if (nId == kSaveSvg) {
-        path = AskExportPath(Tr("Сохранить рисунок спектра"), Tr("Рисунки SVG (*.svg)"), QStringLiteral("svg"));
+        path = AskExportPath(QCoreApplication::translate("CWaveSpectrum", "Сохранить рисунок спектра"), QCoreApplication::translate("CWaveSpectrum", "Рисунки SVG (*.svg)"), QStringLiteral("svg"));
         if (!path.isEmpty())
             SaveSvg(path);
     } else if (nId == kSaveCsv) {
-        path = AskExportPath(Tr("Сохранить спектр"), Tr("Таблицы CSV (*.csv)"), QStringLiteral("csv"));
+        path = AskExportPath(QCoreApplication::translate("CWaveSpectrum", "Сохранить спектр"), QCoreApplication::translate("CWaveSpectrum", "Таблицы CSV (*.csv)"), QStringLiteral("csv"));
         if (!path.isEmpty())
             SaveCsv(path);
     }
