@@ -3,28 +3,25 @@ function(trevask_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
-# trevask_layer(<name> DEPS <libs...>): a library from every .cpp and .h of the current folder.
+# trevask_layer(<name> SOURCES <files...> [DEPS <libs...>]): a static library of the listed files
+# of the current folder.
 function(trevask_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT _cpp)
-    return() # a layer with no sources yet
-  endif()
-  add_library(${name} STATIC ${_src})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   trevask_warnings(${name})
 endfunction()
 
-# trevask_gtests(<layer> LIBS <libs...> [ENV <VAR=value...>]): one GoogleTest executable per
-# test_*.cpp in the current folder, each registered with CTest test by test.
+# trevask_gtests(<layer> TESTS <test_*.cpp...> [SUPPORT <support_*.cpp...>] LIBS <libs...>
+# [ENV <VAR=value...>]): one GoogleTest executable per listed test file of the current folder,
+# each registered with CTest test by test.
 function(trevask_gtests layer)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "TESTS;SUPPORT;LIBS;ENV" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
-  file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
+  list(TRANSFORM ARG_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _tests)
+  list(TRANSFORM ARG_SUPPORT PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _support)
   # The shared helpers are compiled once per folder, not once per test executable.
   set(_support_lib)
   if(_support)
