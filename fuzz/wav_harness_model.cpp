@@ -425,7 +425,7 @@ bool Model::DecodeWhole(std::string& err)
         const int64_t blocks = (codedFrames + samplesPerBlock - 1) / samplesPerBlock;
         for (int64_t k = 0; k < blocks; ++k) {
             const uint64_t at = static_cast<uint64_t>(k * ba);
-            bool ok = at + static_cast<uint64_t>(ba) <= data.cksize;
+            bool ok = at + static_cast<uint64_t>(ba) <= present; // the bytes that are there
             const uint8_t* block = b.data() + data.dwDataOffset + at;
             for (int64_t c = 0; ok && c < C; ++c)
                 ok = tag == 0x11 ? block[4 * c + 2] <= 88 : tag == 0x02 ? block[c] < 7 : true;
