@@ -10,31 +10,25 @@
 
 #include "cli/batch.h"
 #include "ratio_reporter.h"
-#include "tools_wav.h"
+#include "sound_pair.h"
 
 namespace {
 
 constexpr int kJobs = 100;
 
 struct Fixture {
-    std::filesystem::path dir;
+    SoundPair files{"trevask-bench-batch"};
     std::vector<Job> jobs;
     Fixture()
     {
-        dir = std::filesystem::temp_directory_path() / ("trevask-bench-batch-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        const std::string a = (dir / "a.wav").string(), b = (dir / "b.wav").string();
-        WriteBenchWav(a, 44100, BenchSignal(3 * 44100, 220.0, 1));
-        WriteBenchWav(b, 44100, BenchSignal(3 * 44100, 330.0, 2));
         for (int i = 0; i < kJobs; ++i) {
             Job job;
-            job.synth.request = SynthRequest{a, 500 * i, b, 60000 - 500 * i, 65536, MixSettings{1 + i % 2, 2 - i % 2, 0.0f, 0},
-                                             (dir / ("out" + std::to_string(i) + ".wav")).string()};
-            job.synth.recipe = (dir / ("out" + std::to_string(i) + ".recipe.json")).string();
+            job.synth.request = SynthRequest{files.a, 500 * i, files.b, 60000 - 500 * i, 65536, MixSettings{1 + i % 2, 2 - i % 2, 0.0f, 0},
+                                             (files.dir / ("out" + std::to_string(i) + ".wav")).string()};
+            job.synth.recipe = (files.dir / ("out" + std::to_string(i) + ".recipe.json")).string();
             jobs.push_back(job);
         }
     }
-    ~Fixture() { std::filesystem::remove_all(dir); }
 };
 
 Fixture& Files()
@@ -43,19 +37,13 @@ Fixture& Files()
     return fixture;
 }
 
-CXFFT& Engine()
-{
-    static CXFFT fft;
-    return fft;
-}
-
 void BM_Batch100(benchmark::State& state)
 {
     BatchOptions options;
     options.nWorkers = static_cast<int>(state.range(0));
     options.bForce = true;
     for (auto _ : state) {
-        const auto outcomes = RunBatch(Engine(), Files().jobs, options, {});
+        const auto outcomes = RunBatch(BenchEngine(), Files().jobs, options, {});
         for (const JobOutcome& outcome : outcomes)
             if (!outcome.bOk)
                 state.SkipWithError(outcome.message.c_str());

@@ -16,43 +16,22 @@
 
 #include "cli/jobs.h"
 #include "ratio_reporter.h"
-#include "tools_wav.h"
+#include "sound_pair.h"
 
 namespace {
 
 constexpr int kSizes[] = {64, 256, 1024, 4096, 16384, 65536};
 
-struct Fixture {
-    std::filesystem::path dir;
-    std::string a, b;
-    Fixture()
-    {
-        dir = std::filesystem::temp_directory_path() / ("trevask-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        a = (dir / "a.wav").string();
-        b = (dir / "b.wav").string();
-        WriteBenchWav(a, 44100, BenchSignal(3 * 44100, 220.0, 1));
-        WriteBenchWav(b, 44100, BenchSignal(3 * 44100, 330.0, 2));
-    }
-    ~Fixture() { std::filesystem::remove_all(dir); }
-};
-
-Fixture& Files()
+SoundPair& Files()
 {
-    static Fixture fixture;
-    return fixture;
-}
-
-CXFFT& Engine()
-{
-    static CXFFT fft;
-    return fft;
+    static SoundPair files("trevask-bench");
+    return files;
 }
 
 void BM_SynthJob(benchmark::State& state)
 {
     const int N = static_cast<int>(state.range(0));
-    JobRunner runner(Engine());
+    JobRunner runner(BenchEngine());
     SynthJob job;
     job.request = SynthRequest{Files().a, 10000, Files().b, 20000, N, MixSettings{1, 2, 0.0f, 0},
                                (Files().dir / "ours.wav").string()};

@@ -147,25 +147,21 @@ PlaybackError SoundFile::Seek(int64_t frame)
     return kPlaybackOk;
 }
 
-int64_t SoundFile::Read(int16_t* dest, int64_t count)
+template <typename Sample, typename ReadFrames>
+int64_t SoundFile::ReadWith(Sample* dest, int64_t count, ReadFrames readFrames)
 {
+    // libmpg123 reports damaged MP3 frames on standard error.
     std::optional<StderrSilencer> silencer;
     if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
         silencer.emplace();
-    const int64_t got = sf_readf_short(file, dest, count);
+    const int64_t got = readFrames(file, dest, count);
     nPosition += std::max<int64_t>(got, 0);
     return got;
 }
 
-int64_t SoundFile::Read(float* dest, int64_t count)
-{
-    std::optional<StderrSilencer> silencer;
-    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
-        silencer.emplace();
-    const int64_t got = sf_readf_float(file, dest, count);
-    nPosition += std::max<int64_t>(got, 0);
-    return got;
-}
+int64_t SoundFile::Read(int16_t* dest, int64_t count) { return ReadWith(dest, count, sf_readf_short); }
+
+int64_t SoundFile::Read(float* dest, int64_t count) { return ReadWith(dest, count, sf_readf_float); }
 
 // ---- PortAudioSession --------------------------------------------------------------------------
 

@@ -45,6 +45,10 @@ public:
     int64_t Read(float* dest, int64_t count);
 
 private:
+    // One read through libsndfile's reader for Sample, the position kept.
+    template <typename Sample, typename ReadFrames>
+    int64_t ReadWith(Sample* dest, int64_t count, ReadFrames readFrames);
+
     int fd = -1; // owned; libsndfile reads through it
     SNDFILE* file = nullptr;
     SF_INFO info{};
