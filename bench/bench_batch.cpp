@@ -1,29 +1,57 @@
-// 100 synthesis jobs at N = 65536 run by trevask-cli batch's worker processes: one worker beside
-// two. On a machine with two free cores two workers should finish at least 1.8 times as fast.
+// 100 synthesis jobs at N = 65536, each with its recipe, run by trevask-cli batch's worker
+// processes: one worker beside two. On a machine with two free cores two workers should finish at
+// least 1.8 times as fast.
 //
-//   bench_batch [--benchmark options]
+// The jobs run twice over: with their files in memory (/dev/shm), where a job needs nothing but the
+// processor, and in the temporary folder, where each job also waits for its two files to be flushed
+// to the disk. A third measurement shows what the machine's two cores give the computation itself:
+// the same two analyses and mixing per job without any file, in one process beside two independent
+// ones. A processor that runs one busy core faster than two (turbo), or two virtual cores that share
+// one physical core, lowers that figure, and the batch with it; the work of the batch itself (the
+// shared counter, the parent collecting results) costs next to nothing. One and two workers take
+// turns, round after round, so that a change in what else the machine is doing touches both alike;
+// each speed-up printed is the median of the rounds' ratios.
+//
+//   bench_batch [--benchmark options]        (TMPDIR chooses the temporary folder)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "cli/batch.h"
+#include "engine/mixing.h"
+#include "engine/spectrum.h"
 #include "ratio_reporter.h"
 #include "sound_pair.h"
 
 namespace {
 
 constexpr int kJobs = 100;
+constexpr int kRounds = 7;
+
+struct Place {
+    std::string label;
+    std::filesystem::path base;
+};
 
 struct Fixture {
-    SoundPair files{"trevask-bench-batch"};
+    SoundPair files;
     std::vector<Job> jobs;
-    Fixture()
+    explicit Fixture(const std::filesystem::path& base) : files("trevask-bench-batch", base)
     {
         for (int i = 0; i < kJobs; ++i) {
             Job job;
-            job.synth.request = SynthRequest{files.a, 500 * i, files.b, 60000 - 500 * i, 65536, MixSettings{1 + i % 2, 2 - i % 2, 0.0f, 0},
+            job.synth.request = SynthRequest{files.a, 500 * i, files.b, 60000 - 500 * i, 65536,
+                                             MixSettings{1 + i % 2, 2 - i % 2, 0.0f, 0},
                                              (files.dir / ("out" + std::to_string(i) + ".wav")).string()};
             job.synth.recipe = (files.dir / ("out" + std::to_string(i) + ".recipe.json")).string();
             jobs.push_back(job);
@@ -31,25 +59,68 @@ struct Fixture {
     }
 };
 
-Fixture& Files()
+// The computation of kJobs synthesis jobs with nothing read or written, shared by `processes`
+// independent processes (forked, one share each); returns when all have finished.
+void ComputeOnly(int processes)
 {
-    static Fixture fixture;
-    return fixture;
+    static const std::vector<int16_t> a = BenchSignal(65536 + 100 * kJobs, 220.0, 1);
+    static const std::vector<int16_t> b = BenchSignal(65536 + 100 * kJobs, 330.0, 2);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            CXFFT& fft = BenchEngine();
+            fft.nSize = 65536;
+            std::vector<SpectrumBin> one(kSpectrumBins), two(kSpectrumBins);
+            std::vector<int16_t> out(65536);
+            for (int job = p; job < kJobs; job += processes) {
+                for (int n = 0; n < 65536; ++n)
+                    FFTData[n] = FFTComplex{static_cast<float>(a[static_cast<size_t>(100 * job + n)]), 0.0f};
+                SpectrumExtremes extremes = InitialSpectrumExtremes();
+                AnalyseSpectrum(fft, one.data(), extremes);
+                for (int n = 0; n < 65536; ++n)
+                    FFTData[n] = FFTComplex{static_cast<float>(b[static_cast<size_t>(100 * job + n)]), 0.0f};
+                extremes = InitialSpectrumExtremes();
+                AnalyseSpectrum(fft, two.data(), extremes);
+                MixSpectra(fft, MixSettings{1 + job % 2, 2 - job % 2, 0.0f, 0}, one.data(), two.data(), out.data());
+            }
+            _exit(0);
+        }
+        if (pid > 0)
+            children.push_back(pid);
+    }
+    for (const pid_t pid : children)
+        waitpid(pid, nullptr, 0);
 }
 
-void BM_Batch100(benchmark::State& state)
+std::string Name(const Place& place, int round, int workers)
+{
+    return "batch100/" + place.label + "/round:" + std::to_string(round) + "/workers:" + std::to_string(workers);
+}
+
+std::string Key(const Place& place, int round, int workers) { return Name(place, round, workers) + "/"; }
+
+void RunJobs(benchmark::State& state, const Fixture& fixture, int workers)
 {
     BatchOptions options;
-    options.nWorkers = static_cast<int>(state.range(0));
+    options.nWorkers = workers;
     options.bForce = true;
     for (auto _ : state) {
-        const auto outcomes = RunBatch(BenchEngine(), Files().jobs, options, {});
+        const auto outcomes = RunBatch(BenchEngine(), fixture.jobs, options, {});
         for (const JobOutcome& outcome : outcomes)
             if (!outcome.bOk)
                 state.SkipWithError(outcome.message.c_str());
     }
 }
-BENCHMARK(BM_Batch100)->Arg(1)->Arg(2)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double MedianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
 
 } // namespace
 
@@ -57,13 +128,73 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     KeepFreedMemoryForJobs(); // as trevask-cli does
+
+    std::vector<Place> places;
+    if (std::filesystem::is_directory("/dev/shm"))
+        places.push_back({"memory", "/dev/shm"});
+    places.push_back({"temporary-folder", std::filesystem::temp_directory_path()});
+    std::vector<std::unique_ptr<Fixture>> fixtures;
+    for (const Place& place : places)
+        fixtures.push_back(std::make_unique<Fixture>(place.base));
+    // A recipe's input digests are remembered only for files left alone for a while (two seconds),
+    // as a user's recordings are; the sounds just written wait for that, so that every round, the
+    // first included, finds them as a batch normally does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+
+    for (size_t p = 0; p < places.size(); ++p) {
+        const Fixture& fixture = *fixtures[p];
+        // Round 0 warms up (files in the page cache, the engine's tables) and is left out.
+        for (int round = 0; round <= kRounds; ++round)
+            for (const int workers : {1, 2})
+                benchmark::RegisterBenchmark(Name(places[p], round, workers).c_str(),
+                                             [&fixture, workers](benchmark::State& state) {
+                                                 RunJobs(state, fixture, workers);
+                                             })
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    }
+
+    const Place computeOnly{"computation-only", "(no files)"};
+    for (int round = 0; round <= kRounds; ++round)
+        for (const int workers : {1, 2})
+            benchmark::RegisterBenchmark(Name(computeOnly, round, workers).c_str(),
+                                         [workers](benchmark::State& state) {
+                                             for (auto _ : state)
+                                                 ComputeOnly(workers);
+                                         })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    places.push_back(computeOnly);
+
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double one = reporter.Median("BM_Batch100/1");
-    const double two = reporter.Median("BM_Batch100/2");
-    if (one > 0 && two > 0)
-        std::printf("\n100 jobs at N = 65536: 1 worker %.0f ms, 2 workers %.0f ms, speed-up %.2f (target >= 1.8: %s)\n",
-                    one * 1e3, two * 1e3, one / two, one / two >= 1.8 ? "met" : "MISSED");
+
+    std::printf("\n100 jobs at N = 65536 (median of %d rounds):\n", kRounds);
+    for (const Place& place : places) {
+        std::vector<double> one, two, ratios;
+        for (int round = 1; round <= kRounds; ++round) {
+            const double a = reporter.Median(Key(place, round, 1));
+            const double b = reporter.Median(Key(place, round, 2));
+            if (a <= 0.0 || b <= 0.0)
+                continue;
+            one.push_back(a);
+            two.push_back(b);
+            ratios.push_back(a / b);
+        }
+        if (ratios.empty())
+            continue;
+        const double ratio = MedianOf(ratios);
+        std::printf("  %-16s %-22s 1 worker %5.0f ms, 2 workers %5.0f ms, speed-up %.2f (rounds %.2f-%.2f)",
+                    place.label.c_str(), place.base.c_str(), MedianOf(one) * 1e3, MedianOf(two) * 1e3, ratio,
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        if (place.label == "memory")
+            std::printf("  target >= 1.8: %s", ratio >= 1.8 ? "met" : "MISSED");
+        if (place.label == computeOnly.label)
+            std::printf("  (the computation alone)");
+        std::printf("\n");
+    }
     benchmark::Shutdown();
     return 0;
 }

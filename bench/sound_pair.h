@@ -14,9 +14,11 @@ struct SoundPair {
     std::filesystem::path dir;
     std::string a, b;
 
-    // name: part of the folder's name, so that two benchmarks running at once keep apart.
-    explicit SoundPair(const std::string& name)
-        : dir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid())))
+    // name: part of the folder's name, so that two benchmarks running at once keep apart; base: the
+    // folder to make it in.
+    explicit SoundPair(const std::string& name,
+                       const std::filesystem::path& base = std::filesystem::temp_directory_path())
+        : dir(base / (name + "-" + std::to_string(getpid())))
     {
         std::filesystem::create_directories(dir);
         a = (dir / "a.wav").string();

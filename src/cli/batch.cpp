@@ -107,6 +107,7 @@ bool ParseRecord(const std::string& line, size_t& index, JobOutcome& o)
             done += static_cast<size_t>(n);
         }
     }
+    runner.FlushFolders(); // _exit runs no destructor
     _exit(0);
 }
 

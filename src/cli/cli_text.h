@@ -55,6 +55,7 @@ enum class Msg {
     JobDone,
     WorkerEnded,
     CannotStartWorkers,
+    CannotCreateFolder,
     BatchSummary,
     InfoRate,
     InfoChannels,

@@ -268,6 +268,7 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
                                                 : Text(Msg::CannotWriteFile, {output}));
             return kExitFailed;
         }
+        FlushFolder(FolderOfPath(output));
         std::cout << outcome.sha256 << "  " << output << "\n";
     }
     Error(Text(Msg::ReplayMatches));
@@ -324,6 +325,13 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     if (!jobs) {
         Error(error);
         return kExitUsage;
+    }
+    // The folder for the results is made when missing (with its parents), once the jobs are known.
+    std::error_code folderError;
+    if (!outDir.empty() && !std::filesystem::is_directory(outDir) &&
+        !std::filesystem::create_directories(outDir, folderError) && !std::filesystem::is_directory(outDir)) {
+        Error(Text(Msg::CannotCreateFolder, {outDir}));
+        return kExitFailed;
     }
     BatchOptions options;
     options.nWorkers = nThreads > 0 ? nThreads : std::max(1u, std::thread::hardware_concurrency());

@@ -81,6 +81,15 @@ bool FileExists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+void FlushFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
 std::string ResolveFrom(const std::string& folder, const std::string& path)
 {
     if (path.empty() || path.front() == '/' || folder.empty() || folder == ".")

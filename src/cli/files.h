@@ -20,6 +20,10 @@ PlaceResult WriteFileAtomically(const std::string& path, const std::string& cont
 
 bool FileExists(const std::string& path);
 
+// Flushes a folder to the disk, so that the names placed in it survive a crash. Best effort: a
+// folder that cannot be opened or flushed is left as it is.
+void FlushFolder(const std::string& folder);
+
 // path as seen from folder: unchanged when absolute, else folder/path ("" or "." folder: unchanged).
 std::string ResolveFrom(const std::string& folder, const std::string& path);
 // The folder of a file path ("." when it has none).

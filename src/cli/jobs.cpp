@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include <malloc.h>
 
@@ -74,16 +73,14 @@ bool CheckPosition(const CXWave& wave, int32_t nPos, const std::string& path, st
     return false;
 }
 
-bool DescribeInput(const std::string& path, RecipeFile& file)
+bool DescribeInput(InputDigests& digests, const std::string& path, RecipeFile& file)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    const auto digest = Sha256OfFile(path);
-    if (error || !digest)
+    const auto digest = digests.Of(path);
+    if (!digest)
         return false;
     file.path = path;
-    file.nSize = size;
-    file.sha256 = *digest;
+    file.nSize = digest->nSize;
+    file.sha256 = digest->sha256;
     return true;
 }
 
@@ -100,6 +97,15 @@ void KeepFreedMemoryForJobs()
 JobRunner::JobRunner(CXFFT& fft_)
     : fft(fft_), pipeline(fft_), samples(kMaxFFTSize, 0), wave1(&fft_), wave2(&fft_)
 {
+}
+
+JobRunner::~JobRunner() { FlushFolders(); }
+
+void JobRunner::FlushFolders()
+{
+    for (const std::string& folder : placedFolders)
+        FlushFolder(folder);
+    placedFolders.clear();
 }
 
 JobOutcome JobRunner::Run(const Job& job, bool bForce)
@@ -122,9 +128,9 @@ JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& t
         return Failure(Text(Msg::RatesDiffer));
     if (recipe) {
         // Described before the synthesis reads them, so that the recipe names what was read.
-        if (!DescribeInput(r.path1, recipe->inputs[0]))
+        if (!DescribeInput(digests, r.path1, recipe->inputs[0]))
             return Failure(Text(Msg::CannotReadFile, {r.path1}));
-        if (!DescribeInput(r.path2, recipe->inputs[1]))
+        if (!DescribeInput(digests, r.path2, recipe->inputs[1]))
             return Failure(Text(Msg::CannotReadFile, {r.path2}));
     }
 
@@ -132,8 +138,9 @@ JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& t
     if (temp.empty())
         return Failure(Text(Msg::CannotCreate));
     fft.nSize = r.N;
+    // The temporary is only a step on the way to the final name; that name's folder is flushed.
     const SynthStatus status =
-        pipeline.Run(wave1, r.nPos1, wave2, r.nPos2, r.mix, temp, samples.data());
+        pipeline.Run(wave1, r.nPos1, wave2, r.nPos2, r.mix, temp, samples.data(), FolderFlush::ByCaller);
     notices.Take(); // window read errors are the reader's; the file's bytes are what it gives
     if (status != SynthStatus::Written) {
         unlink(temp.c_str());
@@ -173,6 +180,7 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
     const PlaceResult placed = PlaceFile(outcome.output, out, bForce);
     if (placed != PlaceResult::Placed)
         return Failure(PlaceFailure(placed, out));
+    placedFolders.insert(FolderOfPath(out));
     outcome.output = out;
     if (!job.recipe.empty()) {
         // Paths in a recipe are relative to its own folder, so that a folder of sounds and recipes
@@ -185,6 +193,7 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
             WriteFileAtomically(job.recipe, RecipeToJson(recipe).dump(2) + "\n", bForce);
         if (written != PlaceResult::Placed)
             return Failure(PlaceFailure(written, job.recipe));
+        placedFolders.insert(folder);
     }
     return outcome;
 }
@@ -215,6 +224,7 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         const PlaceResult written = WriteFileAtomically(job.output, text, bForce);
         if (written != PlaceResult::Placed)
             return Failure(PlaceFailure(written, job.output));
+        placedFolders.insert(FolderOfPath(job.output));
         outcome.output = job.output;
         outcome.sha256 = Sha256OfBytes(text.data(), text.size());
     }

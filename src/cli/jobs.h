@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cli/input_digests.h"
 #include "engine/xfft.h"
 #include "sound/spectrum_wave.h"
 #include "sound/user_notice.h"
@@ -65,9 +67,16 @@ void KeepFreedMemoryForJobs();
 // Runs jobs in this process with its one engine. Owns the synthesis buffers and the two sound files
 // with their spectra, which are reused from job to job (as the dialog's viewers are): each job
 // opens its own files into them and analyses its own windows.
+//
+// Every file a job writes is flushed to the disk before it gets its name, so none is ever seen
+// half-written; the folders that hold the new names are flushed once each by FlushFolders (and at
+// the latest when the runner ends), not after every file.
 class JobRunner {
 public:
     explicit JobRunner(CXFFT& fft);
+    ~JobRunner();
+    JobRunner(const JobRunner&) = delete;
+    JobRunner& operator=(const JobRunner&) = delete;
     JobOutcome Run(const Job& job, bool bForce);
     JobOutcome RunSynth(const SynthJob& job, bool bForce);
     JobOutcome RunSpectrum(const SpectrumJob& job, bool bForce);
@@ -77,8 +86,16 @@ public:
     // (when given) with everything but the output's path.
     JobOutcome SynthesizeBeside(const SynthJob& job, const std::string& target, Recipe* recipe);
 
+    // Flushes each folder a job of this runner has placed a file in since the last call.
+    void FlushFolders();
+
+    // The digests of the recipes' inputs, remembered from job to job.
+    const InputDigests& Digests() const { return digests; }
+
 private:
     CXFFT& fft;
+    InputDigests digests;
+    std::set<std::string> placedFolders;
     SynthesisPipeline pipeline;
     std::vector<int16_t> samples;
     NoticeCollector notices;

@@ -84,49 +84,112 @@ int16_t ALawToLinear(uint8_t code)
     return static_cast<int16_t>((a & 0x80) ? magnitude : -magnitude);
 }
 
-double SampleValue(SampleKind kind, const uint8_t* p)
+namespace {
+
+template <SampleKind K>
+double ValueOf(const uint8_t* p)
 {
-    switch (kind) {
-    case SampleKind::Unsigned8:
+    if constexpr (K == SampleKind::Unsigned8) {
         return (int32_t{p[0]} - 128) * 256;
-    case SampleKind::Int16:
+    } else if constexpr (K == SampleKind::Int16) {
         return static_cast<int16_t>(ReadLE16(p));
-    case SampleKind::Int24: {
+    } else if constexpr (K == SampleKind::Int24) {
         const int32_t v = static_cast<int32_t>((uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) |
                                                (uint32_t{p[2]} << 24)) /
                           256;
         return v / 256.0;
-    }
-    case SampleKind::Int32:
+    } else if constexpr (K == SampleKind::Int32) {
         return static_cast<int32_t>(ReadLE32(p)) / 65536.0;
-    case SampleKind::Float32: {
+    } else if constexpr (K == SampleKind::Float32) {
         const uint32_t bits = ReadLE32(p);
         float f;
         std::memcpy(&f, &bits, sizeof f);
         return FloatToScale(f);
-    }
-    case SampleKind::Float64: {
+    } else if constexpr (K == SampleKind::Float64) {
         const uint64_t bits = uint64_t{ReadLE32(p)} | (uint64_t{ReadLE32(p + 4)} << 32);
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return FloatToScale(d);
-    }
-    case SampleKind::MuLaw:
+    } else if constexpr (K == SampleKind::MuLaw) {
         return MuLawToLinear(p[0]);
-    case SampleKind::ALaw:
+    } else if constexpr (K == SampleKind::ALaw) {
         return ALawToLinear(p[0]);
+    } else {
+        return 0.0;
+    }
+}
+
+template <SampleKind K>
+float MeanOf(const FrameLayout& layout, const uint8_t* frame)
+{
+    if (layout.nChannels == 1)
+        return static_cast<float>(ValueOf<K>(frame));
+    double sum = 0.0;
+    for (int32_t c = 0; c < layout.nChannels; ++c)
+        sum += ValueOf<K>(frame + int64_t{c} * layout.nBytesPerSample);
+    return static_cast<float>(sum / layout.nChannels);
+}
+
+template <SampleKind K>
+void MeansOf(const FrameLayout& layout, const uint8_t* frames, int64_t frameBytes, int64_t count, float* dest)
+{
+    if (layout.nChannels == 1) {
+        // Samples back to back (the usual mono file): a stride known here lets the loop vectorise.
+        constexpr int64_t kPacked = K == SampleKind::Int16 ? 2 : K == SampleKind::Float32 ? 4 : 0;
+        if (kPacked != 0 && frameBytes == kPacked) {
+            for (int64_t i = 0; i < count; ++i)
+                dest[i] = static_cast<float>(ValueOf<K>(frames + i * kPacked));
+            return;
+        }
+        for (int64_t i = 0; i < count; ++i)
+            dest[i] = static_cast<float>(ValueOf<K>(frames + i * frameBytes));
+        return;
+    }
+    for (int64_t i = 0; i < count; ++i)
+        dest[i] = MeanOf<K>(layout, frames + i * frameBytes);
+}
+
+// Calls f.template operator()<K>() for the kind K that kind names.
+template <typename F>
+auto WithKind(SampleKind kind, F&& f)
+{
+    switch (kind) {
+    case SampleKind::Unsigned8:
+        return f.template operator()<SampleKind::Unsigned8>();
+    case SampleKind::Int16:
+        return f.template operator()<SampleKind::Int16>();
+    case SampleKind::Int24:
+        return f.template operator()<SampleKind::Int24>();
+    case SampleKind::Int32:
+        return f.template operator()<SampleKind::Int32>();
+    case SampleKind::Float32:
+        return f.template operator()<SampleKind::Float32>();
+    case SampleKind::Float64:
+        return f.template operator()<SampleKind::Float64>();
+    case SampleKind::MuLaw:
+        return f.template operator()<SampleKind::MuLaw>();
+    case SampleKind::ALaw:
+        return f.template operator()<SampleKind::ALaw>();
     case SampleKind::None:
         break;
     }
-    return 0.0;
+    return f.template operator()<SampleKind::None>();
+}
+
+} // namespace
+
+double SampleValue(SampleKind kind, const uint8_t* p)
+{
+    return WithKind(kind, [p]<SampleKind K>() { return ValueOf<K>(p); });
 }
 
 float FrameValue(const FrameLayout& layout, const uint8_t* frame)
 {
-    if (layout.nChannels == 1)
-        return static_cast<float>(SampleValue(layout.eKind, frame));
-    double sum = 0.0;
-    for (int32_t c = 0; c < layout.nChannels; ++c)
-        sum += SampleValue(layout.eKind, frame + int64_t{c} * layout.nBytesPerSample);
-    return static_cast<float>(sum / layout.nChannels);
+    return WithKind(layout.eKind, [&]<SampleKind K>() { return MeanOf<K>(layout, frame); });
+}
+
+void FrameValues(const FrameLayout& layout, const uint8_t* frames, int64_t frameBytes, int64_t count,
+                 float* dest)
+{
+    WithKind(layout.eKind, [&]<SampleKind K>() { MeansOf<K>(layout, frames, frameBytes, count, dest); });
 }

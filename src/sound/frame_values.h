@@ -52,6 +52,12 @@ double SampleValue(SampleKind kind, const uint8_t* p);
 // For one channel this is the sample's value itself; for 16-bit stereo exactly (L + R) / 2.
 float FrameValue(const FrameLayout& layout, const uint8_t* frame);
 
+// FrameValue of count frames that lie frameBytes apart from frames[0], into dest[0 .. count-1]:
+// the same values bit for bit, with the sample kind chosen once for the block instead of once per
+// sample.
+void FrameValues(const FrameLayout& layout, const uint8_t* frames, int64_t frameBytes, int64_t count,
+                 float* dest);
+
 // The G.711 expansions of one code byte to the signed 16-bit scale.
 int16_t MuLawToLinear(uint8_t code);
 int16_t ALawToLinear(uint8_t code);

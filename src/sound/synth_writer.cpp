@@ -137,8 +137,8 @@ bool WriteAllAt(int fd, uint64_t offset, const void* bytes, size_t count)
 
 class SynthFile {
 public:
-    SynthFile(int fd, std::string path, std::string tempPath)
-        : nFd(fd), strPath(std::move(path)), strTempPath(std::move(tempPath)),
+    SynthFile(int fd, std::string path, std::string tempPath, FolderFlush flush)
+        : nFd(fd), strPath(std::move(path)), strTempPath(std::move(tempPath)), folderFlush(flush),
           writer([this](uint64_t offset, const void* bytes, size_t count) {
               if (Fails(SynthStep::Write, nWriteCalls++))
                   return false;
@@ -201,6 +201,8 @@ public:
             return false;
         strTempPath.clear();
         // Make the new name durable too; the file itself is already complete in place.
+        if (folderFlush == FolderFlush::ByCaller || Fails(SynthStep::FlushFolder))
+            return true;
         const int dir = open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             fsync(dir);
@@ -213,6 +215,7 @@ private:
     int nFd;
     std::string strPath;
     std::string strTempPath;
+    FolderFlush folderFlush;
     int nWriteCalls = 0;
     RiffWriter writer;
     ChunkInfo ckRiff;
@@ -222,7 +225,7 @@ private:
 
 void SynthFileDeleter::operator()(SynthFile* file) const { delete file; }
 
-SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate)
+SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate, FolderFlush flush)
 {
     if (!IsWritableSampleRate(sampleRate) || path.empty() || path.back() == '/')
         return nullptr;
@@ -243,7 +246,7 @@ SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate)
     const int fd = CreateTempBeside(target, tempPath);
     if (fd < 0)
         return nullptr;
-    SynthFilePtr file(new SynthFile(fd, target, tempPath));
+    SynthFilePtr file(new SynthFile(fd, target, tempPath, flush));
     // A replaced file keeps its permission bits.
     if (bExists && fchmod(fd, st.st_mode & 07777) != 0)
         return nullptr;

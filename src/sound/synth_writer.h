@@ -30,11 +30,17 @@ constexpr bool IsWritableSampleRate(uint32_t sampleRate)
     return sampleRate != 0 && uint64_t{sampleRate} * 2 <= UINT32_MAX;
 }
 
+// Whether completing a file also flushes its folder to the disk, so that the new name survives a
+// crash. A caller that moves the file on, or completes many files in one folder, can flush each
+// folder once itself instead (ByCaller).
+enum class FolderFlush { AfterRename, ByCaller };
+
 // Creates the file for path (UTF-8) at sampleRate samples per second and writes the RIFF, "fmt "
 // and "data" headers. Returns null, with nothing created or changed, when the rate is not
 // writable, the path is a folder, its folder does not exist or cannot be written, a link at the
 // path cannot be followed (a loop), or any header write fails.
-SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate);
+SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate,
+                            FolderFlush flush = FolderFlush::AfterRename);
 
 // Writes samples[0 .. N-1] (signed 16-bit, little-endian in the file), corrects the chunk sizes,
 // flushes, closes, and moves the file over the destination. True only when the file at the path
@@ -49,7 +55,9 @@ bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N);
 //   Flush          flushing the complete file to the disk
 //   Link           giving the complete unnamed temporary its name (unnamed temporaries only)
 //   Close, Rename  closing the temporary, moving it over the destination
-enum class SynthStep { CreateTemp, Write, Flush, Close, Rename, CreateUnnamed, Link };
+//   FlushFolder    flushing the destination's folder after the move (its failure is not reported:
+//                  the file is complete in place by then)
+enum class SynthStep { CreateTemp, Write, Flush, Close, Rename, CreateUnnamed, Link, FlushFolder };
 // When set, the hook is asked before each step (Write: once per write call, counted from 0 within
 // one file) and a true answer makes that step fail as an I/O error would. Pass {} to remove it.
 using SynthFaultHook = std::function<bool(SynthStep step, int nCall)>;

@@ -114,9 +114,15 @@ void CXWave::DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest)
     if (firstFrame >= endFrame)
         return;
     // frames holds the frame firstFrame first; values for frames [from, to).
+    // Decoded a block at a time into the real parts.
     auto decodeFrames = [&](const uint8_t* frames, int64_t from, int64_t to) {
-        for (int64_t f = from; f < to; ++f)
-            dest[f - nPos].re = FrameValue(Layout, frames + (f - from) * b);
+        float values[1024];
+        for (int64_t f = from; f < to; f += 1024) {
+            const int64_t count = std::min<int64_t>(1024, to - f);
+            FrameValues(Layout, frames + (f - from) * b, b, count, values);
+            for (int64_t i = 0; i < count; ++i)
+                dest[f - nPos + i].re = values[i];
+        }
     };
 
     if (pWindow && bWindowFilled && nWindowLength > 0 && nWindowBytes == int64_t{nWindowLength} * b &&

@@ -88,23 +88,36 @@ TEST_F(BatchTest, TwoWorkersGiveWhatOneGives)
         jobs += "a.wav," + std::to_string(i * 300) + ",b.wav," + std::to_string(4000 - i * 200) + ",1024," +
                 (i % 3 == 0 ? "flat" : "2") + ",1," + std::to_string(i * 0.1) + ",o" + std::to_string(i) + ".wav\n";
     WriteText(In("jobs.csv"), jobs);
-    const CliRun one = RunCli({"batch", In("jobs.csv"), "-j", "1", "--out-dir", dir.File("j1")});
-    ASSERT_EQ(one.nStatus, 1) << "the output folder does not exist yet: " << one.err;
-    fs::create_directories(dir.Path() / "j1");
-    fs::create_directories(dir.Path() / "j2");
+    // The output folders do not exist yet: they are made.
     ASSERT_EQ(RunCli({"batch", In("jobs.csv"), "-j", "1", "--out-dir", dir.File("j1")}).nStatus, 0);
-    ASSERT_EQ(RunCli({"batch", In("jobs.csv"), "-j", "2", "--out-dir", dir.File("j2")}).nStatus, 0);
+    ASSERT_EQ(RunCli({"batch", In("jobs.csv"), "-j", "2", "--out-dir", dir.File("j2/deeper")}).nStatus, 0);
     for (int i = 0; i < 12; ++i) {
         const std::string name = "o" + std::to_string(i) + ".wav";
         const Bytes a = ReadWholeFile(dir.File("j1/" + name));
         ASSERT_EQ(a.size(), 44u + 2048u);
-        EXPECT_EQ(a, ReadWholeFile(dir.File("j2/" + name))) << name;
+        EXPECT_EQ(a, ReadWholeFile(dir.File("j2/deeper/" + name))) << name;
     }
     // A second run replaces nothing without --force.
-    const CliRun again = RunCli({"batch", In("jobs.csv"), "-j", "2", "--out-dir", dir.File("j2")});
+    const CliRun again = RunCli({"batch", In("jobs.csv"), "-j", "2", "--out-dir", dir.File("j2/deeper")});
     EXPECT_EQ(again.nStatus, 1);
     EXPECT_NE(again.err.find("--force"), std::string::npos);
-    EXPECT_EQ(RunCli({"batch", In("jobs.csv"), "--force", "--out-dir", dir.File("j2")}).nStatus, 0);
+    EXPECT_EQ(RunCli({"batch", In("jobs.csv"), "--force", "--out-dir", dir.File("j2/deeper")}).nStatus, 0);
+}
+
+// An output folder that cannot be made (a file stands in its way) stops the batch before any job,
+// with a message that names it; a malformed jobs file makes no folder.
+TEST_F(BatchTest, AnOutputFolderThatCannotBeMadeRunsNothing)
+{
+    WriteText(In("jobs.csv"), "file1,file2,n,ampl,phase,output\na.wav,b.wav,64,1,2,x.wav\n");
+    WriteText(dir.File("blocker"), "a file");
+    const CliRun run = RunCli({"batch", In("jobs.csv"), "--out-dir", dir.File("blocker/out")}, {}, "en_US.UTF-8");
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_EQ(run.err, "Could not create the folder " + dir.File("blocker/out") + ".\n");
+    EXPECT_FALSE(fs::exists(In("x.wav")));
+
+    WriteText(In("bad.csv"), "file1,file2,n,ampl,phase,output\na.wav,b.wav,65,1,2,x.wav\n");
+    EXPECT_EQ(RunCli({"batch", In("bad.csv"), "--out-dir", dir.File("never")}).nStatus, 2);
+    EXPECT_FALSE(fs::exists(dir.File("never")));
 }
 
 struct Malformed {

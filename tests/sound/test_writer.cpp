@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "sound/synth_writer.h"
@@ -299,3 +300,41 @@ TEST(WriterReplace, ALongestPossibleNameCanBeWritten)
 }
 
 } // namespace
+
+// The folder is flushed once, after the move, unless the caller has taken that over; a failed folder
+// flush does not undo a file that is complete in place.
+TEST(WriterFolderFlush, TheFolderIsFlushedAfterTheMoveUnlessTheCallerDoesIt)
+{
+    struct Case {
+        const char* name;
+        FolderFlush flush;
+        bool bFlushFails;
+        std::vector<SynthStep> wantAfterFlush;
+    };
+    const Case cases[] = {
+        {"AfterRename", FolderFlush::AfterRename, false, {SynthStep::Close, SynthStep::Rename, SynthStep::FlushFolder}},
+        {"AfterRenameFailing", FolderFlush::AfterRename, true, {SynthStep::Close, SynthStep::Rename, SynthStep::FlushFolder}},
+        {"ByCaller", FolderFlush::ByCaller, false, {SynthStep::Close, SynthStep::Rename}},
+    };
+    const std::vector<int16_t> samples = Ramp(64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<SynthStep> steps;
+        {
+            FaultHookScope hook([&](SynthStep step, int) {
+                steps.push_back(step);
+                return c.bFlushFails && step == SynthStep::FlushFolder;
+            });
+            EXPECT_TRUE(FinishSynthFile(BeginSynthFile(dir.File("synth.wav"), 8000, c.flush), samples.data(), 64));
+        }
+        // The steps from the data's flush on (naming an unnamed temporary comes between).
+        const auto flushed = std::find(steps.begin(), steps.end(), SynthStep::Flush);
+        ASSERT_NE(flushed, steps.end());
+        std::vector<SynthStep> after(flushed + 1, steps.end());
+        after.erase(std::remove(after.begin(), after.end(), SynthStep::Link), after.end());
+        EXPECT_EQ(after, c.wantAfterFlush);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"synth.wav"});
+        ExpectSndfileReads(dir.File("synth.wav"), 8000, samples);
+    }
+}
