@@ -89,12 +89,9 @@ public:
     // Flushes each folder a job of this runner has placed a file in since the last call.
     void FlushFolders();
 
-    // The digests of the recipes' inputs, remembered from job to job.
-    const InputDigests& Digests() const { return digests; }
-
 private:
     CXFFT& fft;
-    InputDigests digests;
+    InputDigests digests; // of the recipes' inputs, remembered from job to job
     std::set<std::string> placedFolders;
     SynthesisPipeline pipeline;
     std::vector<int16_t> samples;

@@ -38,6 +38,15 @@ void RewriteKeepingTime(const std::string& path, const Bytes& bytes)
 
 std::string DigestOf(const Bytes& bytes) { return Sha256OfBytes(bytes.data(), bytes.size()); }
 
+// digests gives path the size and SHA-256 of bytes.
+void ExpectDigest(InputDigests& digests, const std::string& path, const Bytes& bytes)
+{
+    const auto d = digests.Of(path);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->sha256, DigestOf(bytes));
+    EXPECT_EQ(d->nSize, bytes.size());
+}
+
 TEST(InputDigests, AFileLeftAloneIsReadOnce)
 {
     TempDir dir;
@@ -46,12 +55,8 @@ TEST(InputDigests, AFileLeftAloneIsReadOnce)
     WriteWholeFile(path, bytes);
     std::this_thread::sleep_for(120ms);
     InputDigests digests(50ms);
-    for (int i = 0; i < 3; ++i) {
-        const auto d = digests.Of(path);
-        ASSERT_TRUE(d);
-        EXPECT_EQ(d->sha256, DigestOf(bytes));
-        EXPECT_EQ(d->nSize, bytes.size());
-    }
+    for (int i = 0; i < 3; ++i)
+        ExpectDigest(digests, path, bytes);
     EXPECT_EQ(digests.Reads(), 1u);
 }
 
@@ -99,11 +104,7 @@ TEST(InputDigests, EveryChangeIsSeen)
         InputDigests digests(50ms);
         ASSERT_TRUE(digests.Of(path));
         std::this_thread::sleep_for(30ms); // past the file system's clock tick
-        const Bytes now = c.change(path, dir);
-        const auto d = digests.Of(path);
-        ASSERT_TRUE(d);
-        EXPECT_EQ(d->sha256, DigestOf(now));
-        EXPECT_EQ(d->nSize, now.size());
+        ExpectDigest(digests, path, c.change(path, dir));
         EXPECT_EQ(digests.Reads(), 2u);
     }
 }
@@ -117,10 +118,10 @@ TEST(InputDigests, AFileJustWrittenIsReadEachTime)
     const Bytes first = Filled(4096, 0x51), second = Filled(4096, 0x52);
     WriteWholeFile(path, first);
     InputDigests digests; // the program's settle time
-    ASSERT_TRUE(digests.Of(path));
-    EXPECT_EQ(digests.Of(path)->sha256, DigestOf(first));
+    ExpectDigest(digests, path, first);
+    ExpectDigest(digests, path, first);
     RewriteKeepingTime(path, second); // at once: very likely within the same tick
-    EXPECT_EQ(digests.Of(path)->sha256, DigestOf(second));
+    ExpectDigest(digests, path, second);
     EXPECT_EQ(digests.Reads(), 3u);
 }
 
