@@ -128,6 +128,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     KeepFreedMemoryForJobs(); // as trevask-cli does
+    BenchEngine();            // built once here, so that no forked process builds its tables again
 
     std::vector<Place> places;
     if (std::filesystem::is_directory("/dev/shm"))
