@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "sound/synth_writer.h"
+
 namespace fs = std::filesystem;
 
 std::string TempPathBeside(const std::string& path)
@@ -50,29 +52,10 @@ PlaceResult WriteFileAtomically(const std::string& path, const std::string& cont
 {
     if (!bForce && FileExists(path))
         return PlaceResult::Exists;
-    const std::string temp = TempPathBeside(path);
-    if (temp.empty())
-        return PlaceResult::Failed;
-    const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0;
-    size_t done = 0;
-    while (ok && done < content.size()) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    if (fd >= 0) {
-        ok = ok && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return PlaceResult::Failed;
-    }
-    return PlaceFile(temp, path, bForce);
+    if (WriteFileWhole(path, content.data(), content.size(), SynthFileOptions{FolderFlush::ByCaller, bForce}))
+        return PlaceResult::Placed;
+    // Without --force a failure with something now at the path is a file that came meanwhile.
+    return !bForce && FileExists(path) ? PlaceResult::Exists : PlaceResult::Failed;
 }
 
 bool FileExists(const std::string& path)
@@ -101,6 +84,13 @@ std::string FolderOfPath(const std::string& path)
 {
     const fs::path p(path);
     return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+std::string FolderHolding(const std::string& path)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    return error ? FolderOfPath(path) : real.parent_path().string();
 }
 
 std::string RelativeTo(const std::string& folder, const std::string& path)

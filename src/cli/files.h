@@ -7,7 +7,8 @@
 enum class PlaceResult { Placed, Exists, Failed };
 
 // A new, empty, unique file beside path (same folder, hidden name ending in ".part"); its path, or
-// "" when it cannot be created.
+// "" when it cannot be created. For a file that is checked before it is placed (replay); it has a
+// name all the while, so a program killed meanwhile leaves it behind.
 std::string TempPathBeside(const std::string& path);
 
 // Moves the complete file at temp to path. With bForce an existing file at path is replaced in one
@@ -15,7 +16,10 @@ std::string TempPathBeside(const std::string& path);
 // every outcome but Placed.
 PlaceResult PlaceFile(const std::string& temp, const std::string& path, bool bForce);
 
-// Writes content to path through a temporary file beside it (flushed before it is moved in place).
+// Writes content as the file at path the way the synthesised files are written: a temporary
+// beside it (unnamed where the file system allows), flushed, then moved in place; with bForce over
+// an existing file (through a link: the file it points to), without only where nothing stands. The
+// folder is not flushed (see FlushFolder).
 PlaceResult WriteFileAtomically(const std::string& path, const std::string& content, bool bForce);
 
 bool FileExists(const std::string& path);
@@ -28,5 +32,7 @@ void FlushFolder(const std::string& folder);
 std::string ResolveFrom(const std::string& folder, const std::string& path);
 // The folder of a file path ("." when it has none).
 std::string FolderOfPath(const std::string& path);
+// The folder that really holds the existing file at path, links followed (else FolderOfPath).
+std::string FolderHolding(const std::string& path);
 // path written relative to folder when both are on one tree, else absolute.
 std::string RelativeTo(const std::string& folder, const std::string& path);

@@ -113,7 +113,8 @@ JobOutcome JobRunner::Run(const Job& job, bool bForce)
     return job.kind == Job::Kind::Synth ? RunSynth(job.synth, bForce) : RunSpectrum(job.spectrum, bForce);
 }
 
-JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& target, Recipe* recipe)
+JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, const SynthFileOptions& options,
+                                 Recipe* recipe)
 {
     const SynthRequest& r = job.request;
     if (!IsSynthSize(r.N))
@@ -134,26 +135,22 @@ JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& t
             return Failure(Text(Msg::CannotReadFile, {r.path2}));
     }
 
-    const std::string temp = TempPathBeside(target);
-    if (temp.empty())
-        return Failure(Text(Msg::CannotCreate));
     fft.nSize = r.N;
-    // The temporary is only a step on the way to the final name; that name's folder is flushed.
     const SynthStatus status =
-        pipeline.Run(wave1, r.nPos1, wave2, r.nPos2, r.mix, temp, samples.data(), FolderFlush::ByCaller);
+        pipeline.Run(wave1, r.nPos1, wave2, r.nPos2, r.mix, path, samples.data(), options);
     notices.Take(); // window read errors are the reader's; the file's bytes are what it gives
     if (status != SynthStatus::Written) {
-        unlink(temp.c_str());
+        // Without replacing, a failure with something now at the path is a file that came meanwhile.
+        if (!options.bReplace && FileExists(path))
+            return Failure(Text(Msg::OutputExists, {path}));
         return Failure(Text(status == SynthStatus::CannotCreate ? Msg::CannotCreate : Msg::CannotWrite));
     }
-    const auto digest = Sha256OfFile(temp);
-    if (!digest) {
-        unlink(temp.c_str());
-        return Failure(Text(Msg::CannotWrite));
-    }
+    const auto digest = Sha256OfFile(path);
+    if (!digest)
+        return Failure(Text(Msg::CannotReadFile, {path}));
     JobOutcome outcome;
     outcome.bOk = true;
-    outcome.output = temp;
+    outcome.output = path;
     outcome.sha256 = *digest;
     if (recipe) {
         recipe->version = ProgramVersion();
@@ -166,6 +163,18 @@ JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& t
     return outcome;
 }
 
+JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& target, Recipe* recipe)
+{
+    const std::string temp = TempPathBeside(target);
+    if (temp.empty())
+        return Failure(Text(Msg::CannotCreate));
+    // The temporary is only a step on the way to the final name; that name's folder is flushed.
+    JobOutcome outcome = Synthesize(job, temp, SynthFileOptions{FolderFlush::ByCaller, true}, recipe);
+    if (!outcome.bOk)
+        unlink(temp.c_str());
+    return outcome;
+}
+
 JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
 {
     const std::string& out = job.request.output;
@@ -174,14 +183,12 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
     if (!job.recipe.empty() && !bForce && FileExists(job.recipe))
         return Failure(Text(Msg::OutputExists, {job.recipe}));
     Recipe recipe;
-    JobOutcome outcome = SynthesizeBeside(job, out, job.recipe.empty() ? nullptr : &recipe);
+    // Written straight to its name: without --force the file is placed only where nothing stands.
+    JobOutcome outcome = Synthesize(job, out, SynthFileOptions{FolderFlush::ByCaller, bForce},
+                                    job.recipe.empty() ? nullptr : &recipe);
     if (!outcome.bOk)
         return outcome;
-    const PlaceResult placed = PlaceFile(outcome.output, out, bForce);
-    if (placed != PlaceResult::Placed)
-        return Failure(PlaceFailure(placed, out));
-    placedFolders.insert(FolderOfPath(out));
-    outcome.output = out;
+    placedFolders.insert(FolderHolding(out));
     if (!job.recipe.empty()) {
         // Paths in a recipe are relative to its own folder, so that a folder of sounds and recipes
         // can be moved as a whole.
@@ -193,7 +200,7 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
             WriteFileAtomically(job.recipe, RecipeToJson(recipe).dump(2) + "\n", bForce);
         if (written != PlaceResult::Placed)
             return Failure(PlaceFailure(written, job.recipe));
-        placedFolders.insert(folder);
+        placedFolders.insert(FolderHolding(job.recipe));
     }
     return outcome;
 }
@@ -224,7 +231,7 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         const PlaceResult written = WriteFileAtomically(job.output, text, bForce);
         if (written != PlaceResult::Placed)
             return Failure(PlaceFailure(written, job.output));
-        placedFolders.insert(FolderOfPath(job.output));
+        placedFolders.insert(FolderHolding(job.output));
         outcome.output = job.output;
         outcome.sha256 = Sha256OfBytes(text.data(), text.size());
     }

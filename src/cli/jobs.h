@@ -81,9 +81,14 @@ public:
     JobOutcome RunSynth(const SynthJob& job, bool bForce);
     JobOutcome RunSpectrum(const SpectrumJob& job, bool bForce);
 
-    // The synthesis of job into a new temporary file beside target (not yet at any final path);
-    // fills outcome.output with the temporary file and outcome.sha256 with its digest, and recipe
-    // (when given) with everything but the output's path.
+    // The synthesis of job into the file at path, placed as options say (the folder is left to
+    // FlushFolders); fills outcome.output with path and outcome.sha256 with the file's digest, and
+    // recipe (when given) with everything but the output's path.
+    JobOutcome Synthesize(const SynthJob& job, const std::string& path, const SynthFileOptions& options,
+                          Recipe* recipe);
+
+    // The same into a new temporary file beside target, for a file that is checked before it is
+    // placed (not yet at any final path; outcome.output names the temporary).
     JobOutcome SynthesizeBeside(const SynthJob& job, const std::string& target, Recipe* recipe);
 
     // Flushes each folder a job of this runner has placed a file in since the last call.

@@ -91,6 +91,13 @@ bool NameUnnamedTemp(int fd, const std::string& path, std::string& tempPath)
     return false;
 }
 
+// Gives the complete unnamed temporary fd the name path, only where nothing stands at path.
+bool LinkUnnamed(int fd, const std::string& path)
+{
+    return linkat(AT_FDCWD, ProcFdPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           (errno != EEXIST && linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0);
+}
+
 // The file that saving to path replaces: path itself, or, when path is a symbolic link, the file
 // the chain of links ends at (which need not exist). False for a loop, a link that cannot be read,
 // or a path whose folder part is not a folder.
@@ -133,32 +140,130 @@ bool WriteAllAt(int fd, uint64_t offset, const void* bytes, size_t count)
     return true;
 }
 
-} // namespace
-
-class SynthFile {
+// A file being written beside its destination: a temporary in the destination's folder (unnamed
+// where possible) that becomes the file at the destination only when Complete succeeds. Dropping it
+// unfinished removes the temporary.
+class TempFile {
 public:
-    SynthFile(int fd, std::string path, std::string tempPath, FolderFlush flush)
-        : nFd(fd), strPath(std::move(path)), strTempPath(std::move(tempPath)), folderFlush(flush),
-          writer([this](uint64_t offset, const void* bytes, size_t count) {
-              if (Fails(SynthStep::Write, nWriteCalls++))
-                  return false;
-              return WriteAllAt(nFd, offset, bytes, count);
-          })
-    {
-    }
-
-    // Drops an unfinished file: closes and removes the temporary (an unnamed one goes with its
-    // descriptor).
-    ~SynthFile()
+    TempFile() = default;
+    ~TempFile()
     {
         if (nFd >= 0)
             close(nFd);
         if (!strTempPath.empty())
             unlink(strTempPath.c_str());
     }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    // Creates the temporary for path. With options.bReplace, a link at path is followed (the file
+    // it points to is replaced, and keeps its permission bits); without, any existing entry at path,
+    // a link too, refuses. False, with nothing created or changed, when the path cannot be written.
+    bool Create(const std::string& path, const SynthFileOptions& opts)
+    {
+        if (path.empty() || path.back() == '/')
+            return false;
+        options = opts;
+        struct stat st {};
+        bool bExists = false;
+        if (options.bReplace) {
+            // Saving over a link replaces the file it points to, in that file's folder.
+            if (!FollowLinks(path, strPath) || strPath.back() == '/')
+                return false;
+            bExists = stat(strPath.c_str(), &st) == 0;
+            if (bExists) {
+                // An existing destination must be a file we may replace.
+                if (!S_ISREG(st.st_mode) || access(strPath.c_str(), W_OK) != 0)
+                    return false;
+            } else if (errno != ENOENT) {
+                return false;
+            }
+        } else {
+            strPath = path;
+            if (lstat(strPath.c_str(), &st) == 0 || errno != ENOENT)
+                return false;
+        }
+        nFd = CreateTempBeside(strPath, strTempPath);
+        if (nFd < 0)
+            return false;
+        // A replaced file keeps its permission bits.
+        return !bExists || fchmod(nFd, st.st_mode & 07777) == 0;
+    }
+
+    int Fd() const { return nFd; }
+
+    // Cuts the file to length bytes, flushes it, and moves it to the destination: over what stands
+    // there (bReplace), or only where nothing does; then flushes the folder unless the caller does.
+    bool Complete(uint64_t length)
+    {
+        // The file must hold exactly what was written, whatever stood in it before.
+        if (ftruncate(nFd, static_cast<off_t>(length)) != 0)
+            return false;
+        if (Fails(SynthStep::Flush) || fsync(nFd) != 0)
+            return false;
+        if (options.bReplace) {
+            // An unnamed temporary gets its name only now that it is complete, right before the move.
+            if (strTempPath.empty() && !NameUnnamedTemp(nFd, strPath, strTempPath))
+                return false;
+            if (!CloseTemp() || Fails(SynthStep::Rename) || rename(strTempPath.c_str(), strPath.c_str()) != 0)
+                return false;
+        } else if (strTempPath.empty()) {
+            // A link never replaces: the complete unnamed file appears at the destination or not at all.
+            if (Fails(SynthStep::Link) || !LinkUnnamed(nFd, strPath))
+                return false;
+            if (!CloseTemp()) {
+                unlink(strPath.c_str()); // the name just given, so that a failure leaves nothing
+                return false;
+            }
+        } else {
+            if (!CloseTemp() || Fails(SynthStep::Rename) || link(strTempPath.c_str(), strPath.c_str()) != 0)
+                return false;
+            unlink(strTempPath.c_str());
+        }
+        strTempPath.clear();
+        // Make the new name durable too; the file itself is already complete in place.
+        if (options.flush == FolderFlush::ByCaller || Fails(SynthStep::FlushFolder))
+            return true;
+        const int dir = open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+        return true;
+    }
+
+private:
+    bool CloseTemp()
+    {
+        const bool closeFailed = Fails(SynthStep::Close);
+        const int closed = close(nFd);
+        nFd = -1;
+        return closed == 0 && !closeFailed;
+    }
+
+    int nFd = -1;
+    std::string strPath; // the destination (a link's target when replacing through a link)
+    std::string strTempPath; // the temporary's name; empty while it has none
+    SynthFileOptions options;
+};
+
+} // namespace
+
+class SynthFile {
+public:
+    SynthFile()
+        : writer([this](uint64_t offset, const void* bytes, size_t count) {
+              if (Fails(SynthStep::Write, nWriteCalls++))
+                  return false;
+              return WriteAllAt(temp.Fd(), offset, bytes, count);
+          })
+    {
+    }
 
     SynthFile(const SynthFile&) = delete;
     SynthFile& operator=(const SynthFile&) = delete;
+
+    bool Create(const std::string& path, const SynthFileOptions& options) { return temp.Create(path, options); }
 
     bool WriteHeaders(uint32_t sampleRate)
     {
@@ -184,38 +289,11 @@ public:
             WriteLE16(bytes.data() + 2 * n, static_cast<uint16_t>(samples[n]));
         if (!writer.Write(bytes.data(), bytes.size()) || !writer.Ascend(ckData) || !writer.Ascend(ckRiff))
             return false;
-        // The file must hold exactly what was written, whatever stood in it before.
-        if (ftruncate(nFd, static_cast<off_t>(writer.Tell())) != 0)
-            return false;
-        if (Fails(SynthStep::Flush) || fsync(nFd) != 0)
-            return false;
-        // An unnamed temporary gets its name only now that it is complete, right before the move.
-        if (strTempPath.empty() && !NameUnnamedTemp(nFd, strPath, strTempPath))
-            return false;
-        const bool closeFailed = Fails(SynthStep::Close);
-        const int closed = close(nFd);
-        nFd = -1;
-        if (closed != 0 || closeFailed)
-            return false;
-        if (Fails(SynthStep::Rename) || rename(strTempPath.c_str(), strPath.c_str()) != 0)
-            return false;
-        strTempPath.clear();
-        // Make the new name durable too; the file itself is already complete in place.
-        if (folderFlush == FolderFlush::ByCaller || Fails(SynthStep::FlushFolder))
-            return true;
-        const int dir = open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
-        return true;
+        return temp.Complete(writer.Tell());
     }
 
 private:
-    int nFd;
-    std::string strPath;
-    std::string strTempPath;
-    FolderFlush folderFlush;
+    TempFile temp; // declared before the writer, which writes through it
     int nWriteCalls = 0;
     RiffWriter writer;
     ChunkInfo ckRiff;
@@ -225,32 +303,12 @@ private:
 
 void SynthFileDeleter::operator()(SynthFile* file) const { delete file; }
 
-SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate, FolderFlush flush)
+SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate, const SynthFileOptions& options)
 {
-    if (!IsWritableSampleRate(sampleRate) || path.empty() || path.back() == '/')
+    if (!IsWritableSampleRate(sampleRate))
         return nullptr;
-    // Saving over a link replaces the file it points to, in that file's folder.
-    std::string target;
-    if (!FollowLinks(path, target) || target.back() == '/')
-        return nullptr;
-    struct stat st {};
-    const bool bExists = stat(target.c_str(), &st) == 0;
-    if (bExists) {
-        // An existing destination must be a file we may replace.
-        if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)
-            return nullptr;
-    } else if (errno != ENOENT) {
-        return nullptr;
-    }
-    std::string tempPath;
-    const int fd = CreateTempBeside(target, tempPath);
-    if (fd < 0)
-        return nullptr;
-    SynthFilePtr file(new SynthFile(fd, target, tempPath, flush));
-    // A replaced file keeps its permission bits.
-    if (bExists && fchmod(fd, st.st_mode & 07777) != 0)
-        return nullptr;
-    if (!file->WriteHeaders(sampleRate))
+    SynthFilePtr file(new SynthFile);
+    if (!file->Create(path, options) || !file->WriteHeaders(sampleRate))
         return nullptr; // the deleter removes the temporary
     return file;
 }
@@ -260,6 +318,13 @@ bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N)
     if (!file || N < 0 || (N > 0 && !samples) || N > (INT32_MAX - 44) / 2)
         return false;
     return file->Finish(samples, N);
+}
+
+bool WriteFileWhole(const std::string& path, const void* bytes, size_t count, const SynthFileOptions& options)
+{
+    TempFile temp;
+    return temp.Create(path, options) && !Fails(SynthStep::Write) && WriteAllAt(temp.Fd(), 0, bytes, count) &&
+           temp.Complete(count);
 }
 
 void SetSynthFaultHookForTesting(SynthFaultHook hook) { gFaultHook = std::move(hook); }

@@ -31,21 +31,35 @@ constexpr bool IsWritableSampleRate(uint32_t sampleRate)
 }
 
 // Whether completing a file also flushes its folder to the disk, so that the new name survives a
-// crash. A caller that moves the file on, or completes many files in one folder, can flush each
-// folder once itself instead (ByCaller).
+// crash. A caller that completes many files in one folder can flush each folder once itself
+// instead (ByCaller).
 enum class FolderFlush { AfterRename, ByCaller };
+
+struct SynthFileOptions {
+    FolderFlush flush = FolderFlush::AfterRename;
+    // true: the file replaces whatever file stands at the path (through a link: the file it points
+    // to). false: the file is placed only where nothing stands, in one step that never replaces
+    // (creating fails at once when something is there; completing fails when something has come
+    // since) -- and an unnamed temporary never has any other name, so nothing is left behind
+    // however the program ends.
+    bool bReplace = true;
+};
 
 // Creates the file for path (UTF-8) at sampleRate samples per second and writes the RIFF, "fmt "
 // and "data" headers. Returns null, with nothing created or changed, when the rate is not
 // writable, the path is a folder, its folder does not exist or cannot be written, a link at the
-// path cannot be followed (a loop), or any header write fails.
-SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate,
-                            FolderFlush flush = FolderFlush::AfterRename);
+// path cannot be followed (a loop), something stands at the path and options.bReplace is false,
+// or any header write fails.
+SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate, const SynthFileOptions& options = {});
 
 // Writes samples[0 .. N-1] (signed 16-bit, little-endian in the file), corrects the chunk sizes,
 // flushes, closes, and moves the file over the destination. True only when the file at the path
 // is then complete; false leaves the path as it was. The file is consumed either way.
 bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N);
+
+// Writes count bytes as the whole file at path in the same way as a synthesised file (for the text
+// files that go with one: recipes, tables). True only when the file at the path is then complete.
+bool WriteFileWhole(const std::string& path, const void* bytes, size_t count, const SynthFileOptions& options = {});
 
 // Test seam: the steps of writing a synthesised file that can be made to fail.
 //   CreateUnnamed  creating the temporary without a name; a failure falls back to a named one,
@@ -54,11 +68,12 @@ bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N);
 //   Write          one positioned write
 //   Flush          flushing the complete file to the disk
 //   Link           giving the complete unnamed temporary its name (unnamed temporaries only)
-//   Close, Rename  closing the temporary, moving it over the destination
+//   Close, Rename  closing the temporary, moving it over the destination (without replacing:
+//                  linking a named temporary to the destination)
 //   FlushFolder    flushing the destination's folder after the move (its failure is not reported:
 //                  the file is complete in place by then)
 enum class SynthStep { CreateTemp, Write, Flush, Close, Rename, CreateUnnamed, Link, FlushFolder };
 // When set, the hook is asked before each step (Write: once per write call, counted from 0 within
-// one file) and a true answer makes that step fail as an I/O error would. Pass {} to remove it.
+// one file; WriteFileWhole asks once before its one write) and a true answer makes that step fail as an I/O error would. Pass {} to remove it.
 using SynthFaultHook = std::function<bool(SynthStep step, int nCall)>;
 void SetSynthFaultHookForTesting(SynthFaultHook hook);

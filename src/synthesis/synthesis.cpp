@@ -22,13 +22,14 @@ bool SynthesisPipeline::SameSampleRate(const CXWave& wave1, const CXWave& wave2)
 
 SynthStatus SynthesisPipeline::Run(CSpectrumWave& wave1, int32_t nPos1, CSpectrumWave& wave2,
                                    int32_t nPos2, const MixSettings& settings,
-                                   const std::string& path, int16_t* pOutSamples, FolderFlush flush)
+                                   const std::string& path, int16_t* pOutSamples,
+                                   const SynthFileOptions& options)
 {
     wave1.ComputeSpectrum(nPos1);
     wave2.ComputeSpectrum(nPos2);
 
     const int N = fft.nSize;
-    SynthFilePtr file = BeginSynthFile(path, wave1.GetSampleRate(), flush);
+    SynthFilePtr file = BeginSynthFile(path, wave1.GetSampleRate(), options);
     if (!file)
         return SynthStatus::CannotCreate;
 

@@ -37,12 +37,12 @@ public:
     // Analyses wave1's window at frame nPos1 and wave2's at nPos2 into their own spectra (N =
     // fft.nSize), creates the file at path (UTF-8) at wave1's sample rate, mixes copies of the two
     // spectra with settings into pOutSamples[0 .. N-1] and completes the file. The waves keep the
-    // spectra of their own windows: the mixing never changes them. flush: whether completing the
-    // file also flushes its folder (see BeginSynthFile). Preconditions: IsReady(), both files open,
-    // both spectrum arrays allocated, pOutSamples holds N entries.
+    // spectra of their own windows: the mixing never changes them. options: how the file is placed
+    // (see BeginSynthFile). Preconditions: IsReady(), both files open, both spectrum arrays
+    // allocated, pOutSamples holds N entries.
     SynthStatus Run(CSpectrumWave& wave1, int32_t nPos1, CSpectrumWave& wave2, int32_t nPos2,
                     const MixSettings& settings, const std::string& path, int16_t* pOutSamples,
-                    FolderFlush flush = FolderFlush::AfterRename);
+                    const SynthFileOptions& options = {});
 
 private:
     CXFFT& fft;

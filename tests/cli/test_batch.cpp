@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +120,65 @@ TEST_F(BatchTest, AnOutputFolderThatCannotBeMadeRunsNothing)
     WriteText(In("bad.csv"), "file1,file2,n,ampl,phase,output\na.wav,b.wav,65,1,2,x.wav\n");
     EXPECT_EQ(RunCli({"batch", In("bad.csv"), "--out-dir", dir.File("never")}).nStatus, 2);
     EXPECT_FALSE(fs::exists(dir.File("never")));
+}
+
+// A batch stopped from outside in the middle (Ctrl-C, or killed outright as a scheduler does)
+// leaves only complete files in its output folder: every sound whole, every recipe whole, and no
+// temporary of any kind.
+TEST_F(BatchTest, AStoppedBatchLeavesOnlyCompleteFiles)
+{
+    WriteWholeFile(In("long.wav"), Pcm16File(TestSamples(70000, 0.05, 0.4, 3), 1, 16000));
+    std::string jobs = "file1,pos1,file2,pos2,n,ampl,phase,output\n";
+    const int total = 400;
+    for (int i = 0; i < total; ++i)
+        jobs += "long.wav," + std::to_string(i) + ",long.wav," + std::to_string(2 * i) + ",65536,1,2,o" +
+                std::to_string(i) + ".wav\n";
+    WriteText(In("jobs.csv"), jobs);
+    for (const int signal : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGKILL");
+        const fs::path out = dir.Path() / ("out" + std::to_string(signal));
+        fs::create_directories(out);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0); // the batch and its workers, as a terminal's foreground group
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string program = CliPath(), jobsFile = In("jobs.csv"), outDir = out.string();
+            execl(program.c_str(), program.c_str(), "batch", jobsFile.c_str(), "-j", "2", "--out-dir", outDir.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        setpgid(pid, pid);
+        // Stopped once some results are there, while the workers are in the middle of others.
+        auto count = [&] {
+            size_t n = 0;
+            for (const auto& entry : fs::directory_iterator(out))
+                n += entry.path().extension() == ".wav";
+            return n;
+        };
+        for (int wait = 0; wait < 2000 && count() < 6; ++wait)
+            usleep(5000);
+        kill(-pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        usleep(100000); // the workers end with their group
+
+        size_t sounds = 0;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(name.front(), '.') << "a temporary was left: " << name;
+            if (entry.path().extension() == ".wav") {
+                ++sounds;
+                EXPECT_EQ(fs::file_size(entry.path()), 44u + 2u * 65536u) << name;
+            } else {
+                EXPECT_FALSE(nlohmann::json::parse(ReadWholeFile(entry.path()), nullptr, false).is_discarded()) << name;
+            }
+        }
+        EXPECT_GE(sounds, 6u);
+        EXPECT_LT(sounds, static_cast<size_t>(total)) << "the batch ended before it was stopped";
+    }
 }
 
 struct Malformed {

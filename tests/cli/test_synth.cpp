@@ -114,6 +114,31 @@ TEST_F(SynthTest, AnExistingOutputIsReplacedOnlyWithForce)
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "b.wav", "out.wav"})) << "no temporary left";
 }
 
+// An output (and a recipe) that is a link: refused like any existing output; with --force the files
+// the links point to are replaced and the links stay, as the dialog saves over a link.
+TEST_F(SynthTest, WithForceALinkedOutputReplacesTheFileItPointsTo)
+{
+    std::filesystem::create_directories(dir.Path() / "shared");
+    WriteWholeFile(dir.File("shared/mix.wav"), Bytes(5000, 'x'));
+    WriteWholeFile(dir.File("shared/mix.json"), Bytes(10, 'y'));
+    std::filesystem::create_symlink("shared/mix.wav", dir.File("out.wav"));
+    std::filesystem::create_symlink("shared/mix.json", dir.File("out.json"));
+    std::vector<std::string> args = {"synth", a, b, "--n", "256", "--ampl", "2", "--phase", "1",
+                                     "-o", dir.File("out.wav"), "--recipe", dir.File("out.json")};
+    EXPECT_EQ(RunCli(args).nStatus, 1);
+    EXPECT_EQ(ReadWholeFile(dir.File("shared/mix.wav")), Bytes(5000, 'x'));
+    args.push_back("--force");
+    const CliRun forced = RunCli(args);
+    ASSERT_EQ(forced.nStatus, 0) << forced.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("out.wav")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("out.json")));
+    EXPECT_EQ(ReadWholeFile(dir.File("shared/mix.wav")), ExpectedSynthBytes(a, 0, b, 0, 256, 2, 1, 0.0f, 0));
+    const auto recipe = nlohmann::json::parse(ReadWholeFile(dir.File("shared/mix.json")));
+    EXPECT_EQ(recipe["output"]["path"], "out.wav");
+    EXPECT_EQ(RunCli({"replay", dir.File("out.json")}).nStatus, 0);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "b.wav", "out.json", "out.wav", "shared"}));
+}
+
 TEST_F(SynthTest, UsageErrorsWriteNothing)
 {
     const std::vector<std::vector<std::string>> cases = {

@@ -326,7 +326,7 @@ TEST(WriterFolderFlush, TheFolderIsFlushedAfterTheMoveUnlessTheCallerDoesIt)
                 steps.push_back(step);
                 return c.bFlushFails && step == SynthStep::FlushFolder;
             });
-            EXPECT_TRUE(FinishSynthFile(BeginSynthFile(dir.File("synth.wav"), 8000, c.flush), samples.data(), 64));
+            EXPECT_TRUE(FinishSynthFile(BeginSynthFile(dir.File("synth.wav"), 8000, SynthFileOptions{c.flush, true}), samples.data(), 64));
         }
         // The steps from the data's flush on (naming an unnamed temporary comes between).
         const auto flushed = std::find(steps.begin(), steps.end(), SynthStep::Flush);
@@ -337,4 +337,95 @@ TEST(WriterFolderFlush, TheFolderIsFlushedAfterTheMoveUnlessTheCallerDoesIt)
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"synth.wav"});
         ExpectSndfileReads(dir.File("synth.wav"), 8000, samples);
     }
+}
+
+// Placing without replacing: the file appears only where nothing stands, with unnamed and with
+// named temporaries; whatever stands at the path (a file, a link, even a dangling one, a folder)
+// or comes there meanwhile is left exactly as it was, and nothing else is left in the folder.
+TEST(WriterKeepExisting, PlacesOnlyWhereNothingStands)
+{
+    const std::vector<int16_t> samples = Ramp(64);
+    const SynthFileOptions keep{FolderFlush::AfterRename, false};
+    for (const bool bNamed : {false, true}) {
+        SCOPED_TRACE(bNamed ? "named temporary" : "unnamed temporary");
+        FaultHookScope hook([&](SynthStep step, int) { return bNamed && step == SynthStep::CreateUnnamed; });
+
+        TempDir dir;
+        ASSERT_TRUE(FinishSynthFile(BeginSynthFile(dir.File("new.wav"), 8000, keep), samples.data(), 64));
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"new.wav"});
+        ExpectSndfileReads(dir.File("new.wav"), 8000, samples);
+
+        // Something already there: refused at once, nothing created.
+        const Bytes old(100, 0x5A);
+        WriteWholeFile(dir.File("file.wav"), old);
+        std::filesystem::create_symlink("file.wav", dir.File("link.wav"));
+        std::filesystem::create_symlink("nowhere.wav", dir.File("dangling.wav"));
+        std::filesystem::create_directory(dir.File("folder.wav"));
+        for (const char* name : {"new.wav", "file.wav", "link.wav", "dangling.wav", "folder.wav"})
+            EXPECT_FALSE(BeginSynthFile(dir.File(name), 8000, keep)) << name;
+        EXPECT_EQ(ReadWholeFile(dir.File("file.wav")), old);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling.wav")));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere.wav")));
+
+        // Something arriving between the start and the end: kept, and the new file goes.
+        SynthFilePtr file = BeginSynthFile(dir.File("late.wav"), 8000, keep);
+        ASSERT_TRUE(file);
+        WriteWholeFile(dir.File("late.wav"), old);
+        EXPECT_FALSE(FinishSynthFile(std::move(file), samples.data(), 64));
+        EXPECT_EQ(ReadWholeFile(dir.File("late.wav")), old);
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"dangling.wav", "file.wav", "folder.wav", "late.wav",
+                                                           "link.wav", "new.wav"}));
+    }
+}
+
+// A failure at any step of placing without replacing leaves the path free and the folder empty.
+TEST(WriterKeepExisting, AFailedStepLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        SynthStep step;
+        bool bNamed;
+    };
+    const Case cases[] = {
+        {"Flush", SynthStep::Flush, false}, {"Link", SynthStep::Link, false},   {"Close", SynthStep::Close, false},
+        {"NamedFlush", SynthStep::Flush, true}, {"NamedClose", SynthStep::Close, true}, {"NamedLink", SynthStep::Rename, true},
+    };
+    const std::vector<int16_t> samples = Ramp(64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FaultHookScope hook([&](SynthStep step, int) {
+            return step == c.step || (c.bNamed && step == SynthStep::CreateUnnamed);
+        });
+        SynthFilePtr file = BeginSynthFile(dir.File("synth.wav"), 8000, {FolderFlush::AfterRename, false});
+        ASSERT_TRUE(file);
+        EXPECT_FALSE(FinishSynthFile(std::move(file), samples.data(), 64));
+        EXPECT_TRUE(dir.Entries().empty());
+    }
+}
+
+// A whole file written in one go: the bytes given, placed like a synthesised file in both modes,
+// and a failed write leaves the path as it was with nothing else behind.
+TEST(WriterWholeFile, WritesTheBytesAndPlacesThemLikeASynthesisedFile)
+{
+    TempDir dir;
+    const std::string text = "{\"k\": 1}\n";
+    const Bytes bytes(text.begin(), text.end()), old(300, 0x33);
+    ASSERT_TRUE(WriteFileWhole(dir.File("a.json"), text.data(), text.size()));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.json")), bytes);
+
+    WriteWholeFile(dir.File("b.json"), old);
+    EXPECT_FALSE(WriteFileWhole(dir.File("b.json"), text.data(), text.size(), {FolderFlush::ByCaller, false}));
+    EXPECT_EQ(ReadWholeFile(dir.File("b.json")), old);
+    ASSERT_TRUE(WriteFileWhole(dir.File("b.json"), text.data(), text.size(), {FolderFlush::ByCaller, true}));
+    EXPECT_EQ(ReadWholeFile(dir.File("b.json")), bytes) << "a longer old file is replaced whole";
+
+    WriteWholeFile(dir.File("c.json"), old);
+    {
+        FaultHookScope hook([](SynthStep step, int) { return step == SynthStep::Write; });
+        EXPECT_FALSE(WriteFileWhole(dir.File("c.json"), text.data(), text.size()));
+        EXPECT_FALSE(WriteFileWhole(dir.File("d.json"), text.data(), text.size(), {FolderFlush::ByCaller, false}));
+    }
+    EXPECT_EQ(ReadWholeFile(dir.File("c.json")), old);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.json", "b.json", "c.json"}));
 }
