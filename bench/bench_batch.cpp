@@ -36,7 +36,7 @@
 namespace {
 
 constexpr int kJobs = 100;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 struct Place {
     std::string label;

@@ -88,6 +88,10 @@ std::string FolderOfPath(const std::string& path)
 
 std::string FolderHolding(const std::string& path)
 {
+    // Only a link leads elsewhere (a linked folder on the way is followed when the folder is opened).
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return FolderOfPath(path);
     std::error_code error;
     const fs::path real = fs::canonical(path, error);
     return error ? FolderOfPath(path) : real.parent_path().string();
