@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,9 +39,12 @@ namespace {
 constexpr int kJobs = 100;
 constexpr int kRounds = 11;
 
+// One setting of the measurement: its name, where its files lie, and the 100 jobs' work with a
+// given number of workers (returning why a job failed, or "").
 struct Place {
     std::string label;
-    std::filesystem::path base;
+    std::string where;
+    std::function<std::string(int workers)> run;
 };
 
 struct Fixture {
@@ -61,7 +65,7 @@ struct Fixture {
 
 // The computation of kJobs synthesis jobs with nothing read or written, shared by `processes`
 // independent processes (forked, one share each); returns when all have finished.
-void ComputeOnly(int processes)
+std::string ComputeOnly(int processes)
 {
     static const std::vector<int16_t> a = BenchSignal(65536 + 100 * kJobs, 220.0, 1);
     static const std::vector<int16_t> b = BenchSignal(65536 + 100 * kJobs, 330.0, 2);
@@ -73,15 +77,16 @@ void ComputeOnly(int processes)
             fft.nSize = 65536;
             std::vector<SpectrumBin> one(kSpectrumBins), two(kSpectrumBins);
             std::vector<int16_t> out(65536);
-            for (int job = p; job < kJobs; job += processes) {
-                for (int n = 0; n < 65536; ++n)
-                    FFTData[n] = FFTComplex{static_cast<float>(a[static_cast<size_t>(100 * job + n)]), 0.0f};
+            // The window of 65536 values from frame `from` of signal, analysed into spectrum.
+            auto analyse = [&](const std::vector<int16_t>& signal, size_t from, std::vector<SpectrumBin>& spectrum) {
+                for (size_t n = 0; n < 65536; ++n)
+                    FFTData[n] = FFTComplex{static_cast<float>(signal[from + n]), 0.0f};
                 SpectrumExtremes extremes = InitialSpectrumExtremes();
-                AnalyseSpectrum(fft, one.data(), extremes);
-                for (int n = 0; n < 65536; ++n)
-                    FFTData[n] = FFTComplex{static_cast<float>(b[static_cast<size_t>(100 * job + n)]), 0.0f};
-                extremes = InitialSpectrumExtremes();
-                AnalyseSpectrum(fft, two.data(), extremes);
+                AnalyseSpectrum(fft, spectrum.data(), extremes);
+            };
+            for (int job = p; job < kJobs; job += processes) {
+                analyse(a, static_cast<size_t>(100 * job), one);
+                analyse(b, static_cast<size_t>(100 * job), two);
                 MixSpectra(fft, MixSettings{1 + job % 2, 2 - job % 2, 0.0f, 0}, one.data(), two.data(), out.data());
             }
             _exit(0);
@@ -91,6 +96,7 @@ void ComputeOnly(int processes)
     }
     for (const pid_t pid : children)
         waitpid(pid, nullptr, 0);
+    return {};
 }
 
 std::string Name(const Place& place, int round, int workers)
@@ -100,17 +106,16 @@ std::string Name(const Place& place, int round, int workers)
 
 std::string Key(const Place& place, int round, int workers) { return Name(place, round, workers) + "/"; }
 
-void RunJobs(benchmark::State& state, const Fixture& fixture, int workers)
+// The fixture's jobs through trevask-cli batch's workers; why a job failed, or "".
+std::string RunJobs(const Fixture& fixture, int workers)
 {
     BatchOptions options;
     options.nWorkers = workers;
     options.bForce = true;
-    for (auto _ : state) {
-        const auto outcomes = RunBatch(BenchEngine(), fixture.jobs, options, {});
-        for (const JobOutcome& outcome : outcomes)
-            if (!outcome.bOk)
-                state.SkipWithError(outcome.message.c_str());
-    }
+    for (const JobOutcome& outcome : RunBatch(BenchEngine(), fixture.jobs, options, {}))
+        if (!outcome.bOk)
+            return outcome.message;
+    return {};
 }
 
 double MedianOf(std::vector<double> values)
@@ -130,44 +135,34 @@ int main(int argc, char** argv)
     KeepFreedMemoryForJobs(); // as trevask-cli does
     BenchEngine();            // built once here, so that no forked process builds its tables again
 
-    std::vector<Place> places;
-    if (std::filesystem::is_directory("/dev/shm"))
-        places.push_back({"memory", "/dev/shm"});
-    places.push_back({"temporary-folder", std::filesystem::temp_directory_path()});
     std::vector<std::unique_ptr<Fixture>> fixtures;
-    for (const Place& place : places)
-        fixtures.push_back(std::make_unique<Fixture>(place.base));
+    std::vector<Place> places;
+    auto addFolder = [&](const std::string& label, const std::filesystem::path& base) {
+        const Fixture* fixture = fixtures.emplace_back(std::make_unique<Fixture>(base)).get();
+        places.push_back({label, base.string(), [fixture](int workers) { return RunJobs(*fixture, workers); }});
+    };
+    if (std::filesystem::is_directory("/dev/shm"))
+        addFolder("memory", "/dev/shm");
+    addFolder("temporary-folder", std::filesystem::temp_directory_path());
+    places.push_back({"computation-only", "(no files)", ComputeOnly});
     // A recipe's input digests are remembered only for files left alone for a while (two seconds),
     // as a user's recordings are; the sounds just written wait for that, so that every round, the
     // first included, finds them as a batch normally does.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
-    for (size_t p = 0; p < places.size(); ++p) {
-        const Fixture& fixture = *fixtures[p];
-        // Round 0 warms up (files in the page cache, the engine's tables) and is left out.
+    // Round 0 warms up (files in the page cache, the engine's tables) and is left out.
+    for (const Place& place : places)
         for (int round = 0; round <= kRounds; ++round)
             for (const int workers : {1, 2})
-                benchmark::RegisterBenchmark(Name(places[p], round, workers).c_str(),
-                                             [&fixture, workers](benchmark::State& state) {
-                                                 RunJobs(state, fixture, workers);
+                benchmark::RegisterBenchmark(Name(place, round, workers).c_str(),
+                                             [&place, workers](benchmark::State& state) {
+                                                 for (auto _ : state)
+                                                     if (const std::string error = place.run(workers); !error.empty())
+                                                         state.SkipWithError(error.c_str());
                                              })
                     ->Iterations(1)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
-    }
-
-    const Place computeOnly{"computation-only", "(no files)"};
-    for (int round = 0; round <= kRounds; ++round)
-        for (const int workers : {1, 2})
-            benchmark::RegisterBenchmark(Name(computeOnly, round, workers).c_str(),
-                                         [workers](benchmark::State& state) {
-                                             for (auto _ : state)
-                                                 ComputeOnly(workers);
-                                         })
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-    places.push_back(computeOnly);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -188,11 +183,11 @@ int main(int argc, char** argv)
             continue;
         const double ratio = MedianOf(ratios);
         std::printf("  %-16s %-22s 1 worker %5.0f ms, 2 workers %5.0f ms, speed-up %.2f (rounds %.2f-%.2f)",
-                    place.label.c_str(), place.base.c_str(), MedianOf(one) * 1e3, MedianOf(two) * 1e3, ratio,
+                    place.label.c_str(), place.where.c_str(), MedianOf(one) * 1e3, MedianOf(two) * 1e3, ratio,
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
         if (place.label == "memory")
             std::printf("  target >= 1.8: %s", ratio >= 1.8 ? "met" : "MISSED");
-        if (place.label == computeOnly.label)
+        if (place.label == "computation-only")
             std::printf("  (the computation alone)");
         std::printf("\n");
     }

@@ -14,6 +14,7 @@
 #include "cli/batch.h"
 #include "cli/cli_text.h"
 #include "cli/files.h"
+#include "sound/synth_writer.h"
 #include "cli/jobs.h"
 #include "cli/jobs_file.h"
 #include "sound/riff.h"

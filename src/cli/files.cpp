@@ -50,11 +50,9 @@ PlaceResult PlaceFile(const std::string& temp, const std::string& path, bool bFo
 
 PlaceResult WriteFileAtomically(const std::string& path, const std::string& content, bool bForce)
 {
-    if (!bForce && FileExists(path))
-        return PlaceResult::Exists;
     if (WriteFileWhole(path, content.data(), content.size(), SynthFileOptions{FolderFlush::ByCaller, bForce}))
         return PlaceResult::Placed;
-    // Without --force a failure with something now at the path is a file that came meanwhile.
+    // Without --force the writer places nothing where something stands.
     return !bForce && FileExists(path) ? PlaceResult::Exists : PlaceResult::Failed;
 }
 
@@ -62,15 +60,6 @@ bool FileExists(const std::string& path)
 {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
-}
-
-void FlushFolder(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
 }
 
 std::string ResolveFrom(const std::string& folder, const std::string& path)

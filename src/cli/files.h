@@ -19,14 +19,10 @@ PlaceResult PlaceFile(const std::string& temp, const std::string& path, bool bFo
 // Writes content as the file at path the way the synthesised files are written: a temporary
 // beside it (unnamed where the file system allows), flushed, then moved in place; with bForce over
 // an existing file (through a link: the file it points to), without only where nothing stands. The
-// folder is not flushed (see FlushFolder).
+// folder is not flushed (see FlushFolder in sound/synth_writer.h).
 PlaceResult WriteFileAtomically(const std::string& path, const std::string& content, bool bForce);
 
 bool FileExists(const std::string& path);
-
-// Flushes a folder to the disk, so that the names placed in it survive a crash. Best effort: a
-// folder that cannot be opened or flushed is left as it is.
-void FlushFolder(const std::string& folder);
 
 // path as seen from folder: unchanged when absolute, else folder/path ("" or "." folder: unchanged).
 std::string ResolveFrom(const std::string& folder, const std::string& path);

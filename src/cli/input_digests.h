@@ -32,7 +32,7 @@ public:
     // The size and digest of the file at path as it is now; nothing when it cannot be read.
     std::optional<InputDigest> Of(const std::string& path);
 
-    // How many times a file was read to hash it (for tests and benchmarks).
+    // How many times a file was read to hash it (for the tests).
     size_t Reads() const { return nReads; }
 
 private:

@@ -73,6 +73,13 @@ int CreateTempBeside(const std::string& path, std::string& tempPath)
     return -1;
 }
 
+// Gives the complete unnamed temporary fd the name path, only where nothing stands at path.
+bool LinkUnnamed(int fd, const std::string& path)
+{
+    return linkat(AT_FDCWD, ProcFdPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           (errno != EEXIST && linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0);
+}
+
 // Gives the unnamed temporary fd a new hidden name beside path; false when it cannot.
 bool NameUnnamedTemp(int fd, const std::string& path, std::string& tempPath)
 {
@@ -80,8 +87,7 @@ bool NameUnnamedTemp(int fd, const std::string& path, std::string& tempPath)
         return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = TempNameBeside(path);
-        if (linkat(AT_FDCWD, ProcFdPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno != EEXIST && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+        if (LinkUnnamed(fd, name)) {
             tempPath = name;
             return true;
         }
@@ -89,13 +95,6 @@ bool NameUnnamedTemp(int fd, const std::string& path, std::string& tempPath)
             return false;
     }
     return false;
-}
-
-// Gives the complete unnamed temporary fd the name path, only where nothing stands at path.
-bool LinkUnnamed(int fd, const std::string& path)
-{
-    return linkat(AT_FDCWD, ProcFdPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-           (errno != EEXIST && linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0);
 }
 
 // The file that saving to path replaces: path itself, or, when path is a symbolic link, the file
@@ -224,11 +223,7 @@ public:
         // Make the new name durable too; the file itself is already complete in place.
         if (options.flush == FolderFlush::ByCaller || Fails(SynthStep::FlushFolder))
             return true;
-        const int dir = open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
+        FlushFolder(FolderOf(strPath));
         return true;
     }
 
@@ -325,6 +320,15 @@ bool WriteFileWhole(const std::string& path, const void* bytes, size_t count, co
     TempFile temp;
     return temp.Create(path, options) && !Fails(SynthStep::Write) && WriteAllAt(temp.Fd(), 0, bytes, count) &&
            temp.Complete(count);
+}
+
+void FlushFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
 }
 
 void SetSynthFaultHookForTesting(SynthFaultHook hook) { gFaultHook = std::move(hook); }

@@ -32,7 +32,7 @@ constexpr bool IsWritableSampleRate(uint32_t sampleRate)
 
 // Whether completing a file also flushes its folder to the disk, so that the new name survives a
 // crash. A caller that completes many files in one folder can flush each folder once itself
-// instead (ByCaller).
+// instead (ByCaller, then FlushFolder).
 enum class FolderFlush { AfterRename, ByCaller };
 
 struct SynthFileOptions {
@@ -60,6 +60,10 @@ bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N);
 // Writes count bytes as the whole file at path in the same way as a synthesised file (for the text
 // files that go with one: recipes, tables). True only when the file at the path is then complete.
 bool WriteFileWhole(const std::string& path, const void* bytes, size_t count, const SynthFileOptions& options = {});
+
+// Flushes a folder to the disk, so that the names placed in it survive a crash. Best effort: a
+// folder that cannot be opened or flushed is left as it is.
+void FlushFolder(const std::string& folder);
 
 // Test seam: the steps of writing a synthesised file that can be made to fail.
 //   CreateUnnamed  creating the temporary without a name; a failure falls back to a named one,

@@ -113,8 +113,8 @@ void CXWave::DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest)
     const int64_t endFrame = std::min<int64_t>(int64_t{nPos} + nValues, nSampleCount);
     if (firstFrame >= endFrame)
         return;
-    // frames holds the frame firstFrame first; values for frames [from, to).
-    // Decoded a block at a time into the real parts.
+    // frames holds the frame from first; values for frames [from, to), decoded a block at a time
+    // into the real parts.
     auto decodeFrames = [&](const uint8_t* frames, int64_t from, int64_t to) {
         float values[1024];
         for (int64_t f = from; f < to; f += 1024) {
