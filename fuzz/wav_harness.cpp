@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "sound/user_notice.h"
 #include "wav_harness_model.h"
 

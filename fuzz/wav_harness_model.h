@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 
 // The object under test, with its chunk records in view.
-class Probe final : public CSpectrumWave {
+class Probe final : public CAnalysedWave {
 public:
-    using CSpectrumWave::CSpectrumWave;
+    using CAnalysedWave::CAnalysedWave;
     const ChunkInfo& Riff() const { return ckRiff; }
     const ChunkInfo& Format() const { return ckFormat; }
 };

@@ -1,4 +1,4 @@
-// The commands of the main dialog's controls (the synthesis is in synthesis_command.cpp).
+// The commands of the main dialog's controls (the synthesis is in dlg_synthesize.cpp).
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QLabel>

@@ -31,7 +31,7 @@
 #include "app/path_label.h"
 #include "app/recent_files.h"
 #include "app/prompts.h"
-#include "synthesis/synthesis.h"
+#include "core/synthesis.h"
 #include "viewer/wave_spectrum.h"
 
 namespace {

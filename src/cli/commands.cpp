@@ -18,9 +18,9 @@
 #include "cli/jobs.h"
 #include "cli/jobs_file.h"
 #include "sound/riff.h"
-#include "synthesis/number_text.h"
-#include "synthesis/recipe.h"
-#include "synthesis/sha256.h"
+#include "core/number_text.h"
+#include "core/recipe.h"
+#include "core/sha256.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "synthesis/sha256.h"
+#include "core/sha256.h"
 
 namespace {
 

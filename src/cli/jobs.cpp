@@ -10,10 +10,10 @@
 
 #include "cli/cli_text.h"
 #include "cli/files.h"
-#include "sound/spectrum_wave.h"
-#include "synthesis/number_text.h"
-#include "synthesis/recipe.h"
-#include "synthesis/sha256.h"
+#include "sound/analysed_wave.h"
+#include "core/number_text.h"
+#include "core/recipe.h"
+#include "core/sha256.h"
 
 // ---- notices ------------------------------------------------------------------------------------
 
@@ -211,7 +211,7 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         return Failure(Text(Msg::BadSize, {std::to_string(job.N)}));
     if (!job.output.empty() && !bForce && FileExists(job.output))
         return Failure(Text(Msg::OutputExists, {job.output}));
-    CSpectrumWave& wave = wave1;
+    CAnalysedWave& wave = wave1;
     std::string message;
     if (!OpenWave(wave, job.path, notices, message) || !CheckPosition(wave, job.nPos, job.path, message))
         return Failure(message);

@@ -10,10 +10,10 @@
 
 #include "cli/input_digests.h"
 #include "engine/xfft.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "sound/user_notice.h"
-#include "synthesis/synth_command.h"
-#include "synthesis/synthesis.h"
+#include "core/synth_request.h"
+#include "core/synthesis.h"
 
 struct Recipe;
 
@@ -101,8 +101,8 @@ private:
     SynthesisPipeline pipeline;
     std::vector<int16_t> samples;
     NoticeCollector notices;
-    CSpectrumWave wave1;
-    CSpectrumWave wave2;
+    CAnalysedWave wave1;
+    CAnalysedWave wave2;
 };
 
 // The spectrum of one window as text: CSV (a few "# name: value" lines with the file, window and

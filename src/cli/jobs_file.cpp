@@ -11,8 +11,8 @@
 
 #include "cli/cli_text.h"
 #include "cli/files.h"
-#include "synthesis/number_text.h"
-#include "synthesis/synthesis.h"
+#include "core/number_text.h"
+#include "core/synthesis.h"
 
 namespace {
 

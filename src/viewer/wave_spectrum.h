@@ -1,5 +1,5 @@
 // CWaveSpectrum: the pop-up window that shows the spectrum of one sound file. It holds that file
-// (a CSpectrumWave: the CXWave, its Spectrum and ComputeSpectrum) and hears of every new spectrum
+// (a CAnalysedWave: the CXWave, its Spectrum and ComputeSpectrum) and hears of every new spectrum
 // through the file's callback; members of the same names forward to it, so the dialog opens,
 // analyses and plays the file through the viewer. The window is a top-level tool window owned by
 // the main dialog, with a readout line at the top, the plot with its axes, a horizontal scroll bar
@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "viewer/spectrum_plots.h"
 
 class QAction;
@@ -40,7 +40,7 @@ public:
     ~CWaveSpectrum() override;
 
     // The sound file shown and its spectrum.
-    CSpectrumWave Wave;
+    CAnalysedWave Wave;
     // The file's spectrum data under the names the dialog and the plots use.
     SpectrumBin*& Spectrum = Wave.Spectrum;
     CXFFT*& pFFT = Wave.pFFT;

@@ -17,7 +17,7 @@
 
 #include "app/support_dialog.h"
 #include "app/synth_title.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "viewer/wave_spectrum.h"
 
 namespace {
@@ -131,7 +131,7 @@ TEST_F(DialogTest, AfterASynthesisEachViewerShowsItsOwnFilesSpectrum)
     ClickControl(*dlg, 1020);
     ASSERT_TRUE(prompts.shown.empty());
     for (int n : {1, 2}) {
-        CSpectrumWave own(&TestEngine());
+        CAnalysedWave own(&TestEngine());
         ASSERT_TRUE(own.Open(PathOf(n == 1 ? "one.wav" : "two.wav").toStdString()));
         own.ComputeSpectrum(n == 1 ? 30 : 40);
         const CWaveSpectrum* viewer = n == 1 ? dlg->pSpectrum1 : dlg->pSpectrum2;

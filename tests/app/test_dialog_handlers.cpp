@@ -13,7 +13,7 @@
 #include <QWheelEvent>
 
 #include "app/path_label.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "app/support_dialog.h"
 #include "viewer/wave_spectrum.h"
 
@@ -26,7 +26,7 @@ const QString kCaptionPrefix = QStringLiteral("Спектр (амплитудн�
 // Bins 0 .. N/2-1 of a viewer equal those of an independent analysis of the same file at nPos.
 void ExpectSpectrumOf(const CWaveSpectrum& viewer, const QString& path, int nPos)
 {
-    CSpectrumWave reference(&TestEngine());
+    CAnalysedWave reference(&TestEngine());
     ASSERT_TRUE(reference.Open(path.toStdString()));
     reference.ComputeSpectrum(nPos);
     const size_t bytes = sizeof(SpectrumBin) * static_cast<size_t>(TestEngine().nSize / 2);

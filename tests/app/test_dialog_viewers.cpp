@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/support_dialog.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "viewer/wave_spectrum.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
     // The spectrum of the N-frame window at nPos of the file at path, analysed on its own.
     static bool HoldsSpectrumOf(const CWaveSpectrum& viewer, const QString& path, int nPos)
     {
-        CSpectrumWave direct(&TestEngine());
+        CAnalysedWave direct(&TestEngine());
         if (!direct.Open(path.toStdString()))
             return false;
         direct.ComputeSpectrum(nPos);

@@ -7,7 +7,7 @@
 
 #include "app/support_dialog.h"
 #include "engine/mixing.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "sound/synth_writer.h"
 #include "viewer/wave_spectrum.h"
 
@@ -149,7 +149,7 @@ TEST_F(SynthesisTest, AFileThatCannotBeCreatedStopsAfterTheSpectraAreComputed)
     EXPECT_EQ(SynthLine(), out);
     EXPECT_TRUE(PlayEnabled());
     EXPECT_FALSE(dlg->SynthWave.IsOpen());
-    CSpectrumWave reference(&TestEngine());
+    CAnalysedWave reference(&TestEngine());
     ASSERT_TRUE(reference.Open(PathOf("two.wav").toStdString()));
     reference.ComputeSpectrum(22);
     EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Spectrum, reference.Spectrum, sizeof(SpectrumBin) * 128), 0)
@@ -271,8 +271,8 @@ TEST_F(SynthesisTest, ASessionWritesWhatTheMixingGivesAndRepeatsItExactly)
 
     // The same windows analysed and mixed independently.
     const int N = 256;
-    CSpectrumWave w1(&TestEngine());
-    CSpectrumWave w2(&TestEngine());
+    CAnalysedWave w1(&TestEngine());
+    CAnalysedWave w2(&TestEngine());
     ASSERT_TRUE(w1.Open(PathOf("one.wav").toStdString()));
     ASSERT_TRUE(w2.Open(PathOf("two.wav").toStdString()));
     w1.ComputeSpectrum(37);

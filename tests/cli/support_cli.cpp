@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "engine/mixing.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 
 std::string CliPath() { return TREVASK_CLI; }
 
@@ -73,7 +73,7 @@ Bytes ExpectedSynthBytes(const std::string& path1, int32_t pos1, const std::stri
 {
     CXFFT& fft = CliTestEngine();
     fft.nSize = N;
-    CSpectrumWave w1(&fft), w2(&fft);
+    CAnalysedWave w1(&fft), w2(&fft);
     if (!w1.Open(path1) || !w2.Open(path2))
         return {};
     w1.ComputeSpectrum(pos1);

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support_cli.h"
-#include "synthesis/sha256.h"
+#include "core/sha256.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 
 #include "cli/input_digests.h"
 #include "support_wav.h"
-#include "synthesis/sha256.h"
+#include "core/sha256.h"
 
 namespace {
 

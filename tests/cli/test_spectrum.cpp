@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "support_cli.h"
-#include "synthesis/number_text.h"
+#include "core/number_text.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ Analysis Analyse(const std::string& path, int32_t pos, int N)
 {
     CXFFT& fft = CliTestEngine();
     fft.nSize = N;
-    CSpectrumWave wave(&fft);
+    CAnalysedWave wave(&fft);
     EXPECT_TRUE(wave.Open(path));
     wave.ComputeSpectrum(pos);
     return {std::vector<SpectrumBin>(wave.Spectrum, wave.Spectrum + N / 2), wave.fMaxAmplitude, wave.fMaxPhase,

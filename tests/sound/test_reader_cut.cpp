@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/xfft.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "sound/support_playback.h"
 #include "support_wav.h"
 
@@ -166,7 +166,7 @@ TEST_P(CutFile, SpectrumIsThatOfACompleteFileOfTheFramesPresent)
     WriteWholeFile(dir.File("whole.wav"), CompleteFileOf(c.nFrames));
     CXFFT fft;
     fft.nSize = 1024;
-    CSpectrumWave cut(&fft), whole(&fft);
+    CAnalysedWave cut(&fft), whole(&fft);
     ASSERT_TRUE(cut.Open(dir.File("cut.wav")));
     ASSERT_TRUE(whole.Open(dir.File("whole.wav")));
     const int pos = std::max(c.nFrames - 600, 0); // reaches past the end of the frames present

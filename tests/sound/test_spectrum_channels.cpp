@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/xfft.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "support_wav.h"
 
 namespace {
@@ -127,7 +127,7 @@ TEST_P(ToneAtItsBin, ComesOutAtItsBinWithItsLevel)
     WriteWholeFile(path, BuildFile(c.kind, c.nChannels, nPos + c.N + 100,
                                    [&](int, int64_t f) { return Tone(bin, c.N, f, level); }));
     NoticeRecorder notices;
-    CSpectrumWave wave(&fft);
+    CAnalysedWave wave(&fft);
     ASSERT_TRUE(wave.Open(path));
     fft.nSize = c.N;
     wave.ComputeSpectrum(nPos);
@@ -173,7 +173,7 @@ TEST(StereoChannelsDiffer, BothTonesShowAtHalfLevel)
     WriteWholeFile(dir.File("right.wav"),
                    BuildFile(int16, 1, frames, [&](int, int64_t f) { return Tone(binRight, N, f, 0.5); }));
     fft.nSize = N;
-    CSpectrumWave stereo(&fft), left(&fft), right(&fft);
+    CAnalysedWave stereo(&fft), left(&fft), right(&fft);
     ASSERT_TRUE(stereo.Open(dir.File("stereo.wav")));
     ASSERT_TRUE(left.Open(dir.File("left.wav")));
     ASSERT_TRUE(right.Open(dir.File("right.wav")));

@@ -284,7 +284,7 @@ TEST_F(InstrumentTest, LiveRequestsWithinAFrameAreMergedIntoOneAnalysisOfTheLast
     QTest::qWait(60);
     EXPECT_EQ(nAnalyses, 1);
     // The spectrum is that of the window at the last position.
-    CSpectrumWave direct(&fft);
+    CAnalysedWave direct(&fft);
     ASSERT_TRUE(direct.Open(path.toStdString()));
     direct.ComputeSpectrum(357);
     EXPECT_EQ(std::memcmp(direct.Spectrum, viewer.Spectrum, 512 * sizeof(SpectrumBin)), 0);

@@ -7,12 +7,12 @@
 #include "engine/spectrum.h"
 #include "sound/xwave.h"
 
-class CSpectrumWave : public CXWave {
+class CAnalysedWave : public CXWave {
 public:
     // pFFT: the program's engine (not owned). Allocates the spectrum array once, for
     // the largest N; a failed allocation is reported and that array stays null.
-    explicit CSpectrumWave(CXFFT* pFFT);
-    ~CSpectrumWave() override;
+    explicit CAnalysedWave(CXFFT* pFFT);
+    ~CAnalysedWave() override;
 
     // Analyses the window of N = pFFT->nSize frames that starts at frame nPos: reads it, transforms
     // it, stores amplitudes and unwrapped phases of bins 0 .. N/2-1 with their extremes, then asks

@@ -1,11 +1,11 @@
-#include "synthesis/recipe.h"
+#include "core/recipe.h"
 
 #include <charconv>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
-#include "synthesis/number_text.h"
+#include "core/number_text.h"
 
 using nlohmann::json;
 

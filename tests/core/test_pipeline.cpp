@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "sound/synth_writer.h"
-#include "support_synthesis.h"
+#include "support_core.h"
 #include "support_wav.h"
-#include "synthesis/synthesis.h"
+#include "core/synthesis.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST_P(PipelineTest, WritesTheMixingOfFreshAnalysesAndLeavesTheWavesTheirOwnSpec
     const int H = c.N / 2;
 
     // What the two windows are on their own, and what mixing them gives.
-    CSpectrumWave ref1(&fft), ref2(&fft);
+    CAnalysedWave ref1(&fft), ref2(&fft);
     ASSERT_TRUE(ref1.Open(dir.File("a.wav")));
     ASSERT_TRUE(ref2.Open(dir.File("b.wav")));
     ref1.ComputeSpectrum(c.nPos1);
@@ -77,7 +77,7 @@ TEST_P(PipelineTest, WritesTheMixingOfFreshAnalysesAndLeavesTheWavesTheirOwnSpec
     MixSpectra(fft, c.mix, ref1.Spectrum, ref2.Spectrum, expected.data());
 
     // The waves start from other windows, so that a run that skipped the analysis would show.
-    CSpectrumWave wave1(&fft), wave2(&fft);
+    CAnalysedWave wave1(&fft), wave2(&fft);
     ASSERT_TRUE(wave1.Open(dir.File("a.wav")));
     ASSERT_TRUE(wave2.Open(dir.File("b.wav")));
     wave1.ComputeSpectrum(7);
@@ -114,7 +114,7 @@ TEST(PipelineFailures, AFileThatCannotBeCreatedIsReportedBeforeAnyMixing)
     WriteWholeFile(dir.File("a.wav"), Pcm16File(Signal(500, 0.1, 0.2, 3), 1));
     CXFFT& fft = SynthesisEngine();
     fft.nSize = 64;
-    CSpectrumWave wave1(&fft), wave2(&fft);
+    CAnalysedWave wave1(&fft), wave2(&fft);
     ASSERT_TRUE(wave1.Open(dir.File("a.wav")));
     ASSERT_TRUE(wave2.Open(dir.File("a.wav")));
     SynthesisPipeline pipeline(fft);

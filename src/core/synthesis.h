@@ -8,7 +8,7 @@
 
 #include "engine/mixing.h"
 #include "sound/synth_writer.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 
 // The transform lengths the program offers.
 inline constexpr int kSynthSizes[] = {64, 256, 1024, 4096, 16384, 65536};
@@ -40,7 +40,7 @@ public:
     // spectra of their own windows: the mixing never changes them. options: how the file is placed
     // (see BeginSynthFile). Preconditions: IsReady(), both files open, both spectrum arrays
     // allocated, pOutSamples holds N entries.
-    SynthStatus Run(CSpectrumWave& wave1, int32_t nPos1, CSpectrumWave& wave2, int32_t nPos2,
+    SynthStatus Run(CAnalysedWave& wave1, int32_t nPos1, CAnalysedWave& wave2, int32_t nPos2,
                     const MixSettings& settings, const std::string& path, int16_t* pOutSamples,
                     const SynthFileOptions& options = {});
 

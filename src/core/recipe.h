@@ -15,7 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "synthesis/synth_command.h"
+#include "core/synth_request.h"
 
 struct RecipeFile {
     std::string path;

@@ -1,8 +1,8 @@
-#include "synthesis/synth_command.h"
+#include "core/synth_request.h"
 
 #include <charconv>
 
-#include "synthesis/number_text.h"
+#include "core/number_text.h"
 
 std::string ShellQuote(std::string_view word)
 {

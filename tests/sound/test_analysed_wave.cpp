@@ -9,15 +9,15 @@
 
 #include "engine/spectrum.h"
 #include "engine/xfft.h"
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 #include "support_wav.h"
 
 namespace {
 
 // Counts what the analysis asks of its surroundings.
-class CountingWave final : public CSpectrumWave {
+class CountingWave final : public CAnalysedWave {
 public:
-    using CSpectrumWave::CSpectrumWave;
+    using CAnalysedWave::CAnalysedWave;
     int nRepaints = 0;
 
 protected:
@@ -49,7 +49,7 @@ std::vector<SpectrumBin> Expected(CXFFT& fft, const std::vector<float>& values, 
     return bins;
 }
 
-void ExpectSameBins(const CSpectrumWave& wave, const std::vector<SpectrumBin>& expected, int nBins)
+void ExpectSameBins(const CAnalysedWave& wave, const std::vector<SpectrumBin>& expected, int nBins)
 {
     for (int k = 0; k < nBins; ++k) {
         ASSERT_EQ(wave.Spectrum[k].fAmplitude, expected[k].fAmplitude) << "bin " << k;

@@ -8,7 +8,7 @@
 #include "app/prompts.h"
 #include "app/synth_title.h"
 #include "app/trevask_dlg.h"
-#include "synthesis/synthesis.h"
+#include "core/synthesis.h"
 #include "viewer/wave_spectrum.h"
 
 void CTrevaskDlg::OnSynthesize()

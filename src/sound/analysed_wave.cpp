@@ -1,4 +1,4 @@
-#include "sound/spectrum_wave.h"
+#include "sound/analysed_wave.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "sound/user_notice.h"
 
-CSpectrumWave::CSpectrumWave(CXFFT* pFFT_) : pFFT(pFFT_)
+CAnalysedWave::CAnalysedWave(CXFFT* pFFT_) : pFFT(pFFT_)
 {
     Spectrum = new (std::nothrow) SpectrumBin[kSpectrumBins];
     if (!Spectrum) {
@@ -26,9 +26,9 @@ CSpectrumWave::CSpectrumWave(CXFFT* pFFT_) : pFFT(pFFT_)
     fMinPhase = initial.fMinPhase;
 }
 
-CSpectrumWave::~CSpectrumWave() { delete[] Spectrum; }
+CAnalysedWave::~CAnalysedWave() { delete[] Spectrum; }
 
-void CSpectrumWave::ComputeSpectrum(int nPos)
+void CAnalysedWave::ComputeSpectrum(int nPos)
 {
     if (!IsOpen() || !Spectrum || !pFFT)
         return;

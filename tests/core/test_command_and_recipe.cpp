@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "support_wav.h"
-#include "synthesis/number_text.h"
-#include "synthesis/recipe.h"
-#include "synthesis/sha256.h"
-#include "synthesis/synth_command.h"
+#include "core/number_text.h"
+#include "core/recipe.h"
+#include "core/sha256.h"
+#include "core/synth_request.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/synth_title.h"
 #include "app/trevask_dlg.h"
-#include "synthesis/synth_command.h"
+#include "core/synth_request.h"
 #include "viewer/wave_spectrum.h"
 
 QString CTrevaskDlg::SynthCommandLine() const

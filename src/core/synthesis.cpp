@@ -1,4 +1,4 @@
-#include "synthesis/synthesis.h"
+#include "core/synthesis.h"
 
 #include <algorithm>
 #include <new>
@@ -20,7 +20,7 @@ bool SynthesisPipeline::SameSampleRate(const CXWave& wave1, const CXWave& wave2)
     return wave2.GetSampleRate() == wave1.GetSampleRate();
 }
 
-SynthStatus SynthesisPipeline::Run(CSpectrumWave& wave1, int32_t nPos1, CSpectrumWave& wave2,
+SynthStatus SynthesisPipeline::Run(CAnalysedWave& wave1, int32_t nPos1, CAnalysedWave& wave2,
                                    int32_t nPos2, const MixSettings& settings,
                                    const std::string& path, int16_t* pOutSamples,
                                    const SynthFileOptions& options)

@@ -1,4 +1,4 @@
-#include "support_synthesis.h"
+#include "support_core.h"
 
 CXFFT& SynthesisEngine()
 {
