@@ -20,6 +20,20 @@ struct SpectrumExtremes {
     float fMinPhase;     // <= 0 and always < fMaxPhase
 };
 
+// A spectrum of one window as the readers of it see it: N (the window's length), the sample rate
+// that turns bin k into k * nRate / N Hz (0 where no file gave one), bins 0 .. N/2-1 and their
+// extremes. Does not own the bins; they live as long as the array the view was made from.
+struct SpectrumView {
+    int N = 0;
+    uint32_t nRate = 0;
+    const SpectrumBin* bins = nullptr; // N/2 of them
+    SpectrumExtremes extremes{};
+
+    int BinCount() const { return N / 2; }
+    // Frequency of bin k in Hz (0 without a rate).
+    double BinFrequency(int k) const { return N > 0 ? static_cast<double>(k) * nRate / N : 0.0; }
+};
+
 // Fills Spectrum[0 .. N/2-1] and the extremes from a window already loaded into FFTData:
 // entry n of FFTData holds (v[n], 0) for n = 0 .. N-1, N = fft.nSize. Runs the transform, then
 // computes the amplitudes, the phases unwrapped along k, and the extremes. Allocates nothing.
