@@ -1,6 +1,6 @@
-// 100 synthesis jobs at N = 65536, each with its recipe, run by trevask-cli batch's worker
-// processes: one worker beside two. On a machine with two free cores two workers should finish at
-// least 1.8 times as fast.
+// 100 synthesis jobs at N = 65536, each with its recipe, run by trevask-cli batch's workers: one
+// worker beside two, and worker threads (what trevask-cli uses) beside worker processes. On a
+// machine with two free cores two workers should finish at least 1.8 times as fast.
 //
 // The jobs run twice over: with their files in memory (/dev/shm), where a job needs nothing but the
 // processor, and in the temporary folder, where each job also waits for its two files to be flushed
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 #include "cli/batch.h"
+#include "engine/fft_plan.h"
 #include "engine/mixing.h"
 #include "engine/spectrum.h"
 #include "ratio_reporter.h"
@@ -73,21 +75,22 @@ std::string ComputeOnly(int processes)
     for (int p = 0; p < processes; ++p) {
         const pid_t pid = fork();
         if (pid == 0) {
-            CXFFT& fft = BenchEngine();
-            fft.nSize = 65536;
+            const FftPlan plan(65536);
+            FftBuffer work = MakeFftBuffer(65536);
             std::vector<SpectrumBin> one(kSpectrumBins), two(kSpectrumBins);
             std::vector<int16_t> out(65536);
             // The window of 65536 values from frame `from` of signal, analysed into spectrum.
             auto analyse = [&](const std::vector<int16_t>& signal, size_t from, std::vector<SpectrumBin>& spectrum) {
                 for (size_t n = 0; n < 65536; ++n)
-                    FFTData[n] = FFTComplex{static_cast<float>(signal[from + n]), 0.0f};
+                    work[n] = FFTComplex{static_cast<float>(signal[from + n]), 0.0f};
                 SpectrumExtremes extremes = InitialSpectrumExtremes();
-                AnalyseSpectrum(fft, spectrum.data(), extremes);
+                AnalyseWindow(plan, work.get(), spectrum.data(), extremes);
             };
             for (int job = p; job < kJobs; job += processes) {
                 analyse(a, static_cast<size_t>(100 * job), one);
                 analyse(b, static_cast<size_t>(100 * job), two);
-                MixSpectra(fft, MixSettings{1 + job % 2, 2 - job % 2, 0.0f, 0}, one.data(), two.data(), out.data());
+                MixSpectra(plan, MixSettings{1 + job % 2, 2 - job % 2, 0.0f, 0}, one.data(), two.data(), work.get(),
+                           out.data());
             }
             _exit(0);
         }
@@ -106,13 +109,14 @@ std::string Name(const Place& place, int round, int workers)
 
 std::string Key(const Place& place, int round, int workers) { return Name(place, round, workers) + "/"; }
 
-// The fixture's jobs through trevask-cli batch's workers; why a job failed, or "".
-std::string RunJobs(const Fixture& fixture, int workers)
+// The fixture's jobs through trevask-cli batch's workers of the given kind; why a job failed, or "".
+std::string RunJobs(const Fixture& fixture, int workers, BatchWorkers kind)
 {
     BatchOptions options;
     options.nWorkers = workers;
     options.bForce = true;
-    for (const JobOutcome& outcome : RunBatch(BenchEngine(), fixture.jobs, options, {}))
+    options.workers = kind;
+    for (const JobOutcome& outcome : RunBatch(fixture.jobs, options, {}))
         if (!outcome.bOk)
             return outcome.message;
     return {};
@@ -133,13 +137,16 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     KeepFreedMemoryForJobs(); // as trevask-cli does
-    BenchEngine();            // built once here, so that no forked process builds its tables again
+    EnsureFftTables();        // built once here, so that no forked process builds its tables again
 
     std::vector<std::unique_ptr<Fixture>> fixtures;
     std::vector<Place> places;
     auto addFolder = [&](const std::string& label, const std::filesystem::path& base) {
         const Fixture* fixture = fixtures.emplace_back(std::make_unique<Fixture>(base)).get();
-        places.push_back({label, base.string(), [fixture](int workers) { return RunJobs(*fixture, workers); }});
+        places.push_back({label + "/threads", base.string(),
+                          [fixture](int workers) { return RunJobs(*fixture, workers, BatchWorkers::Threads); }});
+        places.push_back({label + "/processes", base.string(),
+                          [fixture](int workers) { return RunJobs(*fixture, workers, BatchWorkers::Processes); }});
     };
     if (std::filesystem::is_directory("/dev/shm"))
         addFolder("memory", "/dev/shm");
@@ -168,6 +175,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n100 jobs at N = 65536 (median of %d rounds):\n", kRounds);
+    std::map<std::string, double> twoWorkers; // median time of two workers, by place
     for (const Place& place : places) {
         std::vector<double> one, two, ratios;
         for (int round = 1; round <= kRounds; ++round) {
@@ -182,14 +190,23 @@ int main(int argc, char** argv)
         if (ratios.empty())
             continue;
         const double ratio = MedianOf(ratios);
-        std::printf("  %-16s %-22s 1 worker %5.0f ms, 2 workers %5.0f ms, speed-up %.2f (rounds %.2f-%.2f)",
+        twoWorkers[place.label] = MedianOf(two);
+        std::printf("  %-28s %-22s 1 worker %5.0f ms, 2 workers %5.0f ms, speed-up %.2f (rounds %.2f-%.2f)",
                     place.label.c_str(), place.where.c_str(), MedianOf(one) * 1e3, MedianOf(two) * 1e3, ratio,
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
-        if (place.label == "memory")
+        if (place.label == "memory/threads")
             std::printf("  target >= 1.8: %s", ratio >= 1.8 ? "met" : "MISSED");
         if (place.label == "computation-only")
             std::printf("  (the computation alone)");
         std::printf("\n");
+    }
+    // Threads are the batch's workers as long as they are at least as fast as processes.
+    for (const char* folder : {"memory", "temporary-folder"}) {
+        const double threads = twoWorkers[std::string(folder) + "/threads"];
+        const double processes = twoWorkers[std::string(folder) + "/processes"];
+        if (threads > 0.0 && processes > 0.0)
+            std::printf("  %-16s 2 workers: threads %5.0f ms, processes %5.0f ms, processes/threads %.2f\n", folder,
+                        threads * 1e3, processes * 1e3, processes / threads);
     }
     benchmark::Shutdown();
     return 0;

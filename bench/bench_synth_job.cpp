@@ -31,7 +31,7 @@ SoundPair& Files()
 void BM_SynthJob(benchmark::State& state)
 {
     const int N = static_cast<int>(state.range(0));
-    JobRunner runner(BenchEngine());
+    JobRunner runner;
     SynthJob job;
     job.request = SynthRequest{Files().a, 10000, Files().b, 20000, N, MixSettings{1, 2, 0.0f, 0},
                                (Files().dir / "ours.wav").string()};

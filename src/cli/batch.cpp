@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include "cli/cli_text.h"
+#include "sound/stderr_silencer.h"
 
 namespace {
 
@@ -82,11 +87,10 @@ bool ParseRecord(const std::string& line, size_t& index, JobOutcome& o)
     return true;
 }
 
-[[noreturn]] void WorkerMain(CXFFT& fft, const std::vector<Job>& jobs, const BatchOptions& options,
+[[noreturn]] void WorkerMain(const std::vector<Job>& jobs, const BatchOptions& options,
                              std::atomic<size_t>* next, int fd)
 {
-    // After the fork the engine and its work buffer are this process's own.
-    JobRunner runner(fft);
+    JobRunner runner;
     for (;;) {
         const size_t index = next->fetch_add(1);
         if (index >= jobs.size())
@@ -111,10 +115,106 @@ bool ParseRecord(const std::string& line, size_t& index, JobOutcome& o)
     _exit(0);
 }
 
-} // namespace
+// Reports one finished job on the calling thread.
+void Report(const JobReported& reported, const JobReport& report, size_t finished, size_t total)
+{
+    if (!reported)
+        return;
+    StderrWriteScope terminal;
+    reported(report, finished, total);
+}
 
-std::vector<JobOutcome> RunBatch(CXFFT& fft, const std::vector<Job>& jobs, const BatchOptions& options,
-                                 const JobReported& reported)
+// Jobs that no worker finished (their worker died, or none could start) fail with a plain text.
+void ReportUnfinished(std::vector<JobOutcome>& outcomes, const std::vector<bool>& done, size_t& finished,
+                      const JobReported& reported)
+{
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        if (!done[i]) {
+            outcomes[i].bOk = false;
+            outcomes[i].message = Text(Msg::WorkerEnded);
+            ++finished;
+            Report(reported, JobReport{i, outcomes[i]}, finished, outcomes.size());
+        }
+    }
+}
+
+std::vector<JobOutcome> RunOnThreads(const std::vector<Job>& jobs, const BatchOptions& options,
+                                     const JobReported& reported)
+{
+    const size_t total = jobs.size();
+    std::vector<JobOutcome> outcomes(total);
+    std::vector<bool> done(total, false);
+    std::atomic<size_t> next{0};
+
+    // Finished jobs wait here for the calling thread, which reports them.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<JobReport> finishedJobs;
+    int nRunning = 0;
+
+    auto worker = [&] {
+        try {
+            JobRunner runner; // folders are flushed when it ends, before the worker says so
+            for (;;) {
+                const size_t index = next.fetch_add(1);
+                if (index >= total)
+                    break;
+                JobOutcome outcome;
+                try {
+                    outcome = runner.Run(jobs[index], options.bForce);
+                } catch (const std::exception& e) {
+                    outcome.message = e.what();
+                }
+                std::lock_guard lock(mutex);
+                finishedJobs.push_back(JobReport{index, std::move(outcome)});
+                changed.notify_one();
+            }
+        } catch (const std::exception&) {
+            // No runner (memory): the other workers take the jobs; any left are reported below.
+        }
+        std::lock_guard lock(mutex);
+        --nRunning;
+        changed.notify_one();
+    };
+
+    const int nWorkers = std::max(1, std::min<int>(options.nWorkers, static_cast<int>(total)));
+    std::vector<std::thread> threads;
+    for (int w = 0; w < nWorkers; ++w) {
+        try {
+            std::lock_guard lock(mutex);
+            threads.emplace_back(worker);
+            ++nRunning;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (threads.empty())
+        return {};
+
+    size_t finished = 0;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        changed.wait(lock, [&] { return !finishedJobs.empty() || nRunning == 0; });
+        if (finishedJobs.empty())
+            break;
+        JobReport report = std::move(finishedJobs.front());
+        finishedJobs.pop_front();
+        lock.unlock();
+        done[report.nIndex] = true;
+        outcomes[report.nIndex] = report.outcome;
+        ++finished;
+        Report(reported, report, finished, total);
+        lock.lock();
+    }
+    lock.unlock();
+    for (std::thread& thread : threads)
+        thread.join();
+    ReportUnfinished(outcomes, done, finished, reported);
+    return outcomes;
+}
+
+std::vector<JobOutcome> RunInProcesses(const std::vector<Job>& jobs, const BatchOptions& options,
+                                       const JobReported& reported)
 {
     const size_t total = jobs.size();
     std::vector<JobOutcome> outcomes(total);
@@ -139,7 +239,7 @@ std::vector<JobOutcome> RunBatch(CXFFT& fft, const std::vector<Job>& jobs, const
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            WorkerMain(fft, jobs, options, next, fds[1]);
+            WorkerMain(jobs, options, next, fds[1]);
         }
         if (pid > 0)
             workers.push_back(pid);
@@ -172,8 +272,7 @@ std::vector<JobOutcome> RunBatch(CXFFT& fft, const std::vector<Job>& jobs, const
             done[index] = true;
             outcomes[index] = outcome;
             ++finished;
-            if (reported)
-                reported(JobReport{index, outcome}, finished, total);
+            Report(reported, JobReport{index, outcome}, finished, total);
         }
     }
     close(fds[0]);
@@ -185,14 +284,17 @@ std::vector<JobOutcome> RunBatch(CXFFT& fft, const std::vector<Job>& jobs, const
     munmap(shared, sizeof(std::atomic<size_t>));
 
     // A job taken by a worker that died has no record.
-    for (size_t i = 0; i < total; ++i) {
-        if (!done[i]) {
-            outcomes[i].bOk = false;
-            outcomes[i].message = Text(Msg::WorkerEnded);
-            ++finished;
-            if (reported)
-                reported(JobReport{i, outcomes[i]}, finished, total);
-        }
-    }
+    ReportUnfinished(outcomes, done, finished, reported);
     return outcomes;
+}
+
+} // namespace
+
+std::vector<JobOutcome> RunBatch(const std::vector<Job>& jobs, const BatchOptions& options,
+                                 const JobReported& reported)
+{
+    if (jobs.empty())
+        return {};
+    return options.workers == BatchWorkers::Threads ? RunOnThreads(jobs, options, reported)
+                                                    : RunInProcesses(jobs, options, reported);
 }

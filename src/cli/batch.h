@@ -1,7 +1,10 @@
-// Running many jobs in parallel: worker processes, each with the program's one engine of its own
-// (the engine's work buffer is one per process), take the jobs one at a time from a shared
-// counter, so a job computes exactly what it computes alone. One job's failure never stops the
-// others; a worker that dies takes only its current job with it.
+// Running many jobs in parallel: workers, each with a job runner of its own (its own transform
+// buffers and sound files), take the jobs one at a time from a shared counter, so a job computes
+// exactly what it computes alone. One job's failure never stops the others, and every file is
+// placed complete, so nothing a finished job wrote is lost whatever happens to another.
+//
+// Workers are threads of this process. They can also be forked processes, where a worker that dies
+// takes only its current job with it; the batch benchmark runs both side by side.
 #pragma once
 
 #include <functional>
@@ -10,9 +13,12 @@
 
 #include "cli/jobs.h"
 
+enum class BatchWorkers { Threads, Processes };
+
 struct BatchOptions {
-    int nWorkers = 1;
+    int nWorkers = 1; // at most one per job
     bool bForce = false;
+    BatchWorkers workers = BatchWorkers::Threads;
 };
 
 struct JobReport {
@@ -20,11 +26,11 @@ struct JobReport {
     JobOutcome outcome;
 };
 
-// Called in the parent, in the order the jobs finish.
+// Called on the calling thread (in the parent process), in the order the jobs finish, with standard
+// error held for it (StderrWriteScope).
 using JobReported = std::function<void(const JobReport& report, size_t nFinished, size_t nTotal)>;
 
-// Runs every job in worker processes forked from this one; each worker uses its copy of fft (the
-// process's one engine). Returns one outcome per job, in the jobs' order. Empty when no worker could be
-// started.
-std::vector<JobOutcome> RunBatch(CXFFT& fft, const std::vector<Job>& jobs, const BatchOptions& options,
+// Runs every job on options.nWorkers workers. Returns one outcome per job, in the jobs' order. Empty
+// when no worker could be started.
+std::vector<JobOutcome> RunBatch(const std::vector<Job>& jobs, const BatchOptions& options,
                                  const JobReported& reported);

@@ -31,13 +31,6 @@ struct UsageError {
 
 void Error(const std::string& text) { std::cerr << text << "\n"; }
 
-// The process's one engine, built on first use.
-CXFFT& Engine()
-{
-    static CXFFT fft;
-    return fft;
-}
-
 int CheckedSize(int N)
 {
     if (!IsSynthSize(N))
@@ -157,7 +150,7 @@ SynthJob SynthJobOf(const SynthArgs& a)
 int RunSynth(const SynthArgs& a)
 {
     const SynthJob job = SynthJobOf(a);
-    JobRunner runner(Engine());
+    JobRunner runner;
     const JobOutcome outcome = runner.RunSynth(job, a.bForce);
     if (!outcome.bOk) {
         Error(outcome.message);
@@ -176,7 +169,7 @@ int RunSpectrum(SpectrumJob job, const std::string& format, bool bForce)
         throw UsageError{Text(Msg::BadFormat, {format})};
     const bool byName = job.output.size() >= 5 && job.output.compare(job.output.size() - 5, 5, ".json") == 0;
     job.bJson = format.empty() ? byName : format == "json";
-    JobRunner runner(Engine());
+    JobRunner runner;
     const JobOutcome outcome = runner.RunSpectrum(job, bForce);
     if (!outcome.bOk) {
         Error(outcome.message);
@@ -249,7 +242,7 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
     // Made beside its destination, or in the temporary folder when it is only checked.
     const std::string target =
         output.empty() ? (std::filesystem::temp_directory_path() / "trevask-replay.wav").string() : output;
-    JobRunner runner(Engine());
+    JobRunner runner;
     const JobOutcome outcome = runner.SynthesizeBeside(job, target, nullptr);
     if (!outcome.bOk) {
         Error(outcome.message);
@@ -338,7 +331,7 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     options.nWorkers = nThreads > 0 ? nThreads : std::max(1u, std::thread::hardware_concurrency());
     options.bForce = bForce;
     Progress progress(jobs->size());
-    const auto outcomes = RunBatch(Engine(), *jobs, options,
+    const auto outcomes = RunBatch(*jobs, options,
                                    [&](const JobReport& report, size_t finished, size_t) {
                                        progress.Report((*jobs)[report.nIndex], report, finished);
                                        if (report.outcome.bOk && !report.outcome.output.empty())

@@ -17,8 +17,8 @@
 
 // ---- notices ------------------------------------------------------------------------------------
 
-NoticeCollector::NoticeCollector() { previous = SetUserNotice(this); }
-NoticeCollector::~NoticeCollector() { SetUserNotice(previous); }
+NoticeCollector::NoticeCollector() : channel(*this) {}
+NoticeCollector::~NoticeCollector() = default;
 
 void NoticeCollector::ShowMessage(const std::string& text, NoticeIcon) { texts.push_back(text); }
 
@@ -94,10 +94,7 @@ void KeepFreedMemoryForJobs()
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
-JobRunner::JobRunner(CXFFT& fft_)
-    : fft(fft_), pipeline(fft_), samples(kMaxFFTSize, 0), wave1(&fft_), wave2(&fft_)
-{
-}
+JobRunner::JobRunner() : samples(kMaxFFTSize, 0), work(MakeFftBuffer(kMaxFFTSize)), wave1(nullptr), wave2(nullptr) {}
 
 JobRunner::~JobRunner() { FlushFolders(); }
 
@@ -135,9 +132,8 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
             return Failure(Text(Msg::CannotReadFile, {r.path2}));
     }
 
-    fft.nSize = r.N;
     const SynthStatus status =
-        pipeline.Run(wave1, r.nPos1, wave2, r.nPos2, r.mix, path, samples.data(), options);
+        pipeline.Run(r.N, wave1, r.nPos1, wave2, r.nPos2, r.mix, path, samples.data(), options);
     notices.Take(); // window read errors are the reader's; the file's bytes are what it gives
     if (status != SynthStatus::Written) {
         // Without replacing, a failure with something now at the path is a file that came meanwhile.
@@ -217,8 +213,7 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         return Failure(message);
     if (!wave.Spectrum)
         return Failure(notices.Take());
-    fft.nSize = job.N;
-    wave.ComputeSpectrum(job.nPos);
+    wave.ComputeSpectrum(FftPlan(job.N), job.nPos, work.get());
     notices.Take();
     SpectrumTable table{job.path,        job.nPos,          job.N,           wave.GetSampleRate(),
                         wave.Spectrum,   wave.fMaxAmplitude, wave.fMaxPhase, wave.fMinPhase};

@@ -45,7 +45,8 @@ struct JobOutcome {
     std::string sha256;     // of the file written
 };
 
-// Collects what the sound layer would show, so that it can be reported with the job.
+// Collects what the sound layer would show on the thread that made it, so that it can be reported
+// with the job. Made and destroyed on one thread, innermost first.
 class NoticeCollector final : public IUserNotice {
 public:
     NoticeCollector();
@@ -56,7 +57,7 @@ public:
 
 private:
     std::vector<std::string> texts;
-    IUserNotice* previous = nullptr;
+    ThreadUserNotice channel; // this collector is the thread's channel while it lives
 };
 
 // Keeps freed blocks of up to 64 MiB in this process instead of returning them to the system, so
@@ -64,16 +65,17 @@ private:
 // a small job's computation on a virtual machine). Called once by trevask-cli before any job.
 void KeepFreedMemoryForJobs();
 
-// Runs jobs in this process with its one engine. Owns the synthesis buffers and the two sound files
-// with their spectra, which are reused from job to job (as the dialog's viewers are): each job
-// opens its own files into them and analyses its own windows.
+// Runs jobs one after another. Owns its transform buffers, the synthesis buffers and the two sound
+// files with their spectra, which are reused from job to job (as the dialog's viewers are): each job
+// opens its own files into them and analyses its own windows. Runners share no state, so each
+// thread of a batch has one of its own.
 //
 // Every file a job writes is flushed to the disk before it gets its name, so none is ever seen
 // half-written; the folders that hold the new names are flushed once each by FlushFolders (and at
 // the latest when the runner ends), not after every file.
 class JobRunner {
 public:
-    explicit JobRunner(CXFFT& fft);
+    JobRunner();
     ~JobRunner();
     JobRunner(const JobRunner&) = delete;
     JobRunner& operator=(const JobRunner&) = delete;
@@ -95,11 +97,11 @@ public:
     void FlushFolders();
 
 private:
-    CXFFT& fft;
     InputDigests digests; // of the recipes' inputs, remembered from job to job
     std::set<std::string> placedFolders;
     SynthesisPipeline pipeline;
     std::vector<int16_t> samples;
+    FftBuffer work; // the window of a spectrum job
     NoticeCollector notices;
     CAnalysedWave wave1;
     CAnalysedWave wave2;

@@ -7,8 +7,19 @@
 
 bool IsSynthSize(int N) { return std::find(std::begin(kSynthSizes), std::end(kSynthSizes), N) != std::end(kSynthSizes); }
 
-SynthesisPipeline::SynthesisPipeline(CXFFT& fft_)
-    : fft(fft_), pCopy1(new (std::nothrow) SpectrumBin[kSpectrumBins]),
+SynthesisPipeline::SynthesisPipeline()
+    : pCopy1(new (std::nothrow) SpectrumBin[kSpectrumBins]), pCopy2(new (std::nothrow) SpectrumBin[kSpectrumBins])
+{
+    try {
+        pOwnWork = MakeFftBuffer(kMaxFFTSize);
+        pWork = pOwnWork.get();
+    } catch (const std::bad_alloc&) {
+        pWork = nullptr; // IsReady() says so
+    }
+}
+
+SynthesisPipeline::SynthesisPipeline(CXFFT& fft)
+    : pFFT(&fft), pWork(FFTData), pCopy1(new (std::nothrow) SpectrumBin[kSpectrumBins]),
       pCopy2(new (std::nothrow) SpectrumBin[kSpectrumBins])
 {
 }
@@ -25,10 +36,18 @@ SynthStatus SynthesisPipeline::Run(CAnalysedWave& wave1, int32_t nPos1, CAnalyse
                                    const std::string& path, int16_t* pOutSamples,
                                    const SynthFileOptions& options)
 {
-    wave1.ComputeSpectrum(nPos1);
-    wave2.ComputeSpectrum(nPos2);
+    return Run(pFFT ? pFFT->nSize : 0, wave1, nPos1, wave2, nPos2, settings, path, pOutSamples, options);
+}
 
-    const int N = fft.nSize;
+SynthStatus SynthesisPipeline::Run(int N, CAnalysedWave& wave1, int32_t nPos1, CAnalysedWave& wave2,
+                                   int32_t nPos2, const MixSettings& settings,
+                                   const std::string& path, int16_t* pOutSamples,
+                                   const SynthFileOptions& options)
+{
+    const FftPlan plan(N);
+    wave1.ComputeSpectrum(plan, nPos1, pWork);
+    wave2.ComputeSpectrum(plan, nPos2, pWork);
+
     SynthFilePtr file = BeginSynthFile(path, wave1.GetSampleRate(), options);
     if (!file)
         return SynthStatus::CannotCreate;
@@ -38,7 +57,7 @@ SynthStatus SynthesisPipeline::Run(CAnalysedWave& wave1, int32_t nPos1, CAnalyse
     const int H = std::clamp(N / 2, 0, kSpectrumBins);
     std::copy_n(wave1.Spectrum, H, pCopy1.get());
     std::copy_n(wave2.Spectrum, H, pCopy2.get());
-    MixSpectra(fft, settings, pCopy1.get(), pCopy2.get(), pOutSamples);
+    MixSpectra(plan, settings, pCopy1.get(), pCopy2.get(), pWork, pOutSamples);
 
     if (!FinishSynthFile(std::move(file), pOutSamples, N))
         return SynthStatus::CannotWrite;

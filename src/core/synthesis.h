@@ -22,30 +22,40 @@ enum class SynthStatus {
 
 class SynthesisPipeline {
 public:
-    // fft: the program's engine (not owned); its nSize is N of every synthesis. Allocates the two
-    // spectrum copies for the largest N once; IsReady() is false when that failed.
+    // A pipeline with a work buffer of its own, for any N given to Run: pipelines on different
+    // threads share nothing. Allocates the buffer and the two spectrum copies for the largest N
+    // once; IsReady() is false when that failed.
+    SynthesisPipeline();
+    // The dialog's pipeline over the program's engine (not owned): N is fft.nSize at each Run and
+    // the work buffer is FFTData.
     explicit SynthesisPipeline(CXFFT& fft);
     ~SynthesisPipeline();
     SynthesisPipeline(const SynthesisPipeline&) = delete;
     SynthesisPipeline& operator=(const SynthesisPipeline&) = delete;
 
-    bool IsReady() const { return pCopy1 && pCopy2; }
+    bool IsReady() const { return pCopy1 && pCopy2 && pWork; }
 
     // Both files at one sample rate (the synthesis refuses two rates).
     static bool SameSampleRate(const CXWave& wave1, const CXWave& wave2);
 
-    // Analyses wave1's window at frame nPos1 and wave2's at nPos2 into their own spectra (N =
-    // fft.nSize), creates the file at path (UTF-8) at wave1's sample rate, mixes copies of the two
-    // spectra with settings into pOutSamples[0 .. N-1] and completes the file. The waves keep the
-    // spectra of their own windows: the mixing never changes them. options: how the file is placed
-    // (see BeginSynthFile). Preconditions: IsReady(), both files open, both spectrum arrays
-    // allocated, pOutSamples holds N entries.
+    // Analyses wave1's window at frame nPos1 and wave2's at nPos2 into their own spectra (N
+    // frames each), creates the file at path (UTF-8) at wave1's sample rate, mixes copies of the
+    // two spectra with settings into pOutSamples[0 .. N-1] and completes the file. The waves keep
+    // the spectra of their own windows: the mixing never changes them. options: how the file is
+    // placed (see BeginSynthFile). Preconditions: IsReady(), N a transform length (IsFftLength),
+    // both files open, both spectrum arrays allocated, pOutSamples holds N entries.
+    SynthStatus Run(int N, CAnalysedWave& wave1, int32_t nPos1, CAnalysedWave& wave2, int32_t nPos2,
+                    const MixSettings& settings, const std::string& path, int16_t* pOutSamples,
+                    const SynthFileOptions& options = {});
+    // The same at the engine's N, for a pipeline made over an engine.
     SynthStatus Run(CAnalysedWave& wave1, int32_t nPos1, CAnalysedWave& wave2, int32_t nPos2,
                     const MixSettings& settings, const std::string& path, int16_t* pOutSamples,
                     const SynthFileOptions& options = {});
 
 private:
-    CXFFT& fft;
+    CXFFT* pFFT = nullptr;      // the engine of the dialog's pipeline, else null
+    FftBuffer pOwnWork;         // the work buffer of a pipeline of its own
+    FFTComplex* pWork = nullptr; // FFTData or pOwnWork
     std::unique_ptr<SpectrumBin[]> pCopy1;
     std::unique_ptr<SpectrumBin[]> pCopy2;
 };

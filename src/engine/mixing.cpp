@@ -20,9 +20,15 @@ SpectrumBin* SourceArray(int nSource, SpectrumBin* pSpectrum1, SpectrumBin* pSpe
 void MixSpectra(CXFFT& fft, const MixSettings& settings, SpectrumBin* pSpectrum1,
                 SpectrumBin* pSpectrum2, int16_t* pOutSamples)
 {
-    const int N = fft.nSize;
+    MixSpectra(FftPlan(fft.nSize), settings, pSpectrum1, pSpectrum2, FFTData, pOutSamples);
+}
+
+void MixSpectra(const FftPlan& plan, const MixSettings& settings, SpectrumBin* pSpectrum1,
+                SpectrumBin* pSpectrum2, FFTComplex* work, int16_t* pOutSamples)
+{
+    const int N = plan.Size();
     if (N < 2 || N > kMaxFFTSize)
-        return; // no spectrum of this length fits the work buffer
+        return; // no spectrum array holds this many bins
     const int H = N / 2;
 
     // Amplitude and phase arrays, worked on in place; a cleared source takes over pSpectrum1's.
@@ -56,32 +62,32 @@ void MixSpectra(CXFFT& fft, const MixSettings& settings, SpectrumBin* pSpectrum1
         const double phi = pPhase[i].fPhase;
         const float c = static_cast<float>(std::cos(phi));
         const float s = static_cast<float>(std::sin(phi));
-        FFTData[i].re = static_cast<float>(A * c);
-        FFTData[i].im = -static_cast<float>(A * s);
+        work[i].re = static_cast<float>(A * c);
+        work[i].im = -static_cast<float>(A * s);
     }
     for (int i = 1; i < H; ++i) {
-        FFTData[N - i].re = FFTData[i].re;
-        FFTData[N - i].im = -FFTData[i].im;
+        work[N - i].re = work[i].re;
+        work[N - i].im = -work[i].im;
     }
     // The Nyquist bin has no source and the direct component never reaches the output.
-    FFTData[H].im = 0.0f;
-    FFTData[H].re = 0.0f;
-    FFTData[0].im = 0.0f;
-    FFTData[0].re = 0.0f;
+    work[H].im = 0.0f;
+    work[H].re = 0.0f;
+    work[0].im = 0.0f;
+    work[0].re = 0.0f;
 
-    fft.Transform();
+    plan.Transform(work);
 
     // Scale the real part so that its largest magnitude becomes 32765, truncating toward zero.
     float p = kPeakFloor;
     for (int n = 0; n < N; ++n) {
-        const float r = FFTData[n].re;
+        const float r = work[n].re;
         if (r > p)
             p = r;
         if (-r > p)
             p = -r;
     }
     for (int n = 0; n < N; ++n) {
-        const double sample = static_cast<double>(FFTData[n].re) / p * kPeakSample;
+        const double sample = static_cast<double>(work[n].re) / p * kPeakSample;
         pOutSamples[n] = static_cast<int16_t>(static_cast<int>(sample));
     }
 }

@@ -14,11 +14,16 @@ struct MixSettings {
     int bInvertPhase = 0;
 };
 
-// Builds the Hermitian spectrum of N = fft.nSize bins in FFTData from the chosen amplitude and phase
-// arrays, transforms it and writes the real part, scaled so that its peak is 32765, to
+// Builds the Hermitian spectrum of N = plan.Size() bins in work (N entries) from the chosen
+// amplitude and phase arrays, transforms it and writes the real part, scaled so that its peak is 32765, to
 // pOutSamples[0 .. N-1] (truncated toward zero). Works on the arrays in place: a cleared amplitude
 // source writes 32765 into pSpectrum1's amplitudes, a cleared phase source writes 0 into pSpectrum1's
 // phases, and the phase array ends up holding the final phases. Entries N and beyond of pOutSamples
-// are left alone. Allocates nothing; cannot fail.
+// are left alone; nothing happens for N < 2 or N > 65536. Allocates nothing, cannot fail, and touches
+// nothing but its arguments (re-entrant).
+void MixSpectra(const FftPlan& plan, const MixSettings& settings, SpectrumBin* pSpectrum1,
+                SpectrumBin* pSpectrum2, FFTComplex* work, int16_t* pOutSamples);
+
+// MixSpectra for the program's engine: N is fft.nSize and the work buffer FFTData.
 void MixSpectra(CXFFT& fft, const MixSettings& settings, SpectrumBin* pSpectrum1,
                 SpectrumBin* pSpectrum2, int16_t* pOutSamples);

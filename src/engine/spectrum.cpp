@@ -62,13 +62,18 @@ SpectrumExtremes InitialSpectrumExtremes()
     return SpectrumExtremes{kTiny, 0.0f, 0.0f - kTiny};
 }
 
+void AnalyseWindow(const FftPlan& plan, FFTComplex* work, SpectrumBin* Spectrum, SpectrumExtremes& extremes)
+{
+    const int N = plan.Size();
+    if (N > kMaxFFTSize)
+        return; // no spectrum array holds more bins
+    plan.Transform(work);
+    SpectrumFromTransform(work, N, Spectrum, extremes);
+}
+
 void AnalyseSpectrum(CXFFT& fft, SpectrumBin* Spectrum, SpectrumExtremes& extremes)
 {
-    const int N = fft.nSize;
-    if (N > kMaxFFTSize)
-        return; // FFTData holds no such window
-    fft.Transform();
-    SpectrumFromTransform(FFTData, N, Spectrum, extremes);
+    AnalyseWindow(FftPlan(fft.nSize), FFTData, Spectrum, extremes);
 }
 
 void SpectrumFromTransform(const FFTComplex* X, int N, SpectrumBin* Spectrum, SpectrumExtremes& extremes)

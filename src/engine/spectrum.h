@@ -1,6 +1,9 @@
 // Amplitude and unwrapped phase spectrum of one analysis window.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/fft_plan.h"
 #include "engine/xfft.h"
 
 // One bin of a spectrum. fAmplitude is |X[k]| of the unnormalised transform, in units of 16-bit
@@ -34,10 +37,14 @@ struct SpectrumView {
     double BinFrequency(int k) const { return N > 0 ? static_cast<double>(k) * nRate / N : 0.0; }
 };
 
-// Fills Spectrum[0 .. N/2-1] and the extremes from a window already loaded into FFTData:
-// entry n of FFTData holds (v[n], 0) for n = 0 .. N-1, N = fft.nSize. Runs the transform, then
-// computes the amplitudes, the phases unwrapped along k, and the extremes. Allocates nothing.
-// Bins N/2 and beyond are left as they are.
+// Fills Spectrum[0 .. N/2-1] and the extremes from a window of N = plan.Size() values held in
+// work: entry n holds (v[n], 0) for n = 0 .. N-1. Transforms work in place, then computes the
+// amplitudes, the phases unwrapped along k, and the extremes. Allocates nothing and touches
+// nothing but its arguments, so calls on different buffers can run on different threads. Bins N/2
+// and beyond are left as they are; nothing at all happens for N > 65536.
+void AnalyseWindow(const FftPlan& plan, FFTComplex* work, SpectrumBin* Spectrum, SpectrumExtremes& extremes);
+
+// AnalyseWindow for the program's engine: the window is in FFTData and N is fft.nSize.
 void AnalyseSpectrum(CXFFT& fft, SpectrumBin* Spectrum, SpectrumExtremes& extremes);
 
 // The part of AnalyseSpectrum after the transform: Spectrum[0 .. N/2-1] and the extremes from the

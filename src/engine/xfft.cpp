@@ -1,8 +1,11 @@
 #include "engine/xfft.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "engine/fft_butterflies.h"
+#include "engine/fft_plan.h"
 #include "engine/fft_paths.h"
 #include "engine/fft_reorder.h"
 #include "engine/fft_wide.h"
@@ -115,8 +118,24 @@ bool ProcessorHasWide()
 #endif
 }
 
-// The path Transform takes; the baseline until the engine has been constructed.
-FftPath ActivePath = FftPath::Baseline;
+// The path every transform takes: the widest one the processor has once the tables are built.
+// Changed only by SelectFftPath (tests and benchmarks).
+std::atomic<FftPath> ActivePath{FftPath::Baseline};
+
+std::once_flag TablesBuilt;
+
+void BuildTables()
+{
+    const double twoPi = 8.0 * std::atan(1.0);
+    for (int i = 0; i < kCosTableSize; ++i)
+        CosTable[i] = static_cast<float>(std::cos(i * twoPi * (1.0 / 65536.0)));
+    NegSinTable = CosTable + 16384;
+    Cos45 = CosTable[8192];
+    NegCos45 = -Cos45;
+    BuildGroupTwiddles();
+    fft_wide::BuildWideTwiddles();
+    ActivePath = ProcessorHasWide() ? FftPath::Wide : FftPath::Baseline;
+}
 
 } // namespace
 
@@ -132,42 +151,42 @@ FftPath ActiveFftPath()
 
 bool SelectFftPath(FftPath path)
 {
+    EnsureFftTables(); // so that building the tables later does not undo the choice
     if (!FftPathAvailable(path))
         return false;
     ActivePath = path;
     return true;
 }
 
+void EnsureFftTables() { std::call_once(TablesBuilt, BuildTables); }
+
+bool IsFftLength(int N) { return PassCount(N) > 0; }
+
+FftPlan::FftPlan(int N) : nSize(N), nPasses(PassCount(N)) { EnsureFftTables(); }
+
+void FftPlan::Transform(FFTComplex* data) const
+{
+    const int N = nSize;
+    if (nPasses == 0) {
+        // Not a supported length: clear what a transform of this length would have written.
+        for (int n = 0; n < N && n < kMaxFFTSize; ++n)
+            data[n] = {0.0f, 0.0f};
+        return;
+    }
+    if (ActivePath.load(std::memory_order_relaxed) == FftPath::Wide) {
+        fft_wide::TransformWide(data, N, nPasses);
+        return;
+    }
+    TransformGroup(data, N);
+    DigitReverse(data, N, nPasses);
+}
+
 CXFFT::CXFFT()
 {
-    const double twoPi = 8.0 * std::atan(1.0);
-    for (int i = 0; i < kCosTableSize; ++i)
-        CosTable[i] = static_cast<float>(std::cos(i * twoPi * (1.0 / 65536.0)));
-    NegSinTable = CosTable + 16384;
-    Cos45 = CosTable[8192];
-    NegCos45 = -Cos45;
-    BuildGroupTwiddles();
-    fft_wide::BuildWideTwiddles();
-    ActivePath = ProcessorHasWide() ? FftPath::Wide : FftPath::Baseline;
+    EnsureFftTables();
     nSize = 65536;
 }
 
 CXFFT::~CXFFT() = default;
 
-void CXFFT::Transform()
-{
-    const int N = nSize;
-    const int passes = PassCount(N);
-    if (passes == 0) {
-        // Not a supported length: clear what a transform of this length would have written.
-        for (int n = 0; n < N && n < kMaxFFTSize; ++n)
-            FFTData[n] = {0.0f, 0.0f};
-        return;
-    }
-    if (ActivePath == FftPath::Wide) {
-        fft_wide::TransformWide(FFTData, N, passes);
-        return;
-    }
-    TransformGroup(FFTData, N);
-    DigitReverse(FFTData, N, passes);
-}
+void CXFFT::Transform() { FftPlan(nSize).Transform(FFTData); }

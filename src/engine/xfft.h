@@ -1,5 +1,10 @@
-// The FFT engine: an in-place radix-4 decimation-in-frequency transform over the process-wide work
-// buffer FFTData, with every twiddle read from one cosine table of 65536-point resolution.
+// The FFT engine: an in-place radix-4 decimation-in-frequency transform, with every twiddle read
+// from one cosine table of 65536-point resolution.
+//
+// Two ways to run it. FftPlan (engine/fft_plan.h) transforms one N over a buffer its caller owns and
+// is re-entrant: that is what the synthesis, trevask-cli and any work on several threads use. CXFFT
+// is the dialog's façade over one plan: its nSize is the dialog's N and its buffer is the
+// process-wide FFTData, shared by the dialog's analyses and mixing. Both give the same bits.
 //
 // Scaling: Transform computes the forward, unnormalised DFT in natural order,
 //   X[k] = sum_{n=0}^{N-1} x[n] * exp(-2*pi*i*n*k/N),
@@ -33,7 +38,8 @@ extern float NegCos45;
 
 class CXFFT {
 public:
-    // Builds CosTable and the values derived from it; nSize starts at 65536.
+    // Builds CosTable and the values derived from it (once per process, see EnsureFftTables);
+    // nSize starts at 65536.
     CXFFT();
     virtual ~CXFFT();
 
@@ -42,7 +48,8 @@ public:
 
     // Replaces FFTData[0 .. nSize-1] by its forward transform. For an nSize that is not a power of
     // four from 16 to 65536, entries 0 .. nSize-1 are set to zero instead (nothing when nSize <= 0).
-    // Allocates nothing and evaluates no trigonometric function. Not re-entrant.
+    // Allocates nothing and evaluates no trigonometric function. Not re-entrant (FFTData is one per
+    // process): FftPlan(nSize).Transform over a buffer of one's own is.
     void Transform();
 
     // The transform length N, the one N of the whole program; read and written directly.

@@ -30,21 +30,34 @@ CAnalysedWave::~CAnalysedWave() { delete[] Spectrum; }
 
 void CAnalysedWave::ComputeSpectrum(int nPos)
 {
-    if (!IsOpen() || !Spectrum || !pFFT)
+    if (pFFT)
+        ComputeSpectrum(FftPlan(pFFT->nSize), nPos, FFTData);
+}
+
+SpectrumView CAnalysedWave::View() const
+{
+    return SpectrumView{nSpectrumSize, GetSampleRate(), Spectrum,
+                        SpectrumExtremes{fMaxAmplitude, fMaxPhase, fMinPhase}};
+}
+
+void CAnalysedWave::ComputeSpectrum(const FftPlan& plan, int nPos, FFTComplex* work)
+{
+    if (!IsOpen() || !Spectrum)
         return;
     WaitCursorScope wait;
 
-    const int N = pFFT->nSize;
+    const int N = plan.Size();
     if (N > kMaxFFTSize)
-        return; // FFTData has no room for more
+        return; // the spectrum array has no room for more
     SetWindowLength(N); // a refused length leaves no window; the values then come from the file
     // The centre of a window that starts within N/2 frames of the largest position is beyond
     // the 32-bit range; it is held at the largest one, and the values below then come from the file.
     PositWindow(static_cast<int32_t>(std::min<int64_t>(int64_t{N} / 2 + nPos, INT32_MAX)));
-    DecodeWindowValues(nPos, N, FFTData);
+    DecodeWindowValues(nPos, N, work);
 
     SpectrumExtremes extremes{fMaxAmplitude, fMaxPhase, fMinPhase};
-    AnalyseSpectrum(*pFFT, Spectrum, extremes);
+    AnalyseWindow(plan, work, Spectrum, extremes);
+    nSpectrumSize = N;
     fMaxAmplitude = extremes.fMaxAmplitude;
     fMaxPhase = extremes.fMaxPhase;
     fMinPhase = extremes.fMinPhase;

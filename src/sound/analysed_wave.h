@@ -14,10 +14,19 @@ public:
     explicit CAnalysedWave(CXFFT* pFFT);
     ~CAnalysedWave() override;
 
-    // Analyses the window of N = pFFT->nSize frames that starts at frame nPos: reads it, transforms
-    // it, stores amplitudes and unwrapped phases of bins 0 .. N/2-1 with their extremes, then asks
-    // for a repaint. Does nothing at all when no file is open.
+    // Analyses the window of N = pFFT->nSize frames that starts at frame nPos with the engine's
+    // work buffer FFTData: ComputeSpectrum(FftPlan(pFFT->nSize), nPos, FFTData). Does nothing
+    // without an engine.
     void ComputeSpectrum(int nPos);
+
+    // Analyses the window of N = plan.Size() frames that starts at frame nPos: reads it into work
+    // (N entries, aligned as FftPlan::Transform needs), transforms it, stores amplitudes and
+    // unwrapped phases of bins 0 .. N/2-1 with their extremes, then asks for a repaint. Does
+    // nothing at all when no file is open or N > 65536. Uses no state shared with other waves.
+    void ComputeSpectrum(const FftPlan& plan, int nPos, FFTComplex* work);
+
+    // The spectrum of the last analysis, with its N and the file's rate (N = 0 before any).
+    SpectrumView View() const;
 
     // Bins 0 .. N/2-1 are in use; null when it could not be allocated.
     SpectrumBin* Spectrum = nullptr;
@@ -25,6 +34,9 @@ public:
     float fMaxAmplitude;
     float fMaxPhase;
     float fMinPhase;
+
+    // N of the last analysis; 0 before the first.
+    int nSpectrumSize = 0;
 
     // Called after every analysis (the viewer repaints); may be empty.
     std::function<void()> fnSpectrumChanged;

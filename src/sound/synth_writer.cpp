@@ -37,7 +37,7 @@ std::string NameOf(const std::string& path)
 // name.
 std::string TempNameBeside(const std::string& path)
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    thread_local std::mt19937_64 random{std::random_device{}()}; // one per thread: writers run on several
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, "%012llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
     return FolderOf(path) + "/." + NameOf(path).substr(0, 64) + "." + suffix;

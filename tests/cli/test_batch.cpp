@@ -1,4 +1,4 @@
-// trevask-cli batch: many jobs in worker processes, each giving what the single command gives; a
+// trevask-cli batch: many jobs on worker threads (or processes), each giving what the single command gives; a
 // failing job stops no other; a malformed jobs file names its line.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support_cli.h"
+#include "cli/batch.h"
 #include "core/sha256.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,49 @@ TEST_F(BatchTest, TwoWorkersGiveWhatOneGives)
     EXPECT_EQ(again.nStatus, 1);
     EXPECT_NE(again.err.find("--force"), std::string::npos);
     EXPECT_EQ(RunCli({"batch", In("jobs.csv"), "--force", "--out-dir", dir.File("j2/deeper")}).nStatus, 0);
+}
+
+// Worker threads and worker processes run the same jobs into the same bytes, each job as the
+// analysis and mixing of its own windows (jobs at several N run side by side on the threads), and
+// every job is reported once, with the count of finished jobs going up by one each time.
+TEST_F(BatchTest, ThreadsAndProcessesWriteWhatEachJobComputesAlone)
+{
+    const int sizes[] = {64, 4096, 256, 1024, 16384, 64, 4096, 1024};
+    std::vector<Job> jobs;
+    for (int i = 0; i < 16; ++i) {
+        Job job;
+        job.synth.request = SynthRequest{In("a.wav"), 37 * i, In("b.wav"), 4000 - 211 * i, sizes[i % 8],
+                                         MixSettings{i % 3, 2 - i % 2, 0.125f * i, i % 2}, ""};
+        jobs.push_back(job);
+    }
+    for (const BatchWorkers kind : {BatchWorkers::Threads, BatchWorkers::Processes}) {
+        const std::string folder = dir.File(kind == BatchWorkers::Threads ? "threads" : "processes");
+        fs::create_directories(folder);
+        for (size_t i = 0; i < jobs.size(); ++i)
+            jobs[i].synth.request.output = folder + "/o" + std::to_string(i) + ".wav";
+        std::vector<int> reports(jobs.size(), 0);
+        std::vector<size_t> counts;
+        BatchOptions options;
+        options.nWorkers = 3;
+        options.workers = kind;
+        const auto outcomes = RunBatch(jobs, options, [&](const JobReport& report, size_t finished, size_t total) {
+            ++reports[report.nIndex];
+            counts.push_back(finished);
+            EXPECT_EQ(total, jobs.size());
+        });
+        ASSERT_EQ(outcomes.size(), jobs.size());
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const SynthRequest& r = jobs[i].synth.request;
+            EXPECT_TRUE(outcomes[i].bOk) << outcomes[i].message;
+            EXPECT_EQ(reports[i], 1) << i;
+            EXPECT_EQ(counts[i], i + 1);
+            const Bytes bytes = ReadWholeFile(r.output);
+            EXPECT_EQ(bytes, ExpectedSynthBytes(r.path1, r.nPos1, r.path2, r.nPos2, r.N, r.mix.nAmplSource,
+                                                r.mix.nPhaseSource, r.mix.fPhaseFactor, r.mix.bInvertPhase))
+                << r.output;
+            EXPECT_EQ(outcomes[i].sha256, Sha256OfBytes(bytes.data(), bytes.size())) << r.output;
+        }
+    }
 }
 
 // An output folder that cannot be made (a file stands in its way) stops the batch before any job,

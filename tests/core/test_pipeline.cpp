@@ -97,6 +97,40 @@ TEST_P(PipelineTest, WritesTheMixingOfFreshAnalysesAndLeavesTheWavesTheirOwnSpec
     EXPECT_TRUE(notices.texts.empty());
 }
 
+// A pipeline with buffers of its own, over waves without an engine, writes the same bytes as the
+// dialog's, and leaves the engine's buffer and N alone.
+TEST_P(PipelineTest, APipelineOfItsOwnWritesTheSameBytesAndTouchesNoSharedState)
+{
+    const PipelineCase& c = GetParam();
+    CXFFT& fft = SynthesisEngine();
+    fft.nSize = c.N;
+    CAnalysedWave dlg1(&fft), dlg2(&fft);
+    ASSERT_TRUE(dlg1.Open(dir.File("a.wav")));
+    ASSERT_TRUE(dlg2.Open(dir.File("b.wav")));
+    SynthesisPipeline dialogs(fft);
+    std::vector<int16_t> out(kMaxFFTSize, 0);
+    ASSERT_EQ(dialogs.Run(dlg1, c.nPos1, dlg2, c.nPos2, c.mix, dir.File("dialog.wav"), out.data()),
+              SynthStatus::Written);
+
+    fft.nSize = 16; // another N in the engine: the pipeline below must not read it
+    for (int n = 0; n < kMaxFFTSize; ++n)
+        FFTData[n] = {3.5f, -1.0f};
+    CAnalysedWave wave1(nullptr), wave2(nullptr);
+    ASSERT_TRUE(wave1.Open(dir.File("a.wav")));
+    ASSERT_TRUE(wave2.Open(dir.File("b.wav")));
+    SynthesisPipeline own;
+    ASSERT_TRUE(own.IsReady());
+    ASSERT_EQ(own.Run(c.N, wave1, c.nPos1, wave2, c.nPos2, c.mix, dir.File("own.wav"), out.data()),
+              SynthStatus::Written);
+    EXPECT_EQ(ReadWholeFile(dir.File("own.wav")), ReadWholeFile(dir.File("dialog.wav")));
+    EXPECT_EQ(wave1.View().N, c.N);
+    EXPECT_EQ(std::memcmp(wave1.Spectrum, dlg1.Spectrum, sizeof(SpectrumBin) * (c.N / 2)), 0);
+    bool untouched = fft.nSize == 16;
+    for (int n = 0; n < kMaxFFTSize; ++n)
+        untouched = untouched && FFTData[n].re == 3.5f && FFTData[n].im == -1.0f;
+    EXPECT_TRUE(untouched) << "the engine's N and work buffer are not the pipeline's";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Choices, PipelineTest,
     ::testing::Values(PipelineCase{"Ampl1Phase2", 256, {1, 2, 0.0f, 0}, 10, 200},
