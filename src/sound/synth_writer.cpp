@@ -277,12 +277,28 @@ public:
                writer.Write(format, sizeof format) && writer.CreateChunk(ckData, false);
     }
 
+    bool Append(const int16_t* samples, size_t count)
+    {
+        // The RIFF size (4 + the "fmt " chunk + the data chunk's header and bytes) is 32 bits.
+        constexpr uint64_t kMaxDataBytes = UINT32_MAX - 36;
+        if (bFailed || nDataBytes + 2 * uint64_t{count} > kMaxDataBytes) {
+            bFailed = true;
+            return false;
+        }
+        std::vector<uint8_t> bytes(count * 2);
+        for (size_t n = 0; n < count; ++n)
+            WriteLE16(bytes.data() + 2 * n, static_cast<uint16_t>(samples[n]));
+        if (!writer.Write(bytes.data(), bytes.size())) {
+            bFailed = true;
+            return false;
+        }
+        nDataBytes += bytes.size();
+        return true;
+    }
+
     bool Finish(const int16_t* samples, int32_t N)
     {
-        std::vector<uint8_t> bytes(static_cast<size_t>(N) * 2);
-        for (int32_t n = 0; n < N; ++n)
-            WriteLE16(bytes.data() + 2 * n, static_cast<uint16_t>(samples[n]));
-        if (!writer.Write(bytes.data(), bytes.size()) || !writer.Ascend(ckData) || !writer.Ascend(ckRiff))
+        if (!Append(samples, static_cast<size_t>(N)) || !writer.Ascend(ckData) || !writer.Ascend(ckRiff))
             return false;
         return temp.Complete(writer.Tell());
     }
@@ -290,6 +306,8 @@ public:
 private:
     TempFile temp; // declared before the writer, which writes through it
     int nWriteCalls = 0;
+    uint64_t nDataBytes = 0; // sample bytes written so far
+    bool bFailed = false;    // a write failed: the file cannot be completed
     RiffWriter writer;
     ChunkInfo ckRiff;
     ChunkInfo ckFormat;
@@ -313,6 +331,11 @@ bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N)
     if (!file || N < 0 || (N > 0 && !samples) || N > (INT32_MAX - 44) / 2)
         return false;
     return file->Finish(samples, N);
+}
+
+bool AppendSynthSamples(const SynthFilePtr& file, const int16_t* samples, size_t count)
+{
+    return file && (count == 0 || samples) && file->Append(samples, count);
 }
 
 bool WriteFileWhole(const std::string& path, const void* bytes, size_t count, const SynthFileOptions& options)

@@ -52,10 +52,16 @@ struct SynthFileOptions {
 // or any header write fails.
 SynthFilePtr BeginSynthFile(const std::string& path, uint32_t sampleRate, const SynthFileOptions& options = {});
 
-// Writes samples[0 .. N-1] (signed 16-bit, little-endian in the file), corrects the chunk sizes,
+// Writes samples[0 .. N-1] (signed 16-bit, little-endian in the file) after any appended ones, corrects the chunk sizes,
 // flushes, closes, and moves the file over the destination. True only when the file at the path
 // is then complete; false leaves the path as it was. The file is consumed either way.
 bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N);
+
+// Writes count more samples (signed 16-bit) after those already written, for a file whose samples
+// come a block at a time; FinishSynthFile(file, nullptr, 0) then completes it with every sample
+// appended. False on a write error, or when the data would pass the 4 GiB that the sizes of the
+// file can describe; the file can then only be dropped.
+bool AppendSynthSamples(const SynthFilePtr& file, const int16_t* samples, size_t count);
 
 // Writes count bytes as the whole file at path in the same way as a synthesised file (for the text
 // files that go with one: recipes, tables). True only when the file at the path is then complete.

@@ -1,0 +1,582 @@
+#include "core/stft_synthesis.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/stft.h"
+#include "sound/xwave.h"
+
+namespace {
+
+const double kPi = 4.0 * std::atan(1.0);
+
+// SplitMix64's finaliser: a well-mixed 64-bit value from any 64-bit input.
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Uniform in [0, 1) from 53 bits.
+double Unit(uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
+
+// One sound as the synthesis reads it: the first nLength values of its frames (channel means on the
+// 16-bit scale, zero beyond nLength), plus white noise of standard deviation fSigma.
+struct SoundReader {
+    CXWave wave;
+    int nSource = 0;
+    int64_t nLength = 0;
+    double fSigma = 0.0;
+    uint64_t nSeed = 0;
+    std::vector<FFTComplex> decoded;
+
+    // values[0 .. count-1] = sample start + i.
+    void Read(int64_t start, int count, float* values)
+    {
+        decoded.resize(static_cast<size_t>(count));
+        const int64_t from = std::max<int64_t>(start, 0);
+        const int64_t to = std::min<int64_t>(start + count, nLength);
+        std::fill_n(values, count, 0.0f);
+        if (from < to) {
+            wave.DecodeWindowValues(static_cast<int32_t>(from), static_cast<int32_t>(to - from), decoded.data());
+            for (int64_t n = from; n < to; ++n)
+                values[n - start] = decoded[static_cast<size_t>(n - from)].re;
+        }
+        if (fSigma > 0.0)
+            for (int64_t n = from; n < to; ++n)
+                values[n - start] = static_cast<float>(values[n - start] + fSigma * StftNoise(nSeed, nSource, n));
+    }
+};
+
+struct Plan {
+    StftRequest request;
+    StftGeometry geometry;
+    std::vector<double> window;
+    std::vector<double> norm; // sum_m w^2 at sample n, by (n + L) mod H
+    int64_t nLength = 0;      // of the output
+    int64_t nFrames = 0;
+    double sigma[2] = {0.0, 0.0};
+    std::vector<double> averageMagnitude; // PhaseAverageMagnitude
+};
+
+// Everything a thread needs for frames: its transform work and its own open sounds.
+class FrameWorker {
+public:
+    explicit FrameWorker(const Plan& plan) : plan(plan), work(plan.geometry, plan.window)
+    {
+        const int sounds = StftModeUsesTwoSounds(plan.request.mode) ? 2 : 1;
+        for (int s = 0; s < sounds; ++s) {
+            readers[s].wave.bShowMessages = false; // the first opening has reported any problem
+            if (!readers[s].wave.Open(s == 0 ? plan.request.path1 : plan.request.path2))
+                throw std::runtime_error("a sound did not open again");
+            readers[s].nSource = s;
+            readers[s].nLength = plan.nLength;
+            readers[s].fSigma = plan.sigma[s];
+            readers[s].nSeed = plan.request.seed;
+        }
+        values.resize(static_cast<size_t>(plan.geometry.L));
+        bins1.resize(static_cast<size_t>(plan.geometry.Bins()));
+        bins2.resize(bins1.size());
+    }
+
+    // Adds frame m's output into segment, which starts at sample segmentStart.
+    void Synthesise(int64_t m, std::vector<double>& segment, int64_t segmentStart)
+    {
+        const int64_t start = plan.geometry.FrameStart(m);
+        Analyse(0, start, bins1.data());
+        if (plan.request.mode == StftMode::Swap)
+            Analyse(1, start, bins2.data());
+        Modify(m);
+        work.SynthesiseAdd(bins1.data(), segment.data() + (start - segmentStart));
+    }
+
+    // Adds |X| of frame m of sound 1 into sums (Bins() entries).
+    void AddMagnitudes(int64_t m, std::vector<double>& sums)
+    {
+        Analyse(0, plan.geometry.FrameStart(m), bins1.data());
+        for (size_t k = 0; k < sums.size(); ++k)
+            sums[k] += std::hypot(static_cast<double>(bins1[k].re), static_cast<double>(bins1[k].im));
+    }
+
+private:
+    void Analyse(int source, int64_t start, FFTComplex* bins)
+    {
+        readers[source].Read(start, plan.geometry.L, values.data());
+        work.Analyse(values.data(), bins);
+    }
+
+    // bins1 becomes the spectrum of the output frame m.
+    void Modify(int64_t m)
+    {
+        const int B = plan.geometry.Bins();
+        for (int k = 0; k < B; ++k) {
+            const double re = bins1[k].re, im = bins1[k].im;
+            const double magnitude = std::hypot(re, im);
+            double outRe = re, outIm = im;
+            switch (plan.request.mode) {
+            case StftMode::Identity:
+                break;
+            case StftMode::Swap: {
+                const double re2 = bins2[k].re, im2 = bins2[k].im;
+                const double m2 = std::hypot(re2, im2);
+                outRe = m2 > 0.0 ? magnitude * re2 / m2 : magnitude;
+                outIm = m2 > 0.0 ? magnitude * im2 / m2 : 0.0;
+                break;
+            }
+            case StftMode::MagnitudeZeroPhase:
+                outRe = magnitude;
+                outIm = 0.0;
+                break;
+            case StftMode::MagnitudeRandomPhase: {
+                const double theta = StftRandomPhase(plan.request.seed, m, k);
+                outRe = magnitude * std::cos(theta);
+                outIm = magnitude * std::sin(theta);
+                break;
+            }
+            case StftMode::PhaseUnitMagnitude:
+            case StftMode::PhaseAverageMagnitude: {
+                const double a = plan.request.mode == StftMode::PhaseUnitMagnitude
+                                     ? 1.0
+                                     : plan.averageMagnitude[static_cast<size_t>(k)];
+                outRe = magnitude > 0.0 ? a * re / magnitude : a;
+                outIm = magnitude > 0.0 ? a * im / magnitude : 0.0;
+                break;
+            }
+            }
+            bins1[k] = FFTComplex{static_cast<float>(outRe), static_cast<float>(outIm)};
+        }
+    }
+
+    const Plan& plan;
+    StftFrameWork work;
+    SoundReader readers[2];
+    std::vector<float> values;
+    std::vector<FFTComplex> bins1, bins2;
+};
+
+// Runs the frames in blocks on threads; each block's result reaches merge on the calling thread in
+// block order. At most a few blocks per thread are in flight, so memory does not grow with the
+// sound. Returns false when cancelled; rethrows what a worker threw.
+class BlockRunner {
+public:
+    using BlockWork = std::function<void(FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result)>;
+    using Merge = std::function<bool(int64_t block, int64_t first, int64_t end, std::vector<double>& result)>;
+
+    BlockRunner(const Plan& plan, int64_t framesPerBlock) : plan(plan), nPerBlock(framesPerBlock) {}
+
+    bool Run(const BlockWork& work, const Merge& merge)
+    {
+        const int64_t nBlocks = (plan.nFrames + nPerBlock - 1) / nPerBlock;
+        const int nThreads = static_cast<int>(std::clamp<int64_t>(plan.request.nThreads, 1, std::max<int64_t>(nBlocks, 1)));
+        const int64_t window = 2 * nThreads; // blocks ahead of the merge
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<int64_t, std::vector<double>> ready;
+        int64_t merged = 0;
+        bool stop = false;
+        std::exception_ptr failure;
+        std::atomic<int64_t> next{0};
+
+        auto worker = [&] {
+            try {
+                FrameWorker frames(plan);
+                for (;;) {
+                    const int64_t b = next.fetch_add(1);
+                    if (b >= nBlocks)
+                        return;
+                    {
+                        std::unique_lock lock(mutex);
+                        changed.wait(lock, [&] { return stop || b < merged + window; });
+                        if (stop)
+                            return;
+                    }
+                    std::vector<double> result;
+                    const int64_t first = b * nPerBlock, end = std::min(plan.nFrames, first + nPerBlock);
+                    work(frames, first, end, result);
+                    std::lock_guard lock(mutex);
+                    ready.emplace(b, std::move(result));
+                    changed.notify_all();
+                }
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
+                changed.notify_all();
+            }
+        };
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < nThreads; ++t)
+            threads.emplace_back(worker);
+        bool completed = true;
+        for (int64_t b = 0; b < nBlocks; ++b) {
+            std::vector<double> result;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || ready.count(b) > 0; });
+                if (ready.count(b) == 0)
+                    break; // a worker failed
+                result = std::move(ready[b]);
+                ready.erase(b);
+            }
+            const int64_t first = b * nPerBlock, end = std::min(plan.nFrames, first + nPerBlock);
+            const bool goOn = merge(b, first, end, result);
+            std::lock_guard lock(mutex);
+            ++merged;
+            if (!goOn) {
+                stop = true;
+                completed = false;
+            }
+            changed.notify_all();
+            if (!goOn)
+                break;
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return completed;
+    }
+
+private:
+    const Plan& plan;
+    int64_t nPerBlock;
+};
+
+// The output samples as they are finished: straight into the file when no gain is to come, else
+// as floats in an unnamed temporary file until the gain is known.
+class OutputSink {
+public:
+    OutputSink(const SynthFilePtr& file, StftScale scale) : file(file), scale(scale)
+    {
+        if (scale != StftScale::None) {
+            spill.reset(std::tmpfile());
+            if (!spill)
+                bFailed = true;
+        }
+    }
+
+    void Put(const double* values, size_t count)
+    {
+        if (bFailed)
+            return;
+        for (size_t i = 0; i < count; ++i) {
+            peak = std::max(peak, std::fabs(values[i]));
+            sumSquares += values[i] * values[i];
+        }
+        nCount += static_cast<int64_t>(count);
+        if (scale == StftScale::None) {
+            Emit(values, count, 1.0);
+            return;
+        }
+        floats.assign(values, values + count);
+        if (std::fwrite(floats.data(), sizeof(float), count, spill.get()) != count)
+            bFailed = true;
+    }
+
+    // Writes what was held, scaled by gain.
+    bool Complete(double gain)
+    {
+        if (bFailed)
+            return false;
+        if (scale == StftScale::None)
+            return true;
+        if (std::fflush(spill.get()) != 0 || std::fseek(spill.get(), 0, SEEK_SET) != 0)
+            return false;
+        std::vector<double> block;
+        for (int64_t left = nCount; left > 0;) {
+            const size_t count = static_cast<size_t>(std::min<int64_t>(left, 65536));
+            floats.resize(count);
+            if (std::fread(floats.data(), sizeof(float), count, spill.get()) != count)
+                return false;
+            block.assign(floats.begin(), floats.end());
+            Emit(block.data(), count, gain);
+            left -= static_cast<int64_t>(count);
+        }
+        return !bFailed;
+    }
+
+    double Peak() const { return peak; }
+    double Rms() const { return nCount > 0 ? std::sqrt(sumSquares / static_cast<double>(nCount)) : 0.0; }
+    int64_t Clipped() const { return nClipped; }
+
+private:
+    // Rounded to the nearest sample value; values beyond the range are held at its limits and counted.
+    void Emit(const double* values, size_t count, double gain)
+    {
+        samples.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const double v = std::nearbyint(values[i] * gain);
+            if (v > 32767.0) {
+                samples[i] = 32767;
+                ++nClipped;
+            } else if (v < -32768.0) {
+                samples[i] = -32768;
+                ++nClipped;
+            } else {
+                samples[i] = static_cast<int16_t>(v);
+            }
+        }
+        if (!AppendSynthSamples(file, samples.data(), count))
+            bFailed = true;
+    }
+
+    struct FileClose {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+    const SynthFilePtr& file;
+    StftScale scale;
+    std::unique_ptr<FILE, FileClose> spill;
+    std::vector<float> floats;
+    std::vector<int16_t> samples;
+    double peak = 0.0, sumSquares = 0.0;
+    int64_t nCount = 0, nClipped = 0;
+    bool bFailed = false;
+};
+
+// Mean square of the first n values of a sound (its own values, without noise).
+double MeanSquare(CXWave& wave, int64_t n)
+{
+    std::vector<FFTComplex> block(65536);
+    double sum = 0.0;
+    for (int64_t from = 0; from < n; from += 65536) {
+        const int count = static_cast<int>(std::min<int64_t>(65536, n - from));
+        wave.DecodeWindowValues(static_cast<int32_t>(from), count, block.data());
+        for (int i = 0; i < count; ++i)
+            sum += static_cast<double>(block[i].re) * block[i].re;
+    }
+    return n > 0 ? sum / static_cast<double>(n) : 0.0;
+}
+
+} // namespace
+
+const char* StftModeName(StftMode mode)
+{
+    switch (mode) {
+    case StftMode::Swap: return "swap";
+    case StftMode::MagnitudeZeroPhase: return "magnitude-zero-phase";
+    case StftMode::MagnitudeRandomPhase: return "magnitude-random-phase";
+    case StftMode::PhaseUnitMagnitude: return "phase-unit-magnitude";
+    case StftMode::PhaseAverageMagnitude: return "phase-average-magnitude";
+    case StftMode::Identity: return "identity";
+    }
+    return "?";
+}
+
+std::optional<StftMode> StftModeFromName(std::string_view name)
+{
+    for (const StftMode mode : {StftMode::Swap, StftMode::MagnitudeZeroPhase, StftMode::MagnitudeRandomPhase,
+                                StftMode::PhaseUnitMagnitude, StftMode::PhaseAverageMagnitude, StftMode::Identity})
+        if (name == StftModeName(mode))
+            return mode;
+    return std::nullopt;
+}
+
+const char* StftScaleName(StftScale scale)
+{
+    return scale == StftScale::Peak ? "peak" : scale == StftScale::Rms ? "rms" : "none";
+}
+
+std::optional<StftScale> StftScaleFromName(std::string_view name)
+{
+    for (const StftScale scale : {StftScale::Peak, StftScale::Rms, StftScale::None})
+        if (name == StftScaleName(scale))
+            return scale;
+    return std::nullopt;
+}
+
+double StftNoise(uint64_t seed, int source, int64_t n)
+{
+    // Box-Muller over two uniform values drawn from the seed, the sound and the sample number.
+    const uint64_t base = Mix(Mix(seed) ^ (static_cast<uint64_t>(source) + 1) * 0xD1B54A32D192ED03ull) ^
+                          static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull;
+    const double u1 = 1.0 - Unit(Mix(base)); // (0, 1]
+    const double u2 = Unit(Mix(base ^ 0x5851F42D4C957F2Dull));
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * kPi * u2);
+}
+
+double StftRandomPhase(uint64_t seed, int64_t m, int k)
+{
+    const uint64_t bits = Mix(Mix(seed ^ 0xA0761D6478BD642Full) ^ static_cast<uint64_t>(m) * 0xE7037ED1A0B428DBull ^
+                              static_cast<uint64_t>(k) * 0x8EBC6AF09C88C6E3ull);
+    return 2.0 * kPi * Unit(bits) - kPi;
+}
+
+StftStatus CheckStftParameters(const StftRequest& r)
+{
+    if (r.L < 16 || r.L > kMaxFFTSize)
+        return StftStatus::BadLength;
+    if (r.H < 1 || r.H > r.L)
+        return StftStatus::BadHop;
+    if ((r.padFactor != 1 && r.padFactor != 2 && r.padFactor != 4) || StftTransformLength(r.L, r.padFactor) == 0)
+        return StftStatus::BadPadding;
+    if (!IsValidWindowParameter(r.window))
+        return StftStatus::BadParameter;
+    if (r.snrDb && !std::isfinite(*r.snrDb))
+        return StftStatus::BadSnr;
+    if (!(OverlapFloor(MakeWindow(r.window, r.L), r.H) > 1e-9))
+        return StftStatus::NoOverlap;
+    return StftStatus::Written;
+}
+
+StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions& options, const StftProgress& progress)
+{
+    StftOutcome outcome;
+    outcome.status = CheckStftParameters(request);
+    if (outcome.status != StftStatus::Written)
+        return outcome;
+
+    Plan plan;
+    plan.request = request;
+    plan.geometry = StftGeometry{request.L, request.H, StftTransformLength(request.L, request.padFactor)};
+    plan.window = MakeWindow(request.window, request.L);
+    outcome.M = plan.geometry.M;
+
+    // The sounds, opened once here so that their problems are reported once.
+    const bool two = StftModeUsesTwoSounds(request.mode);
+    CXWave sound1, sound2;
+    if (!sound1.Open(request.path1) || (two && !sound2.Open(request.path2))) {
+        outcome.status = StftStatus::CannotOpen;
+        return outcome;
+    }
+    if (two && sound1.GetSampleRate() != sound2.GetSampleRate()) {
+        outcome.status = StftStatus::RatesDiffer;
+        return outcome;
+    }
+    outcome.nRate = sound1.GetSampleRate();
+    plan.nLength = two ? std::min(sound1.GetSampleCount(), sound2.GetSampleCount()) : sound1.GetSampleCount();
+    if (plan.nLength <= 0) {
+        outcome.status = StftStatus::EmptySound;
+        return outcome;
+    }
+    if (plan.nLength < request.L) {
+        outcome.status = StftStatus::ShorterThanWindow;
+        return outcome;
+    }
+    plan.nFrames = plan.geometry.FrameCount(plan.nLength);
+    outcome.nFrames = plan.nFrames;
+
+    // Levels: the noise's for the SNR, sound 1's for the RMS scale.
+    double meanSquare1 = -1.0;
+    if (request.snrDb || request.scale == StftScale::Rms)
+        meanSquare1 = MeanSquare(sound1, plan.nLength);
+    if (request.snrDb) {
+        const double ratio = std::pow(10.0, *request.snrDb / 10.0);
+        plan.sigma[0] = std::sqrt(meanSquare1 / ratio);
+        if (two)
+            plan.sigma[1] = std::sqrt(MeanSquare(sound2, plan.nLength) / ratio);
+    }
+
+    // Blocks of about 64k samples of output each.
+    const int64_t perBlock = std::max<int64_t>(1, 65536 / request.H);
+    BlockRunner runner(plan, perBlock);
+    const bool averagePass = request.mode == StftMode::PhaseAverageMagnitude;
+    const int64_t total = plan.nFrames * (averagePass ? 2 : 1);
+    int64_t done = 0;
+    auto report = [&](int64_t frames) {
+        done += frames;
+        return !progress || progress(done, total);
+    };
+
+    SynthFilePtr file = BeginSynthFile(request.output, outcome.nRate, options);
+    if (!file) {
+        outcome.status = StftStatus::CannotCreate;
+        return outcome;
+    }
+
+    try {
+        if (averagePass) {
+            std::vector<double> sums(static_cast<size_t>(plan.geometry.Bins()), 0.0);
+            const bool completed = runner.Run(
+                [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
+                    result.assign(sums.size(), 0.0);
+                    for (int64_t m = first; m < end; ++m)
+                        worker.AddMagnitudes(m, result);
+                },
+                [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+                    for (size_t k = 0; k < sums.size(); ++k)
+                        sums[k] += result[k];
+                    return report(end - first);
+                });
+            if (!completed) {
+                outcome.status = StftStatus::Cancelled;
+                return outcome;
+            }
+            plan.averageMagnitude.resize(sums.size());
+            for (size_t k = 0; k < sums.size(); ++k)
+                plan.averageMagnitude[k] = sums[k] / static_cast<double>(plan.nFrames);
+        }
+
+        // sum_m w^2[n - s_m] depends on n only through (n + L) mod H.
+        plan.norm.assign(static_cast<size_t>(request.H), 0.0);
+        for (int n = 0; n < request.L; ++n)
+            plan.norm[static_cast<size_t>(n % request.H)] += plan.window[n] * plan.window[n];
+
+        OutputSink sink(file, request.scale);
+        std::deque<double> pending; // overlap-added sums from sample pendingStart on
+        int64_t pendingStart = plan.geometry.FrameStart(0);
+        std::vector<double> finished;
+        const bool completed = runner.Run(
+            [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
+                const int64_t start = plan.geometry.FrameStart(first);
+                result.assign(static_cast<size_t>(plan.geometry.FrameStart(end - 1) + request.L - start), 0.0);
+                for (int64_t m = first; m < end; ++m)
+                    worker.Synthesise(m, result, start);
+            },
+            [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+                const int64_t start = plan.geometry.FrameStart(first);
+                const int64_t needed = start - pendingStart + static_cast<int64_t>(result.size());
+                if (static_cast<int64_t>(pending.size()) < needed)
+                    pending.resize(static_cast<size_t>(needed), 0.0);
+                for (size_t i = 0; i < result.size(); ++i)
+                    pending[static_cast<size_t>(start - pendingStart) + i] += result[i];
+                // Samples before the next frame's start get nothing more.
+                const int64_t upTo = end < plan.nFrames ? plan.geometry.FrameStart(end) : plan.nLength;
+                finished.clear();
+                for (int64_t n = pendingStart; n < upTo; ++n) {
+                    const double sum = pending.front();
+                    pending.pop_front();
+                    if (n >= 0 && n < plan.nLength)
+                        finished.push_back(sum / plan.norm[static_cast<size_t>((n + request.L) % request.H)]);
+                }
+                pendingStart = std::max(pendingStart, upTo);
+                sink.Put(finished.data(), finished.size());
+                return report(end - first);
+            });
+        if (!completed) {
+            outcome.status = StftStatus::Cancelled;
+            return outcome;
+        }
+
+        double gain = 1.0;
+        if (request.scale == StftScale::Peak)
+            gain = 32765.0 / std::max(sink.Peak(), 1e-20);
+        else if (request.scale == StftScale::Rms)
+            gain = sink.Rms() > 0.0 ? std::sqrt(meanSquare1) / sink.Rms() : 1.0;
+        if (!sink.Complete(gain) || !FinishSynthFile(std::move(file), nullptr, 0)) {
+            outcome.status = StftStatus::CannotWrite;
+            return outcome;
+        }
+        outcome.gain = gain;
+        outcome.nClipped = sink.Clipped();
+        outcome.nSamples = plan.nLength;
+    } catch (const std::exception&) {
+        outcome.status = StftStatus::CannotWrite;
+        return outcome;
+    }
+    outcome.status = StftStatus::Written;
+    return outcome;
+}
