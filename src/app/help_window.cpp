@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/trevask_app.h"
+#include "app/app_name.h"
 
 QString HelpAnchor(int nContext) { return QStringLiteral("ctx-") + QString::number(nContext); }
 

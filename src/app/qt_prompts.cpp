@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/app_name.h"
 #include "app/notice_text.h"
-#include "app/trevask_app.h"
 
 QString QtPrompts::AskOpenPath(QWidget* owner, const QString& title, const QString& filter,
                                const QString& folder)

@@ -1,17 +1,10 @@
 #include "app/trevask_app.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
 
 #include "app/language.h"
 #include "app/trevask_dlg.h"
-
-QString AppName()
-{
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return name.isEmpty() ? QCoreApplication::applicationName() : name;
-}
 
 void SetDesktopIdentity(QGuiApplication& app) { app.setDesktopFileName(kDesktopId); }
 

@@ -5,12 +5,9 @@
 #include <QApplication>
 #include <QString>
 
+#include "app/app_name.h"
 #include "app/qt_prompts.h"
 #include "engine/xfft.h"
-
-// The application's name: the executable's file name without its extension. It is the caption of
-// every message box of the program.
-QString AppName();
 
 // The application id: the name of the menu entry (org.trevask.Trevask.desktop). Docks and task bars
 // link a running window to its menu entry and icon by it (Wayland's app id); on X11 the entry's

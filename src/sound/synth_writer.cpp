@@ -221,9 +221,8 @@ public:
         }
         strTempPath.clear();
         // Make the new name durable too; the file itself is already complete in place.
-        if (options.flush == FolderFlush::ByCaller || Fails(SynthStep::FlushFolder))
-            return true;
-        FlushFolder(FolderOf(strPath));
+        if (options.flush == FolderFlush::AfterRename)
+            FlushFolder(FolderOf(strPath));
         return true;
     }
 
@@ -347,6 +346,8 @@ bool WriteFileWhole(const std::string& path, const void* bytes, size_t count, co
 
 void FlushFolder(const std::string& folder)
 {
+    if (Fails(SynthStep::FlushFolder))
+        return;
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);

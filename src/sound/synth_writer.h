@@ -80,8 +80,8 @@ void FlushFolder(const std::string& folder);
 //   Link           giving the complete unnamed temporary its name (unnamed temporaries only)
 //   Close, Rename  closing the temporary, moving it over the destination (without replacing:
 //                  linking a named temporary to the destination)
-//   FlushFolder    flushing the destination's folder after the move (its failure is not reported:
-//                  the file is complete in place by then)
+//   FlushFolder    one flush of a folder by FlushFolder: the destination's after the move, or a
+//                  caller's own (its failure is not reported: the file is complete in place by then)
 enum class SynthStep { CreateTemp, Write, Flush, Close, Rename, CreateUnnamed, Link, FlushFolder };
 // When set, the hook is asked before each step (Write: once per write call, counted from 0 within
 // one file; WriteFileWhole asks once before its one write) and a true answer makes that step fail as an I/O error would. Pass {} to remove it.

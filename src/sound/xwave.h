@@ -2,6 +2,10 @@
 // window of raw frames that can be positioned again and again, and playback of frame ranges.
 // Failures are shown through UserNotice() unless bShowMessages is false; operations return plain
 // success values.
+//
+// The playback members (PlayRange and its steps) are defined by the playback library
+// (playback/play_range.cpp): only a program that plays links it and the audio libraries under it;
+// the reader, the window and the writer need neither.
 #pragma once
 
 #include <atomic>
@@ -10,8 +14,8 @@
 #include <string>
 
 #include "engine/xfft.h"
+#include "sound/device_open_parms.h"
 #include "sound/frame_values.h"
-#include "sound/playback_device.h"
 #include "sound/riff.h"
 
 // The format record as stored in the "fmt " chunk (18 bytes, byte-packed, little-endian fields).
@@ -137,9 +141,10 @@ private:
 
     // Playback
 private:
-    // 0: false. Otherwise shows the code's text (or the fallback text) with the warning icon when
-    // bShowMessages, closes the device and returns true.
-    bool CheckMciResult(PlaybackError code);
+    // code: a playback device result (PlaybackError, 0 for success). 0: false. Otherwise shows the
+    // code's text (or the fallback text) with the warning icon when bShowMessages, closes the
+    // device and returns true.
+    bool CheckMciResult(uint32_t code);
     // Closes the device held in mciOpenParms (if any) and forgets its id.
     void CloseDevice();
 };

@@ -1,12 +1,15 @@
 #include "support_wav.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 void AppendLE16(Bytes& b, uint16_t v)
 {
@@ -160,4 +163,30 @@ SndfileReading ReadWithSndfile(const std::string& path)
     r.samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0)));
     sf_close(file);
     return r;
+}
+
+std::string CaptureStderr(const std::function<void()>& fn)
+{
+    TempDir dir;
+    const std::string path = dir.File("stderr.txt");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (saved < 0 || fd < 0)
+        throw std::runtime_error("cannot redirect standard error");
+    dup2(fd, 2);
+    close(fd);
+    try {
+        fn();
+    } catch (...) {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        throw;
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    const Bytes bytes = ReadWholeFile(path);
+    return std::string(bytes.begin(), bytes.end());
 }

@@ -1,9 +1,11 @@
 // Test fixtures for the sound layer: RIFF WAVE files built byte by byte in memory, a temporary
-// folder that is removed afterwards, and a recorder of the texts shown to the user.
+// folder that is removed afterwards, a recorder of the texts shown to the user, and a capture of
+// what is printed on standard error.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,3 +81,6 @@ struct SndfileReading {
     std::vector<int16_t> samples;
 };
 SndfileReading ReadWithSndfile(const std::string& path);
+
+// Runs fn with file descriptor 2 sent to a temporary file; returns what was written to it.
+std::string CaptureStderr(const std::function<void()>& fn);

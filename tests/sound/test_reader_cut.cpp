@@ -5,61 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/xfft.h"
 #include "sound/analysed_wave.h"
-#include "sound/support_playback.h"
+#include "support_cut.h"
+#include "support_encoded.h"
 #include "support_wav.h"
 
 namespace {
 
 const std::string kNotFound = "265 = MMIOERR_CHUNKNOTFOUND";
 const std::string kFormatError = "Ошибка чтения звукового файла.\nНе читается чанк формата.";
-
-constexpr int kFrames = 1000;
-constexpr size_t kHeaderBytes = 44; // RIFF header 12, "fmt " chunk 24, "data" header 8
-
-// A distinct value for every frame, both signs.
-std::vector<int16_t> Source()
-{
-    std::vector<int16_t> s(kFrames);
-    for (int i = 0; i < kFrames; ++i)
-        s[size_t(i)] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
-    return s;
-}
-
-void PutLE32(Bytes& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-struct CutCase {
-    const char* name;
-    size_t nCut;                    // bytes kept of the generated file
-    std::optional<uint32_t> riffSize; // written over the RIFF size before the cut
-    std::optional<uint32_t> dataSize; // written over the data size before the cut
-    const char* refusal;            // the text of a refused file, or null when it opens
-    int nFrames;                    // frames of an opened file
-};
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
-
-Bytes MakeCut(const CutCase& c)
-{
-    Bytes b = Pcm16File(Source(), 1);
-    if (c.riffSize)
-        PutLE32(b, 4, *c.riffSize);
-    if (c.dataSize)
-        PutLE32(b, 40, *c.dataSize);
-    b.resize(std::min(b.size(), c.nCut));
-    return b;
-}
-
-const size_t kWhole = kHeaderBytes + 2 * kFrames;
 
 std::vector<CutCase> RefusedCuts()
 {
@@ -73,28 +32,10 @@ std::vector<CutCase> RefusedCuts()
     };
 }
 
-std::vector<CutCase> OpenedCuts()
-{
-    return {
-        {"JustAfterDataHeader", kHeaderBytes, {}, {}, nullptr, 0},
-        {"MidFrame", kHeaderBytes + 2 * 300 + 1, {}, {}, nullptr, 300},
-        {"MidData", kHeaderBytes + 2 * 517, {}, {}, nullptr, 517},
-        {"LastByteMissing", kWhole - 1, {}, {}, nullptr, kFrames - 1},
-        {"PlaceholderFFFFFFFF", kWhole, 0xFFFFFFFF, 0xFFFFFFFF, nullptr, kFrames},
-        {"Placeholder7FFFFFFF", kWhole, 0x7FFFFFFF, 0x7FFFFFFF, nullptr, kFrames},
-        {"PlaceholderDataOnly", kWhole, {}, 0xFFFFFFFF, nullptr, kFrames},
-        {"PlaceholderRiffOnly", kWhole, 0xFFFFFFFF, {}, nullptr, kFrames},
-        {"PlaceholdersCutMidFrame", kHeaderBytes + 2 * 700 + 1, 0xFFFFFFFF, 0xFFFFFFFF, nullptr, 700},
-        {"PlaceholdersNoFrames", kHeaderBytes, 0x7FFFFFFF, 0x7FFFFFFF, nullptr, 0},
-        // The RIFF size was filled in, the data size was not: the data still ends with the file.
-        {"PlaceholderDataInsideShorterRiff", kWhole, static_cast<uint32_t>(kWhole - 8 - 200), 0xFFFFFFFF, nullptr, kFrames},
-    };
-}
-
 // A well-formed file of exactly the frames [0, n) of the source.
 Bytes CompleteFileOf(int n)
 {
-    const std::vector<int16_t> s = Source();
+    const std::vector<int16_t> s = CutSource();
     return Pcm16File(std::vector<int16_t>(s.begin(), s.begin() + n), 1);
 }
 
@@ -182,28 +123,6 @@ TEST_P(CutFile, SpectrumIsThatOfACompleteFileOfTheFramesPresent)
     }
 }
 
-// Playback reads the file by path; it plays the frames present, and a range beyond them is
-// clamped to them.
-TEST_P(CutFile, PlaybackPlaysTheFramesPresent)
-{
-    const CutCase& c = GetParam();
-    PlaybackTempDir dir;
-    WriteWholeFile(dir.File("cut.wav"), MakeCut(c));
-    PlaybackAlsaConfig alsa(dir, PlaybackAlsaConfig::Kind::FileSink);
-    PlaybackNoticeRecorder notices;
-    CXWave wave;
-    ASSERT_TRUE(wave.Open(dir.File("cut.wav")));
-    const int32_t from = c.nFrames / 2;
-    wave.PlayRange(from, c.nFrames + 1000);
-    EXPECT_TRUE(notices.shown.empty()) << notices.shown.front().first;
-    const Bytes played = ReadPlaybackBytes(alsa.OutputPath());
-    const std::vector<int16_t> s = Source();
-    std::vector<int16_t> got(played.size() / 2);
-    if (!got.empty())
-        std::memcpy(got.data(), played.data(), got.size() * 2);
-    EXPECT_EQ(got, std::vector<int16_t>(s.begin() + from, s.begin() + c.nFrames));
-}
-
 INSTANTIATE_TEST_SUITE_P(Cuts, CutFile, ::testing::ValuesIn(OpenedCuts()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -225,5 +144,68 @@ TEST(CutFileSearch, OtherChunksCutShortAndDataOutsideTheRiffChunkAreStillNotFoun
         EXPECT_EQ(notices.texts, std::vector<std::string>{WaveMessage(dir.File("f.wav"), kNotFound)});
     }
 }
+
+// The data bytes of the first chunk with id in a RIFF WAVE file held in memory (empty when none).
+Bytes ChunkPayload(const Bytes& file, const char* id)
+{
+    for (uint64_t at = 12; at + 8 <= file.size();) {
+        const uint32_t n = uint32_t{file[at + 4]} | uint32_t{file[at + 5]} << 8 | uint32_t{file[at + 6]} << 16 |
+                           uint32_t{file[at + 7]} << 24;
+        if (std::memcmp(file.data() + at, id, 4) == 0 && at + 8 + n <= file.size())
+            return Bytes(file.begin() + static_cast<ptrdiff_t>(at + 8), file.begin() + static_cast<ptrdiff_t>(at + 8 + n));
+        at += 8 + uint64_t{n} + (n & 1);
+    }
+    return {};
+}
+
+std::vector<EncodedCase> AdpcmCases()
+{
+    std::vector<EncodedCase> cases;
+    for (const EncodedCase& c : EncodedCases())
+        if (std::strcmp(c.encoding, "ima-adpcm") == 0 || std::strcmp(c.encoding, "ms-adpcm") == 0)
+            cases.push_back(c);
+    return cases;
+}
+
+class CutFactChunk : public ::testing::TestWithParam<EncodedCase> {};
+
+// An ADPCM file cut inside a "fact" chunk that follows its data: the RIFF chunk counts the whole
+// fact chunk, the file ends four bytes short of it, after the fact's count (smaller than the
+// frames the blocks hold). A chunk cut off by the end of the file is not there: the file opens with
+// the frames of its blocks, as the same file without a fact chunk does, and they decode as
+// libsndfile decodes that file.
+TEST_P(CutFactChunk, OpensWithTheFramesOfTheBlocksPresent)
+{
+    TempDir dir;
+    const EncodedFixture fx = MakeEncodedFixture(GetParam(), dir, "sox.wav");
+    ASSERT_FALSE(fx.path.empty());
+    const Bytes sox = ReadWholeFile(fx.path);
+    Bytes body = Chunk("fmt ", ChunkPayload(sox, "fmt "));
+    Append(body, Chunk("data", ChunkPayload(sox, "data")));
+    WriteWholeFile(dir.File("no_fact.wav"), Riff("WAVE", body));
+    constexpr uint32_t kFactFrames = 1000;
+    AppendId(body, "fact");
+    AppendLE32(body, 8);
+    AppendLE32(body, kFactFrames); // the fact chunk's other four bytes are cut off
+    WriteWholeFile(dir.File("cut.wav"), Riff("WAVE", body, static_cast<int64_t>(4 + body.size() + 4)));
+
+    const SndfileReading blocks = ReadWithSndfile(dir.File("no_fact.wav"));
+    ASSERT_TRUE(blocks.bOpened) << blocks.error;
+    const auto frames = static_cast<int32_t>(blocks.samples.size() / fx.nChannels);
+    ASSERT_GT(frames, static_cast<int32_t>(kFactFrames));
+
+    NoticeRecorder notices;
+    CXWave cut;
+    ASSERT_TRUE(cut.Open(dir.File("cut.wav"))) << (notices.texts.empty() ? "" : notices.texts.front());
+    EXPECT_EQ(cut.GetSampleCount(), frames);
+    std::vector<FFTComplex> last(64);
+    cut.DecodeWindowValues(frames - 64, 64, last.data());
+    for (int32_t n = 0; n < 64; ++n)
+        ASSERT_EQ(last[size_t(n)].re, ReferenceFrameValue(blocks.samples, fx.nChannels, frames - 64 + n)) << n;
+    EXPECT_TRUE(notices.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Adpcm, CutFactChunk, ::testing::ValuesIn(AdpcmCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "sound/frame_values.h"
-#include "sound/support_playback.h"
 #include "sound/xwave.h"
 #include "support_encoded.h"
 #include "support_wav.h"
@@ -229,7 +228,7 @@ TEST(DamagedStream, Mp3StaysOnScaleAndKeepsItsStart)
     int32_t count = 0;
     std::vector<float> values;
     std::vector<FFTComplex> late(512), early(512);
-    const std::string printed = CapturePlaybackStderr([&] {
+    const std::string printed = CaptureStderr([&] {
         values = AllValues(path, kEncodedSourceFrames, count);
         CXWave wave;
         ASSERT_TRUE(wave.Open(path));

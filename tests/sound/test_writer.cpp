@@ -2,7 +2,9 @@
 // leave whatever stood at the path untouched with no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,21 @@
 #include "sound/synth_writer.h"
 #include "sound/xwave.h"
 #include "support_wav.h"
+
+// Every fsync of this test program passes through here: the folders flushed are recorded by path,
+// then the C library's fsync runs.
+std::vector<std::filesystem::path> gFlushedFolders;
+
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        gFlushedFolders.push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec));
+    }
+    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return next(fd);
+}
 
 namespace {
 
@@ -428,4 +445,51 @@ TEST(WriterWholeFile, WritesTheBytesAndPlacesThemLikeASynthesisedFile)
     }
     EXPECT_EQ(ReadWholeFile(dir.File("c.json")), old);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.json", "b.json", "c.json"}));
+}
+
+// Each placement flushes the folder its file lands in (a link's target's folder, not the link's)
+// exactly once, and none when the caller flushes its folders itself; both for synthesised files
+// and for whole files, replacing or not.
+TEST(WriterFolderFlush, EachPlacementFlushesTheFolderOfItsFileOnceUnlessTheCallerDoes)
+{
+    struct Case {
+        const char* name;
+        SynthFileOptions options;
+        bool bWhole;       // WriteFileWhole instead of a synthesised file
+        bool bThroughLink; // user/result.wav -> ../shared/synth.wav
+    };
+    const Case cases[] = {
+        {"Replacing", {}, false, false},
+        {"ReplacingThroughALink", {}, false, true},
+        {"Placing", {FolderFlush::AfterRename, false}, false, false},
+        {"WholeReplacing", {}, true, false},
+        {"WholePlacing", {FolderFlush::AfterRename, false}, true, false},
+        {"ByCaller", {FolderFlush::ByCaller, true}, false, false},
+        {"ByCallerThroughALink", {FolderFlush::ByCaller, true}, false, true},
+        {"ByCallerPlacing", {FolderFlush::ByCaller, false}, false, false},
+        {"WholeByCaller", {FolderFlush::ByCaller, true}, true, false},
+    };
+    const std::vector<int16_t> samples = Ramp(64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.Path() / "user");
+        std::filesystem::create_directory(dir.Path() / "shared");
+        std::string path = dir.File("user/result.wav");
+        std::filesystem::path folder = dir.Path() / "user";
+        if (c.bThroughLink) {
+            std::filesystem::create_symlink("../shared/synth.wav", path);
+            folder = dir.Path() / "shared";
+        }
+        gFlushedFolders.clear();
+        if (c.bWhole)
+            ASSERT_TRUE(WriteFileWhole(path, samples.data(), 2 * samples.size(), c.options));
+        else
+            ASSERT_TRUE(FinishSynthFile(BeginSynthFile(path, 8000, c.options), samples.data(), 64));
+        const std::vector<std::filesystem::path> flushed = gFlushedFolders;
+        const std::vector<std::filesystem::path> want =
+            c.options.flush == FolderFlush::AfterRename ? std::vector{std::filesystem::canonical(folder)}
+                                                        : std::vector<std::filesystem::path>{};
+        EXPECT_EQ(flushed, want);
+    }
 }

@@ -79,6 +79,42 @@ INSTANTIATE_TEST_SUITE_P(Links, SaveOverLink,
                                            LinkCase{"DanglingRelativeChain", true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A chain whose links lie in different folders, at different depths: each relative link is read
+// from the folder that holds it. home/user/result.wav -> ../../mid/hop.wav -> ../shared/synth.wav
+// ends at shared/synth.wav; read from the first link's folder, the second link would name
+// home/shared/synth.wav, a different file, which must stay as it was.
+TEST(SaveOverLinkChain, EachRelativeLinkIsReadFromItsOwnFolder)
+{
+    TempDir dir;
+    for (const char* folder : {"home/user", "home/shared", "mid", "shared"})
+        fs::create_directories(dir.Path() / folder);
+    const fs::path target = dir.Path() / "shared" / "synth.wav";
+    const fs::path other = dir.Path() / "home" / "shared" / "synth.wav";
+    WriteWholeFile(target, Bytes(300, 0x42));
+    WriteWholeFile(other, Bytes(200, 0x24));
+    const fs::path link = dir.Path() / "home" / "user" / "result.wav";
+    const fs::path hop = dir.Path() / "mid" / "hop.wav";
+    fs::create_symlink("../../mid/hop.wav", link);
+    fs::create_symlink("../shared/synth.wav", hop);
+
+    const std::vector<int16_t> samples = Samples();
+    ASSERT_TRUE(FinishSynthFile(BeginSynthFile(link.string(), 16000), samples.data(), 64));
+
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(fs::file_size(target), 172u);
+    const SndfileReading r = ReadWithSndfile(target.string());
+    ASSERT_TRUE(r.bOpened) << r.error;
+    EXPECT_EQ(r.samples, samples);
+    EXPECT_EQ(ReadWholeFile(other), Bytes(200, 0x24));
+    // Both links as they were, and nothing else in any folder.
+    EXPECT_EQ(fs::read_symlink(link), fs::path("../../mid/hop.wav"));
+    EXPECT_EQ(fs::read_symlink(hop), fs::path("../shared/synth.wav"));
+    EXPECT_EQ(FolderEntries(dir.Path() / "home" / "user"), std::vector<std::string>{"result.wav"});
+    EXPECT_EQ(FolderEntries(dir.Path() / "home" / "shared"), std::vector<std::string>{"synth.wav"});
+    EXPECT_EQ(FolderEntries(dir.Path() / "mid"), std::vector<std::string>{"hop.wav"});
+    EXPECT_EQ(FolderEntries(dir.Path() / "shared"), std::vector<std::string>{"synth.wav"});
+}
+
 // The temporary lives in the target's folder, so the move is a rename within one folder: a failure
 // at the last step leaves the shared file as it was, the link as it was, and nothing behind.
 TEST(SaveOverLinkFault, AFailedMoveLeavesTargetAndLinkAlone)

@@ -10,10 +10,7 @@
 #include <portaudio.h>
 #include <sndfile.h>
 
-#include "sound/playback_device.h"
-
-// The live counts behind PlaybackOpenResources.
-PlaybackResources& PlaybackCounters();
+#include "playback/playback_errors.h"
 
 PlaybackError PortAudioErrorCode(PaError err);
 PlaybackError SoundFileErrorCode(int err);

@@ -1,4 +1,4 @@
-#include "sound/playback_device.h"
+#include "playback/playback_device.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "sound/playback_backends.h"
+#include "playback/playback_backends.h"
 
 namespace {
 
@@ -212,5 +212,3 @@ bool PlaybackGetErrorText(PlaybackError code, std::string& text)
     text = found;
     return true;
 }
-
-PlaybackResources PlaybackOpenResources() { return PlaybackCounters(); }

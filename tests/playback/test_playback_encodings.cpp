@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "sound/playback_device.h"
-#include "sound/support_playback.h"
+#include "playback/playback_device.h"
+#include "playback/support_playback.h"
 #include "sound/xwave.h"
-#include "support_encoded.h"
+#include "sound/support_encoded.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +70,3 @@ public:
 private:
     IUserNotice* previous = nullptr;
 };
-
-// Runs fn with file descriptor 2 sent to a temporary file; returns what was written to it.
-std::string CapturePlaybackStderr(const std::function<void()>& fn);

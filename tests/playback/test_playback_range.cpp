@@ -13,9 +13,10 @@
 #include <glob.h>
 #include <gtest/gtest.h>
 
-#include "sound/playback_device.h"
-#include "sound/support_playback.h"
-#include "sound/support_playback_wave.h"
+#include "playback/playback_device.h"
+#include "playback/support_playback.h"
+#include "playback/support_playback_wave.h"
+#include "sound/support_wav.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(PlayRangeQuiet, PrintsNothingOnStandardError)
     PlaybackTestWave wave;
     wave.SetPath(dir.File("source.wav"));
 
-    const std::string printed = CapturePlaybackStderr([&] { wave.PlayRange(10, 390); });
+    const std::string printed = CaptureStderr([&] { wave.PlayRange(10, 390); });
 
     EXPECT_EQ(printed, "");
     EXPECT_TRUE(notices.shown.empty());

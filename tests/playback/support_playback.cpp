@@ -1,14 +1,11 @@
-#include "sound/support_playback.h"
+#include "playback/support_playback.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 PlaybackTempDir::PlaybackTempDir()
 {
@@ -138,30 +135,4 @@ PlaybackNoticeRecorder::~PlaybackNoticeRecorder() { SetUserNotice(previous); }
 void PlaybackNoticeRecorder::ShowMessage(const std::string& text, NoticeIcon icon)
 {
     shown.emplace_back(text, icon);
-}
-
-std::string CapturePlaybackStderr(const std::function<void()>& fn)
-{
-    PlaybackTempDir dir;
-    const std::string path = dir.File("stderr.txt");
-    std::fflush(stderr);
-    const int saved = dup(2);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (saved < 0 || fd < 0)
-        throw std::runtime_error("cannot redirect standard error");
-    dup2(fd, 2);
-    close(fd);
-    try {
-        fn();
-    } catch (...) {
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-        throw;
-    }
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    const std::vector<uint8_t> bytes = ReadPlaybackBytes(path);
-    return std::string(bytes.begin(), bytes.end());
 }

@@ -1,4 +1,4 @@
-#include "sound/playback_backends.h"
+#include "playback/playback_backends.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +13,8 @@
 #include <jack/jack.h>
 #include <unistd.h>
 
+#include "playback/playback_resources.h"
 #include "sound/stderr_silencer.h"
-
-PlaybackResources& PlaybackCounters()
-{
-    static PlaybackResources counters;
-    return counters;
-}
 
 PlaybackError PortAudioErrorCode(PaError err)
 {

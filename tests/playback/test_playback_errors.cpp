@@ -13,9 +13,9 @@
 #include <portaudio.h>
 #include <sndfile.h>
 
-#include "sound/playback_device.h"
-#include "sound/support_playback.h"
-#include "sound/support_playback_wave.h"
+#include "playback/playback_device.h"
+#include "playback/support_playback.h"
+#include "playback/support_playback_wave.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
-// CXWave::PlayRange: plays a range of sample frames of the file at strPath through the playback
-// device layer, one device open → time format → length → play → close per call.
+// The playback members of CXWave (sound/xwave.h): PlayRange plays a range of sample frames of the
+// file at strPath through the playback device layer, one device open → time format → length →
+// play → close per call. They live in the playback library, so that only what plays links the
+// audio libraries.
+#include "playback/playback_device.h"
 #include "sound/block_decoder.h"
 #include "sound/user_notice.h"
 #include "sound/xwave.h"
