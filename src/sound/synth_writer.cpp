@@ -295,7 +295,7 @@ public:
         return true;
     }
 
-    bool Finish(const int16_t* samples, int32_t N)
+    bool AppendLastAndPlace(const int16_t* samples, int32_t N)
     {
         if (!Append(samples, static_cast<size_t>(N)) || !writer.Ascend(ckData) || !writer.Ascend(ckRiff))
             return false;
@@ -329,7 +329,7 @@ bool FinishSynthFile(SynthFilePtr file, const int16_t* samples, int32_t N)
 {
     if (!file || N < 0 || (N > 0 && !samples) || N > (INT32_MAX - 44) / 2)
         return false;
-    return file->Finish(samples, N);
+    return file->AppendLastAndPlace(samples, N);
 }
 
 bool AppendSynthSamples(const SynthFilePtr& file, const int16_t* samples, size_t count)
