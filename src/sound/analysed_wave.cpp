@@ -28,6 +28,13 @@ CAnalysedWave::CAnalysedWave(CXFFT* pFFT_) : pFFT(pFFT_)
 
 CAnalysedWave::~CAnalysedWave() { delete[] Spectrum; }
 
+SpectrumView CAnalysedWave::View() const
+{
+    const bool bFile = IsOpen() && Spectrum;
+    return SpectrumView{pFFT ? pFFT->nSize : 0, bFile ? GetSampleRate() : 0u, bFile ? Spectrum : nullptr,
+                        SpectrumExtremes{fMaxAmplitude, fMaxPhase, fMinPhase}};
+}
+
 void CAnalysedWave::ComputeSpectrum(int nPos)
 {
     if (!IsOpen() || !Spectrum || !pFFT)
@@ -48,6 +55,7 @@ void CAnalysedWave::ComputeSpectrum(int nPos)
     fMaxAmplitude = extremes.fMaxAmplitude;
     fMaxPhase = extremes.fMaxPhase;
     fMinPhase = extremes.fMinPhase;
+    nAnalysedPos = nPos;
 
     RequestRepaint();
 }

@@ -25,6 +25,12 @@ public:
     float fMaxAmplitude;
     float fMaxPhase;
     float fMinPhase;
+    // The first frame of the window last analysed (0 before the first analysis).
+    int32_t nAnalysedPos = 0;
+
+    // The spectrum as its readers take it: N = pFFT->nSize (0 without an engine), the file's
+    // sample rate, the bins and the extremes; no bins and no rate while no file is open.
+    SpectrumView View() const;
 
     // Called after every analysis (the viewer repaints); may be empty.
     std::function<void()> fnSpectrumChanged;
