@@ -61,13 +61,13 @@ struct PaintSetup {
                 a = 1e3f * (0.001f + r * r) + (i % 700 == 0 ? 2e6f : 0.0f); // a floor 60 dB deep, peaks
                 phi = -0.02f * i + 6.0f * r;
             }
-            viewer->Spectrum[i] = SpectrumBin{a, phi};
+            viewer->Wave.Spectrum[i] = SpectrumBin{a, phi};
             fMax = std::max(fMax, phi);
             fMin = std::min(fMin, phi);
         }
-        viewer->fMaxAmplitude = bNoisy ? 2.01e6f : 2.5e6f;
-        viewer->fMaxPhase = fMax;
-        viewer->fMinPhase = fMin;
+        viewer->Wave.fMaxAmplitude = bNoisy ? 2.01e6f : 2.5e6f;
+        viewer->Wave.fMaxPhase = fMax;
+        viewer->Wave.fMinPhase = fMin;
         viewer->bAmplitudeMode = bAmplitude;
         if (bPixelMode) {
             viewer->OnCommand(viewer_menu::kPixelMode);

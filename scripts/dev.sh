@@ -17,7 +17,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file
   libcli11-dev nlohmann-json3-dev libssl-dev
-  lintian man-db python3-numpy python3-scipy
+  lintian man-db python3-numpy python3-scipy python3-pandas
 )
 
 install_missing() {

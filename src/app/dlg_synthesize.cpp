@@ -22,7 +22,7 @@ void CTrevaskDlg::OnSynthesize()
     // nothing to mix into or from.
     if (!pSynthesis)
         pSynthesis = std::make_unique<SynthesisPipeline>(*pFFT);
-    if (!pOutSamples || !pSpectrum1->Spectrum || !pSpectrum2->Spectrum || !pSynthesis->IsReady()) {
+    if (!pOutSamples || !pSpectrum1->Wave.Spectrum || !pSpectrum2->Wave.Spectrum || !pSynthesis->IsReady()) {
         Message(tr("Не хватило оперативной памяти!"));
         return;
     }

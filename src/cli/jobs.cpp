@@ -1,6 +1,5 @@
 #include "cli/jobs.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include <malloc.h>
@@ -14,6 +13,7 @@
 #include "core/number_text.h"
 #include "core/recipe.h"
 #include "core/sha256.h"
+#include "core/spectrum_table.h"
 
 // ---- notices ------------------------------------------------------------------------------------
 
@@ -205,8 +205,12 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
 {
     if (!IsSynthSize(job.N))
         return Failure(Text(Msg::BadSize, {std::to_string(job.N)}));
-    if (!job.output.empty() && !bForce && FileExists(job.output))
-        return Failure(Text(Msg::OutputExists, {job.output}));
+    const bool bSidecar = !job.output.empty() && !job.bJson;
+    if (!bForce) {
+        for (const std::string& out : {job.output, bSidecar ? SpectrumSidecarPath(job.output) : std::string()})
+            if (!out.empty() && FileExists(out))
+                return Failure(Text(Msg::OutputExists, {out}));
+    }
     CAnalysedWave& wave = wave1;
     std::string message;
     if (!OpenWave(wave, job.path, notices, message) || !CheckPosition(wave, job.nPos, job.path, message))
@@ -215,83 +219,29 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         return Failure(notices.Take());
     wave.ComputeSpectrum(FftPlan(job.N), job.nPos, work.get());
     notices.Take();
-    SpectrumTable table{job.path,        job.nPos,          job.N,           wave.GetSampleRate(),
-                        wave.Spectrum,   wave.fMaxAmplitude, wave.fMaxPhase, wave.fMinPhase};
-    const std::string text = job.bJson ? SpectrumJson(table) : SpectrumCsv(table);
+    const SpectrumTableSource table{job.path, job.nPos, wave.View()};
+    const std::string text = job.bJson ? SpectrumTableJson(table) : SpectrumTableCsv(table);
     JobOutcome outcome;
     if (job.output.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
-    } else {
+    } else if (job.bJson) {
         const PlaceResult written = WriteFileAtomically(job.output, text, bForce);
         if (written != PlaceResult::Placed)
             return Failure(PlaceFailure(written, job.output));
+    } else {
+        const std::string failed = WriteSpectrumCsvFiles(job.output, text, SpectrumTableSidecar(table),
+                                                         SynthFileOptions{FolderFlush::ByCaller, bForce});
+        if (!failed.empty())
+            return Failure(Text(!bForce && FileExists(failed) ? Msg::OutputExists : Msg::CannotWriteFile, {failed}));
+    }
+    if (!job.output.empty()) {
         placedFolders.insert(FolderHolding(job.output));
+        if (bSidecar)
+            placedFolders.insert(FolderHolding(SpectrumSidecarPath(job.output)));
         outcome.output = job.output;
         outcome.sha256 = Sha256OfBytes(text.data(), text.size());
     }
     outcome.bOk = true;
     return outcome;
-}
-
-// ---- spectrum text ------------------------------------------------------------------------------
-
-namespace {
-
-double Decibels(float amplitude, float maximum)
-{
-    return 20.0 * std::log10(static_cast<double>(amplitude) / static_cast<double>(maximum));
-}
-
-std::string JsonNumber(double value) { return std::isfinite(value) ? DoubleText(value) : "null"; }
-std::string JsonNumber(float value) { return std::isfinite(value) ? FloatText(value) : "null"; }
-
-} // namespace
-
-std::string SpectrumCsv(const SpectrumTable& t)
-{
-    std::string text;
-    text.reserve(static_cast<size_t>(t.N) * 40 + 256);
-    text += "# file: " + t.path + "\n";
-    text += "# position: " + std::to_string(t.nPos) + "\n";
-    text += "# n: " + std::to_string(t.N) + "\n";
-    text += "# rate: " + std::to_string(t.nRate) + "\n";
-    text += "# max_amplitude: " + FloatText(t.fMaxAmplitude) + "\n";
-    text += "# max_phase: " + FloatText(t.fMaxPhase) + "\n";
-    text += "# min_phase: " + FloatText(t.fMinPhase) + "\n";
-    text += "bin,frequency_hz,amplitude,db,phase_rad\n";
-    for (int k = 0; k < t.N / 2; ++k) {
-        const double hz = static_cast<double>(k) * t.nRate / t.N;
-        text += std::to_string(k) + "," + DoubleText(hz) + "," + FloatText(t.bins[k].fAmplitude) + "," +
-                DoubleText(Decibels(t.bins[k].fAmplitude, t.fMaxAmplitude)) + "," +
-                FloatText(t.bins[k].fPhase) + "\n";
-    }
-    return text;
-}
-
-std::string SpectrumJson(const SpectrumTable& t)
-{
-    const int H = t.N / 2;
-    std::string text;
-    text.reserve(static_cast<size_t>(t.N) * 40 + 256);
-    text += "{\n  \"file\": " + nlohmann::json(t.path).dump() + ",\n";
-    text += "  \"position\": " + std::to_string(t.nPos) + ",\n";
-    text += "  \"n\": " + std::to_string(t.N) + ",\n";
-    text += "  \"rate\": " + std::to_string(t.nRate) + ",\n";
-    text += "  \"max_amplitude\": " + JsonNumber(t.fMaxAmplitude) + ",\n";
-    text += "  \"max_phase\": " + JsonNumber(t.fMaxPhase) + ",\n";
-    text += "  \"min_phase\": " + JsonNumber(t.fMinPhase) + ",\n";
-    auto column = [&](const char* name, auto value, bool last) {
-        text += std::string("  \"") + name + "\": [";
-        for (int k = 0; k < H; ++k)
-            text += (k ? "," : "") + value(k);
-        text += last ? "]\n" : "],\n";
-    };
-    column("bin", [](int k) { return std::to_string(k); }, false);
-    column("frequency_hz", [&](int k) { return JsonNumber(static_cast<double>(k) * t.nRate / t.N); }, false);
-    column("amplitude", [&](int k) { return JsonNumber(t.bins[k].fAmplitude); }, false);
-    column("db", [&](int k) { return JsonNumber(Decibels(t.bins[k].fAmplitude, t.fMaxAmplitude)); }, false);
-    column("phase_rad", [&](int k) { return JsonNumber(t.bins[k].fPhase); }, true);
-    text += "}\n";
-    return text;
 }

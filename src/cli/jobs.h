@@ -17,6 +17,8 @@
 
 struct Recipe;
 
+// The spectrum table of one window (core/spectrum_table.h): CSV, or JSON with bJson. A CSV file
+// gets its sidecar beside it; on standard output the CSV comes alone.
 struct SpectrumJob {
     std::string path;
     int32_t nPos = 0;
@@ -106,17 +108,3 @@ private:
     CAnalysedWave wave1;
     CAnalysedWave wave2;
 };
-
-// The spectrum of one window as text: CSV (a few "# name: value" lines with the file, window and
-// extremes, then "bin,frequency_hz,amplitude,db,phase_rad") or JSON. Every float reads back to the
-// same bits; dB is 20*log10(amplitude / max_amplitude), -inf (JSON null) for a zero amplitude.
-struct SpectrumTable {
-    std::string path;
-    int32_t nPos = 0;
-    int N = 0;
-    uint32_t nRate = 0;
-    const SpectrumBin* bins = nullptr; // N/2 of them
-    float fMaxAmplitude = 0, fMaxPhase = 0, fMinPhase = 0;
-};
-std::string SpectrumCsv(const SpectrumTable& table);
-std::string SpectrumJson(const SpectrumTable& table);

@@ -12,6 +12,7 @@
 #include "cli/cli_text.h"
 #include "cli/files.h"
 #include "core/number_text.h"
+#include "core/spectrum_table.h"
 #include "core/synthesis.h"
 
 namespace {
@@ -65,7 +66,8 @@ public:
             }
             job.spectrum = SpectrumJob{file1, pos1, N,
                                        format.empty() ? EndsWith(output, ".json") : format == "json", output};
-            if (!Claim(output, nLine, error))
+            if (!Claim(output, nLine, error) ||
+                (!job.spectrum.bJson && !Claim(SpectrumSidecarPath(output), nLine, error)))
                 return std::nullopt;
             return job;
         }

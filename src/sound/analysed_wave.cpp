@@ -28,16 +28,17 @@ CAnalysedWave::CAnalysedWave(CXFFT* pFFT_) : pFFT(pFFT_)
 
 CAnalysedWave::~CAnalysedWave() { delete[] Spectrum; }
 
+SpectrumView CAnalysedWave::View() const
+{
+    const bool bFile = IsOpen() && Spectrum;
+    return SpectrumView{pFFT ? pFFT->nSize : nSpectrumSize, bFile ? GetSampleRate() : 0u, bFile ? Spectrum : nullptr,
+                        SpectrumExtremes{fMaxAmplitude, fMaxPhase, fMinPhase}};
+}
+
 void CAnalysedWave::ComputeSpectrum(int nPos)
 {
     if (pFFT)
         ComputeSpectrum(FftPlan(pFFT->nSize), nPos, FFTData);
-}
-
-SpectrumView CAnalysedWave::View() const
-{
-    return SpectrumView{nSpectrumSize, GetSampleRate(), Spectrum,
-                        SpectrumExtremes{fMaxAmplitude, fMaxPhase, fMinPhase}};
 }
 
 void CAnalysedWave::ComputeSpectrum(const FftPlan& plan, int nPos, FFTComplex* work)
@@ -61,6 +62,7 @@ void CAnalysedWave::ComputeSpectrum(const FftPlan& plan, int nPos, FFTComplex* w
     fMaxAmplitude = extremes.fMaxAmplitude;
     fMaxPhase = extremes.fMaxPhase;
     fMinPhase = extremes.fMinPhase;
+    nAnalysedPos = nPos;
 
     RequestRepaint();
 }

@@ -25,8 +25,6 @@ public:
     // nothing at all when no file is open or N > 65536. Uses no state shared with other waves.
     void ComputeSpectrum(const FftPlan& plan, int nPos, FFTComplex* work);
 
-    // The spectrum of the last analysis, with its N and the file's rate (N = 0 before any).
-    SpectrumView View() const;
 
     // Bins 0 .. N/2-1 are in use; null when it could not be allocated.
     SpectrumBin* Spectrum = nullptr;
@@ -34,6 +32,13 @@ public:
     float fMaxAmplitude;
     float fMaxPhase;
     float fMinPhase;
+    // The first frame of the window last analysed (0 before the first analysis).
+    int32_t nAnalysedPos = 0;
+
+    // The spectrum as its readers take it: N = pFFT->nSize (for a wave without an engine, N of
+    // the last analysis, 0 before the first), the file's sample rate, the bins and the extremes;
+    // no bins and no rate while no file is open.
+    SpectrumView View() const;
 
     // N of the last analysis; 0 before the first.
     int nSpectrumSize = 0;

@@ -15,14 +15,6 @@ std::string ToChars(double v, std::chars_format fmt, int nPrecision)
     return std::string(buf, res.ec == std::errc{} ? res.ptr : buf);
 }
 
-// The shortest text that reads back as v.
-template <typename T> std::string Shortest(T v)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ec == std::errc{} ? res.ptr : buf);
-}
-
 // Level of a in dB relative to fMaxAmplitude, as the amplitude plot computes it (the logarithms
 // rounded to single precision); -inf for an amplitude 0 and NaN for a negative one.
 double RelativeLevel(float a, float fMaxAmplitude)
@@ -183,28 +175,6 @@ Readout FormatReadout(const SpectrumBin& bin, int k, float fMaxAmplitude, uint32
     r.linear = FormatSignificant(bin.fAmplitude);
     r.phase = FormatFixed(bin.fPhase, 3);
     return r;
-}
-
-std::string SpectrumCsv(const SpectrumBin* pBins, int nBins, float fMaxAmplitude, uint32_t nRate, int N)
-{
-    std::string out = "bin,frequency_hz,amplitude,amplitude_db,phase_rad\n";
-    if (!pBins)
-        return out;
-    out.reserve(out.size() + static_cast<size_t>(nBins > 0 ? nBins : 0) * 48);
-    for (int k = 0; k < nBins; ++k) {
-        const double level = RelativeLevel(pBins[k].fAmplitude, fMaxAmplitude);
-        out += std::to_string(k);
-        out += ',';
-        out += Shortest(BinFrequency(k, nRate, N));
-        out += ',';
-        out += Shortest(pBins[k].fAmplitude);
-        out += ',';
-        out += std::isfinite(level) ? FormatFixed(level, 4) : (level < 0 ? "-inf" : "nan");
-        out += ',';
-        out += Shortest(pBins[k].fPhase);
-        out += '\n';
-    }
-    return out;
 }
 
 } // namespace plot

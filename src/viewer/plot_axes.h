@@ -1,8 +1,7 @@
 // What the viewer writes around and over its plots, as pure functions: the frequency of a bin and
 // of a plot column, the nearest bin under a column, round tick values for the frequency and phase
-// axes, and the numbers of the readout and of the CSV export. Numbers always use a point as the
-// decimal separator, whatever the locale; units and words are added by the window (they are
-// translated there).
+// axes, and the numbers of the readout. Numbers always use a point as the decimal separator,
+// whatever the locale; units and words are added by the window (they are translated there).
 #pragma once
 
 #include <cstdint>
@@ -80,10 +79,5 @@ Readout FormatReadout(const SpectrumBin& bin, int k, float fMaxAmplitude, uint32
 
 // Decimals of a frequency in Hz for a bin spacing of rate/N Hz: 0 from 10 Hz up, 1 from 1 Hz, 2 below.
 int FrequencyDecimals(uint32_t nRate, int N);
-
-// The spectrum as CSV text: a header row "bin,frequency_hz,amplitude,amplitude_db,phase_rad", then one
-// row per bin 0 .. nBins-1; amplitude_db is relative to fMaxAmplitude ("-inf" for an amplitude 0).
-// Lines end in "\n".
-std::string SpectrumCsv(const SpectrumBin* pBins, int nBins, float fMaxAmplitude, uint32_t nRate, int N);
 
 } // namespace plot

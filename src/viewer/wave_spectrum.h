@@ -1,13 +1,17 @@
 // CWaveSpectrum: the pop-up window that shows the spectrum of one sound file. It holds that file
-// (a CAnalysedWave: the CXWave, its Spectrum and ComputeSpectrum) and hears of every new spectrum
-// through the file's callback; members of the same names forward to it, so the dialog opens,
-// analyses and plays the file through the viewer. The window is a top-level tool window owned by
-// the main dialog, with a readout line at the top, the plot with its axes, a horizontal scroll bar
-// at the bottom, a context menu of display settings and exports, and a close box that only hides it
-// (the window is destroyed with its owner only).
+// (Wave, a CAnalysedWave: the CXWave with its Spectrum, extremes and ComputeSpectrum) and hears of
+// every new spectrum through the file's callback; the dialog opens, analyses and plays the file
+// through the viewer. The window is a top-level tool window owned by the main dialog, with a
+// readout line at the top, the plot with its axes, a horizontal scroll bar at the bottom, a
+// context menu of display settings and exports, and a close box that only hides it (the window is
+// destroyed with its owner only).
 //
-// The plot and its axes are drawn into a cached image whenever the spectrum or a display setting
-// changes; moving the cursor repaints only the two cursor columns and the readout line.
+// The widget paints and takes input; the rest lives in pure pieces beside it: the display
+// settings and cursor rules (ViewerState, its base), the layout (viewer_layout.h), the readout
+// text (viewer_readout.h), the picture (viewer_picture.h), the exports (viewer_exports.h) and the
+// placement (viewer_placement.h). The plot and its axes are drawn into a cached image whenever the
+// spectrum or a display setting changes; moving the cursor repaints only the two cursor columns
+// and the readout line.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,6 +26,9 @@
 
 #include "sound/analysed_wave.h"
 #include "viewer/spectrum_plots.h"
+#include "viewer/viewer_layout.h"
+#include "viewer/viewer_picture.h"
+#include "viewer/viewer_state.h"
 
 class QAction;
 class QMenu;
@@ -29,7 +36,7 @@ class QPainter;
 class QScrollBar;
 class QSettings;
 
-class CWaveSpectrum : public QWidget {
+class CWaveSpectrum : public QWidget, public ViewerState {
     Q_OBJECT
 
 public:
@@ -39,14 +46,8 @@ public:
     CWaveSpectrum(CXFFT* pFFT, QWidget* owner);
     ~CWaveSpectrum() override;
 
-    // The sound file shown and its spectrum.
+    // The sound file shown, its Spectrum with the extremes, and the engine (Wave.pFFT).
     CAnalysedWave Wave;
-    // The file's spectrum data under the names the dialog and the plots use.
-    SpectrumBin*& Spectrum = Wave.Spectrum;
-    CXFFT*& pFFT = Wave.pFFT;
-    float& fMaxAmplitude = Wave.fMaxAmplitude;
-    float& fMaxPhase = Wave.fMaxPhase;
-    float& fMinPhase = Wave.fMinPhase;
 
     // Opens the file at path (closing the one held). When that fails the viewer holds no file and
     // shows none: the spectrum goes back to its initial content, the plot is drawn empty with the
@@ -62,7 +63,7 @@ public:
     // Analyses at nPos soon: requests that come faster than one per displayed frame are merged,
     // the last position winning, so a dragged slider never waits for the analysis.
     void AnalyseSoon(int nPos);
-    // Called whenever the spectrum has changed (the file's callback; tests that fill Spectrum
+    // Called whenever the spectrum has changed (the file's callback; tests that fill the spectrum
     // themselves call it too): the plot is redrawn from the new data.
     void SpectrumChanged();
     // Closes the file (if one is open) and shows none, as after a failed open.
@@ -70,19 +71,17 @@ public:
     // True after a failed open or Clear, until the next successful open.
     bool IsCleared() const { return bCleared; }
 
-    // Display state; every combination is valid and survives new files, new spectra and hiding.
-    bool bAmplitudeMode = true; // true: amplitude plot; false: phase plot
-    bool bPixelMode = false;    // true: one bin per pixel, scrolled; false: the bins fit the width
-    QPoint* pDrawPoints = nullptr; // kSpectrumBins points for the polyline; null if not allocated
-    int nRangeDB = 100;            // amplitude range shown: 60, 70, ..., 120 dB
+    // Work buffer of the polyline: kSpectrumBins points; null if it could not be allocated. The
+    // display settings bAmplitudeMode, bPixelMode and nRangeDB come from ViewerState.
+    QPoint* pDrawPoints = nullptr;
 
     // The client area in widget coordinates: the whole window above the scroll bar.
-    QRect ClientRect() const;
+    QRect ClientRect() const { return Layout().client; }
     // The plot inside the client area: below the readout line, right of the axis labels, above
     // the frequency axis.
-    QRect PlotRect() const;
+    QRect PlotRect() const { return Layout().plot; }
     // The readout line at the top of the client area.
-    QRect ReadoutRect() const;
+    QRect ReadoutRect() const { return Layout().readout; }
     // H = N/2 for the engine's current N, within 0 .. kSpectrumBins.
     int BinCount() const;
     // The scroll position (the scroll bar's value); used by the plots in pixel mode only.
@@ -105,10 +104,8 @@ public:
     // The readout line as shown: the cursor's bin, frequency, level and phase, and the largest bin.
     QString ReadoutText() const;
 
-    // The cursor: the bin it stands on, or -1 when there is none.
-    int CursorBin() const { return nCursorBin; }
     // Puts the cursor on bin k (-1 removes it), repainting only the old and new cursor columns and
-    // the readout; bNotify: tell linked viewers (cursorMoved).
+    // the readout; bNotify: tell linked viewers (cursorMoved). CursorBin() (ViewerState) reads it.
     void SetCursorBin(int k, bool bNotify = true);
     // The cursor at the bin nearest to the frequency fHz; a frequency outside this file's spectrum
     // (or NaN) removes it. Linked viewers call this; it does not notify.
@@ -122,9 +119,8 @@ public:
 
     // Runs a command of the context menu (ids of viewer_menu.h); unknown ids do nothing. None of
     // them recomputes the spectrum; the display commands repaint, the exports ask for a file.
+    // IsCommandChecked (ViewerState) gives the check marks.
     void OnCommand(int nId);
-    // Whether the menu item nId carries its check mark.
-    bool IsCommandChecked(int nId) const;
 
     // A horizontal scroll request: a code of scroll_codes.h and the thumb position it carries.
     // Pixel mode: moves the scroll position as the code says (clamped to 0 .. H - w, the bar
@@ -137,8 +133,8 @@ public:
     // Builds the menu with its check marks, tracks it at globalPos and runs the chosen command.
     void ShowContextMenu(const QPoint& globalPos);
 
-    // Exports; each writes through a temporary file renamed at the end and reports a failure in a
-    // message. True when the file was written.
+    // The exports of viewer_exports.h for this window's picture and spectrum; a failure is shown
+    // in a message. True when the file was written.
     bool SavePng(const QString& path);
     bool SaveSvg(const QString& path);
     bool SaveCsv(const QString& path);
@@ -175,28 +171,28 @@ protected:
     virtual QString AskExportPath(const QString& title, const QString& filter, const QString& suffix);
 
 private:
+    viewer_layout::ViewerLayout Layout() const;
+    // Everything the picture is drawn from, for the current spectrum, settings and cursor.
+    ViewerPicture Picture() const;
+    QRect CursorColumnOf(int k) const;
+    // Looks for the largest bin again when the spectrum or N has changed since it was last
+    // looked for; the cached plot is then stale too.
+    void RefreshLargestBin();
+    // The largest bin of the spectrum shown (-1 when none).
+    int LargestBinShown() const;
     void OnSliderAction(int action);
     void OnSliderReleased();
     void LayoutScrollBar();
     void InvalidatePlot();
     void EnsureCache();
-    void DrawPlotAndAxes(QPainter& dc);
-    void DrawAxes(QPainter& dc, const QRect& plotRect);
-    void DrawCursor(QPainter& dc);
-    void DrawReadout(QPainter& dc);
-    QRect CursorColumn(int k) const;
-    int CursorX(int k) const;
     void ClearSpectrum();
     void RunExport(int nId);
-    int LeftMargin() const;
-    int AxisHeight() const;
 
     QScrollBar* pScrollBar = nullptr; // child widget, owned by Qt's parent-child tree
     QImage cache;                     // the plot and axes of the client area
     bool bCacheValid = false;
-    int nCachedBins = -1;             // H when the cache was drawn
+    int nCachedBins = -1;             // H when nLargestBin was looked for; -1: look again
     int nLargestBin = -1;             // of bins 0 .. nCachedBins-1
-    int nCursorBin = -1;
     bool bCleared = false;
     bool bPlaced = false;             // placed at its first show
     QRect savedGeometry;              // from the settings; empty when none

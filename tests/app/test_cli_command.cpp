@@ -135,8 +135,8 @@ TEST_F(DialogTest, AfterASynthesisEachViewerShowsItsOwnFilesSpectrum)
         ASSERT_TRUE(own.Open(PathOf(n == 1 ? "one.wav" : "two.wav").toStdString()));
         own.ComputeSpectrum(n == 1 ? 30 : 40);
         const CWaveSpectrum* viewer = n == 1 ? dlg->pSpectrum1 : dlg->pSpectrum2;
-        EXPECT_EQ(std::memcmp(viewer->Spectrum, own.Spectrum, sizeof(SpectrumBin) * 128), 0) << "viewer " << n;
-        EXPECT_EQ(viewer->fMaxAmplitude, own.fMaxAmplitude);
+        EXPECT_EQ(std::memcmp(viewer->Wave.Spectrum, own.Spectrum, sizeof(SpectrumBin) * 128), 0) << "viewer " << n;
+        EXPECT_EQ(viewer->Wave.fMaxAmplitude, own.fMaxAmplitude);
     }
 }
 

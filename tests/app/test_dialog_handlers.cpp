@@ -30,14 +30,14 @@ void ExpectSpectrumOf(const CWaveSpectrum& viewer, const QString& path, int nPos
     ASSERT_TRUE(reference.Open(path.toStdString()));
     reference.ComputeSpectrum(nPos);
     const size_t bytes = sizeof(SpectrumBin) * static_cast<size_t>(TestEngine().nSize / 2);
-    EXPECT_EQ(std::memcmp(viewer.Spectrum, reference.Spectrum, bytes), 0)
+    EXPECT_EQ(std::memcmp(viewer.Wave.Spectrum, reference.Spectrum, bytes), 0)
         << "viewer spectrum differs from the analysis at " << nPos;
 }
 
 bool HoldsInitialSpectrum(const CWaveSpectrum& viewer)
 {
     for (int i = 0; i < kSpectrumBins; ++i)
-        if (viewer.Spectrum[i].fAmplitude != 1e-30f || viewer.Spectrum[i].fPhase != 0.0f)
+        if (viewer.Wave.Spectrum[i].fAmplitude != 1e-30f || viewer.Wave.Spectrum[i].fPhase != 0.0f)
             return false;
     return true;
 }

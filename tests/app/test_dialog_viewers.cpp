@@ -39,8 +39,8 @@ protected:
             return false;
         direct.ComputeSpectrum(nPos);
         const int H = TestEngine().nSize / 2;
-        return std::memcmp(direct.Spectrum, viewer.Spectrum, H * sizeof(SpectrumBin)) == 0 &&
-               direct.fMaxAmplitude == viewer.fMaxAmplitude;
+        return std::memcmp(direct.Spectrum, viewer.Wave.Spectrum, H * sizeof(SpectrumBin)) == 0 &&
+               direct.fMaxAmplitude == viewer.Wave.fMaxAmplitude;
     }
 };
 

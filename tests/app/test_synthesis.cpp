@@ -27,7 +27,7 @@ struct FaultHookScope {
 bool HoldsInitialSpectrum(const CWaveSpectrum& viewer)
 {
     for (int i = 0; i < kSpectrumBins; ++i)
-        if (viewer.Spectrum[i].fAmplitude != 1e-30f || viewer.Spectrum[i].fPhase != 0.0f)
+        if (viewer.Wave.Spectrum[i].fAmplitude != 1e-30f || viewer.Wave.Spectrum[i].fPhase != 0.0f)
             return false;
     return true;
 }
@@ -152,7 +152,7 @@ TEST_F(SynthesisTest, AFileThatCannotBeCreatedStopsAfterTheSpectraAreComputed)
     CAnalysedWave reference(&TestEngine());
     ASSERT_TRUE(reference.Open(PathOf("two.wav").toStdString()));
     reference.ComputeSpectrum(22);
-    EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Spectrum, reference.Spectrum, sizeof(SpectrumBin) * 128), 0)
+    EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Wave.Spectrum, reference.Spectrum, sizeof(SpectrumBin) * 128), 0)
         << "recomputed at the slider position and not mixed";
 }
 
@@ -286,8 +286,8 @@ TEST_F(SynthesisTest, ASessionWritesWhatTheMixingGivesAndRepeatsItExactly)
     ASSERT_EQ(written.size(), 44u + 2u * N);
     EXPECT_EQ(written, expected);
     // The mixing works on copies: the viewers hold the spectra of their own windows.
-    EXPECT_EQ(std::memcmp(dlg->pSpectrum1->Spectrum, own1.data(), sizeof(SpectrumBin) * N / 2), 0);
-    EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Spectrum, own2.data(), sizeof(SpectrumBin) * N / 2), 0);
+    EXPECT_EQ(std::memcmp(dlg->pSpectrum1->Wave.Spectrum, own1.data(), sizeof(SpectrumBin) * N / 2), 0);
+    EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Wave.Spectrum, own2.data(), sizeof(SpectrumBin) * N / 2), 0);
 
     EXPECT_TRUE(PlayEnabled());
     EXPECT_TRUE(dlg->SynthWave.IsOpen());

@@ -258,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"BadSource", "j.csv", "file1,file2,n,ampl,phase,output\na.wav,b.wav,64,3,2,x.wav\n", 2},
         Malformed{"SameOutputTwice", "j.csv",
                   "file1,file2,n,ampl,phase,output\na.wav,b.wav,64,1,2,x.wav\na.wav,b.wav,64,2,1,x.wav\n", 3},
+        Malformed{"SidecarOfAnotherTable", "j.csv",
+                  "kind,file1,n,output\nspectrum,a.wav,64,s.csv\nspectrum,b.wav,64,s.csv.json\n", 3},
         Malformed{"NoJobs", "j.csv", "file1,file2,n,ampl,phase,output\n", 1},
         Malformed{"JsonSyntax", "j.json", "[\n {\"file1\": \"a.wav\",\n  \"n\": 64,,\n }\n]\n", 3},
         Malformed{"JsonMissingValue", "j.json",

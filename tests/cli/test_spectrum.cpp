@@ -1,8 +1,10 @@
-// trevask-cli spectrum: the viewer's spectrum of one window, every float read back to its bits.
+// trevask-cli spectrum: the viewer's spectrum of one window, every float read back to its bits, and
+// beside a CSV file its sidecar.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -42,25 +44,19 @@ protected:
     std::string path;
 };
 
-TEST_F(SpectrumTest, CsvHoldsTheViewersSpectrumBitForBit)
+TEST_F(SpectrumTest, CsvHoldsTheViewersSpectrumBitForBitAndItsSidecarWhatItIsOf)
 {
     const int N = 1024;
-    const CliRun run = RunCli({"spectrum", path, "--pos", "300", "--n", "1024"});
+    const std::string out = dir.File("s.csv");
+    const CliRun run = RunCli({"spectrum", path, "--pos", "300", "--n", "1024", "-o", out});
     ASSERT_EQ(run.nStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "");
     const Analysis a = Analyse(path, 300, N);
-    std::istringstream in(run.out);
+    const Bytes bytes = ReadWholeFile(out);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
-    std::map<std::string, std::string> header;
-    while (std::getline(in, line) && line.rfind("# ", 0) == 0)
-        header[line.substr(2, line.find(':') - 2)] = line.substr(line.find(": ") + 2);
-    EXPECT_EQ(header["file"], path);
-    EXPECT_EQ(header["position"], "300");
-    EXPECT_EQ(header["n"], "1024");
-    EXPECT_EQ(header["rate"], "22050");
-    EXPECT_EQ(FloatBits(F(header["max_amplitude"])), FloatBits(a.fMax));
-    EXPECT_EQ(FloatBits(F(header["max_phase"])), FloatBits(a.fMaxPhase));
-    EXPECT_EQ(FloatBits(F(header["min_phase"])), FloatBits(a.fMinPhase));
-    EXPECT_EQ(line, "bin,frequency_hz,amplitude,db,phase_rad");
+    std::getline(in, line);
+    EXPECT_EQ(line, "bin,frequency_hz,amplitude,amplitude_db,phase_rad");
     int k = 0;
     for (; std::getline(in, line); ++k) {
         std::vector<std::string> f;
@@ -77,6 +73,22 @@ TEST_F(SpectrumTest, CsvHoldsTheViewersSpectrumBitForBit)
         EXPECT_EQ(db, 20.0 * std::log10(static_cast<double>(a.bins[k].fAmplitude) / a.fMax));
     }
     EXPECT_EQ(k, N / 2);
+
+    const auto meta = nlohmann::json::parse(ReadWholeFile(out + ".json"));
+    EXPECT_EQ(meta["file"], path);
+    EXPECT_EQ(meta["position"], 300);
+    EXPECT_EQ(meta["n"], 1024);
+    EXPECT_EQ(meta["rate"], 22050);
+    EXPECT_EQ(FloatBits(meta["max_amplitude"].get<float>()), FloatBits(a.fMax));
+    EXPECT_EQ(FloatBits(meta["max_phase"].get<float>()), FloatBits(a.fMaxPhase));
+    EXPECT_EQ(FloatBits(meta["min_phase"].get<float>()), FloatBits(a.fMinPhase));
+    EXPECT_FALSE(meta.contains("amplitude")) << "the columns are in the table only";
+
+    // On standard output the same table alone, and no sidecar anywhere.
+    const CliRun piped = RunCli({"spectrum", path, "--pos", "300", "--n", "1024"}, dir.Path().string());
+    ASSERT_EQ(piped.nStatus, 0) << piped.err;
+    EXPECT_EQ(piped.out, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "s.csv", "s.csv.json"}));
 }
 
 TEST_F(SpectrumTest, JsonToAFileHoldsTheSameValues)
@@ -94,6 +106,7 @@ TEST_F(SpectrumTest, JsonToAFileHoldsTheSameValues)
     }
     EXPECT_EQ(FloatBits(j["max_amplitude"].get<float>()), FloatBits(a.fMax));
     EXPECT_EQ(j["bin"][31], 31);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "s.json"})) << "the JSON table needs no sidecar";
 }
 
 TEST_F(SpectrumTest, SilenceHasNoLevelInJsonAndMinusInfinityInCsv)
@@ -103,25 +116,31 @@ TEST_F(SpectrumTest, SilenceHasNoLevelInJsonAndMinusInfinityInCsv)
     const CliRun json = RunCli({"spectrum", silent, "--n", "64", "--format", "json"});
     ASSERT_EQ(json.nStatus, 0) << json.err;
     const auto j = nlohmann::json::parse(json.out);
-    EXPECT_TRUE(j["db"][3].is_null());
+    EXPECT_TRUE(j["amplitude_db"][3].is_null());
     EXPECT_EQ(j["max_amplitude"].get<float>(), 1e-30f);
     EXPECT_EQ(j["min_phase"].get<float>(), -1e-30f);
     const CliRun csv = RunCli({"spectrum", silent, "--n", "64"});
     EXPECT_NE(csv.out.find("\n3,375,0,-inf,0\n"), std::string::npos) << csv.out.substr(0, 400);
 }
 
-TEST_F(SpectrumTest, AnExistingOutputIsReplacedOnlyWithForce)
+TEST_F(SpectrumTest, AnExistingTableOrSidecarIsReplacedOnlyWithForce)
 {
     const std::string out = dir.File("s.csv");
-    WriteWholeFile(out, Bytes{'o', 'l', 'd'});
-    const CliRun refused = RunCli({"spectrum", path, "--n", "64", "-o", out});
-    EXPECT_EQ(refused.nStatus, 1);
-    EXPECT_EQ(refused.err, "Файл " + out + " уже существует; чтобы заменить его, добавьте --force.\n");
-    EXPECT_EQ(ReadWholeFile(out), (Bytes{'o', 'l', 'd'}));
-    const CliRun forced = RunCli({"spectrum", path, "--n", "64", "-o", out, "--force"});
-    EXPECT_EQ(forced.nStatus, 0) << forced.err;
-    EXPECT_GT(ReadWholeFile(out).size(), 1000u);
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "s.csv"})) << "no temporary left";
+    for (const std::string& blocker : {out, out + ".json"}) {
+        std::filesystem::remove(out);
+        std::filesystem::remove(out + ".json");
+        WriteWholeFile(blocker, Bytes{'o', 'l', 'd'});
+        const CliRun refused = RunCli({"spectrum", path, "--n", "64", "-o", out});
+        EXPECT_EQ(refused.nStatus, 1);
+        EXPECT_EQ(refused.err, "Файл " + blocker + " уже существует; чтобы заменить его, добавьте --force.\n");
+        EXPECT_EQ(ReadWholeFile(blocker), (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(dir.Entries().size(), 2u) << "nothing written beside " << blocker;
+        const CliRun forced = RunCli({"spectrum", path, "--n", "64", "-o", out, "--force"});
+        EXPECT_EQ(forced.nStatus, 0) << forced.err;
+        EXPECT_GT(ReadWholeFile(out).size(), 1000u);
+        EXPECT_EQ(nlohmann::json::parse(ReadWholeFile(out + ".json"))["n"], 64);
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "s.csv", "s.csv.json"})) << "no temporary left";
+    }
 }
 
 TEST_F(SpectrumTest, BadValuesAreUsageErrorsAndABadPlaceIsAFailure)

@@ -74,8 +74,8 @@ ViewerFixture::ViewerFixture(int N)
 void FillFlat(CWaveSpectrum& w, int nBins, float a)
 {
     for (int i = 0; i < nBins; ++i)
-        w.Spectrum[i] = SpectrumBin{a, 0.0f};
-    w.fMaxAmplitude = a;
+        w.Wave.Spectrum[i] = SpectrumBin{a, 0.0f};
+    w.Wave.fMaxAmplitude = a;
 }
 
 void ResizePlotWidth(CWaveSpectrum& viewer, int w, int h)

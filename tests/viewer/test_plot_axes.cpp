@@ -1,10 +1,9 @@
 // The axis, cursor and readout arithmetic of the viewer: round steps, bin <-> column <-> Hz, the
-// ticks of both axes over every rate, N and display mode, and the readout and CSV numbers.
+// ticks of both axes over every rate, N and display mode, and the readout numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -273,35 +272,6 @@ TEST(LargestBin, IsTheFirstOfEqualMaxima)
     EXPECT_EQ(LargestBin(bins, 4), 1);
     EXPECT_EQ(LargestBin(bins, 1), 0);
     EXPECT_EQ(LargestBin(bins, 0), -1);
-}
-
-TEST(SpectrumCsv, HasAHeaderAndOneRowOfFiveFieldsPerBinThatReadBack)
-{
-    const SpectrumBin bins[] = {{1000.0f, 0.0f}, {0.1234567f, -1.5f}, {0.0f, 2.25f}};
-    const std::string csv = SpectrumCsv(bins, 3, 1000.0f, 8000, 64);
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "bin,frequency_hz,amplitude,amplitude_db,phase_rad");
-    std::vector<std::vector<std::string>> rows;
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string f; std::getline(cells, f, ',');)
-            fields.push_back(f);
-        ASSERT_EQ(fields.size(), 5u) << line; // a decimal comma would add fields
-        rows.push_back(fields);
-    }
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1][0], "1");
-    EXPECT_EQ(rows[1][1], "125");
-    EXPECT_EQ(std::strtof(rows[1][2].c_str(), nullptr), 0.1234567f); // the stored float exactly
-    EXPECT_EQ(rows[0][3], "0.0000");
-    EXPECT_NEAR(std::stod(rows[1][3]), 20 * std::log10(0.1234567 / 1000.0), 1e-3);
-    EXPECT_EQ(rows[2][3], "-inf");
-    EXPECT_EQ(rows[1][4], "-1.5");
-    EXPECT_EQ(csv.back(), '\n');
-    EXPECT_EQ(SpectrumCsv(nullptr, 3, 1.0f, 8000, 64), "bin,frequency_hz,amplitude,amplitude_db,phase_rad\n");
 }
 
 } // namespace

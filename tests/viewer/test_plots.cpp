@@ -75,8 +75,8 @@ TEST(AmplitudePlot, FlatSpectrumLiesOnRowTwoAcrossTheWidth)
 void Peak(CWaveSpectrum& v, int nBins, int nPeak)
 {
     FillFlat(v, nBins, 10.0f);
-    v.Spectrum[nPeak].fAmplitude = 1000.0f;
-    v.fMaxAmplitude = 1000.0f;
+    v.Wave.Spectrum[nPeak].fAmplitude = 1000.0f;
+    v.Wave.fMaxAmplitude = 1000.0f;
 }
 
 struct PeakCase {
@@ -136,9 +136,9 @@ TEST(AmplitudePlot, HeightZeroPutsEverythingOnRowTwoWithoutACrash)
     ViewerFixture f(65536);
     CWaveSpectrum& v = *f.viewer;
     for (int i = 0; i < 32768; ++i)
-        v.Spectrum[i].fAmplitude = 1.0f + i;
-    v.Spectrum[7].fAmplitude = 0.0f;
-    v.fMaxAmplitude = 32768.0f;
+        v.Wave.Spectrum[i].fAmplitude = 1.0f + i;
+    v.Wave.Spectrum[7].fAmplitude = 0.0f;
+    v.Wave.fMaxAmplitude = 32768.0f;
     QImage image = BlankImage(1000, 10);
     QPainter dc(&image);
     v.DrawAmplitude(dc, QRect(0, 0, 1000, 0));
@@ -156,8 +156,8 @@ TEST(AmplitudePlot, BinsWithoutAFiniteLevelDoNotBreakTheCurve)
     ViewerFixture f(64);
     CWaveSpectrum& v = *f.viewer;
     FillFlat(v, 32, 1000.0f);
-    v.Spectrum[10].fAmplitude = 0.0f;
-    v.Spectrum[20].fAmplitude = std::numeric_limits<float>::quiet_NaN();
+    v.Wave.Spectrum[10].fAmplitude = 0.0f;
+    v.Wave.Spectrum[20].fAmplitude = std::numeric_limits<float>::quiet_NaN();
     const QImage image = RenderViewer(v, 1000, 600);
     // Bins 0..9 (x 0..281), 11..19 (x 343..593) and 21..31 (x 656..968) stay on row 2.
     const std::vector<int> cols = CurveColumns(image, 2);
@@ -189,9 +189,9 @@ protected:
         CWaveSpectrum& v = *f.viewer;
         v.bAmplitudeMode = false;
         for (int i = 0; i < 32; ++i)
-            v.Spectrum[i] = SpectrumBin{1.0f, -10.0f * (1.0f - std::abs(i - 16) / 16.0f)};
-        v.fMaxPhase = 0.0f;
-        v.fMinPhase = -10.0f;
+            v.Wave.Spectrum[i] = SpectrumBin{1.0f, -10.0f * (1.0f - std::abs(i - 16) / 16.0f)};
+        v.Wave.fMaxPhase = 0.0f;
+        v.Wave.fMinPhase = -10.0f;
     }
     ViewerFixture f;
 };
@@ -237,9 +237,9 @@ TEST_F(PhasePlot, AllZeroPhasesLieOnTheTopRow)
 {
     CWaveSpectrum& v = *f.viewer;
     for (int i = 0; i < 32; ++i)
-        v.Spectrum[i].fPhase = 0.0f;
-    v.fMaxPhase = 0.0f;
-    v.fMinPhase = -1e-30f;
+        v.Wave.Spectrum[i].fPhase = 0.0f;
+    v.Wave.fMaxPhase = 0.0f;
+    v.Wave.fMinPhase = -1e-30f;
     const QImage image = RenderViewer(v, 1000, 600);
     EXPECT_TRUE(IsCurve(image, 0, 0));
     EXPECT_TRUE(IsCurve(image, 500, 0));

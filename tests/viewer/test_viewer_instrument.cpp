@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/spectrum_table.h"
 #include "support_viewer.h"
 #include "viewer/plot_axes.h"
 #include "viewer/viewer_menu.h"
@@ -162,7 +163,7 @@ TEST_F(InstrumentTest, PhasePlotHasRoundRadianLabelsDownItsLeftSide)
         bInRun = bInk;
     }
     const std::vector<plot::Tick> ticks =
-        plot::PhaseTicks(viewer.fMaxPhase, viewer.fMinPhase, plotRect.height(), 2 * viewer.fontMetrics().height());
+        plot::PhaseTicks(viewer.Wave.fMaxPhase, viewer.Wave.fMinPhase, plotRect.height(), 2 * viewer.fontMetrics().height());
     ASSERT_GE(ticks.size(), 3u);
     EXPECT_GE(nLabels, static_cast<int>(ticks.size()) - 1); // every tick labelled, the top one maybe cut
 }
@@ -178,7 +179,7 @@ TEST_F(InstrumentTest, CursorReadsTheBinUnderTheMouseAndTheLargestBin)
     EXPECT_NE(text.find("бин 192"), std::string::npos) << text;
     EXPECT_NE(text.find("1500.0 Гц"), std::string::npos) << text;
     // Both tones have the same amplitude: the second one is about 0 dB below the maximum.
-    const plot::Readout r = plot::FormatReadout(viewer.Spectrum[192], 192, viewer.fMaxAmplitude, 8000, 1024);
+    const plot::Readout r = plot::FormatReadout(viewer.Wave.Spectrum[192], 192, viewer.Wave.fMaxAmplitude, 8000, 1024);
     EXPECT_NE(text.find(r.levelDB + " дБ"), std::string::npos) << text;
     EXPECT_NEAR(std::stod(r.levelDB), 0.0, 0.5);
     // The cursor is a white column over the plot's height; a column beside it is not.
@@ -248,8 +249,8 @@ TEST_F(InstrumentTest, AFailedOpenLeavesAnEmptyPlotWithThePlaceholder)
     EXPECT_FALSE(viewer.IsOpen());
     EXPECT_TRUE(viewer.IsCleared());
     EXPECT_EQ(viewer.CursorBin(), -1);
-    EXPECT_EQ(viewer.Spectrum[128].fAmplitude, 1e-30f);
-    EXPECT_EQ(viewer.fMaxAmplitude, InitialSpectrumExtremes().fMaxAmplitude);
+    EXPECT_EQ(viewer.Wave.Spectrum[128].fAmplitude, 1e-30f);
+    EXPECT_EQ(viewer.Wave.fMaxAmplitude, InitialSpectrumExtremes().fMaxAmplitude);
     EXPECT_TRUE(viewer.ReadoutText().isEmpty());
     // No curve: the left part of the plot (away from the centred placeholder) holds none.
     const QImage picture = Picture(viewer);
@@ -287,7 +288,7 @@ TEST_F(InstrumentTest, LiveRequestsWithinAFrameAreMergedIntoOneAnalysisOfTheLast
     CAnalysedWave direct(&fft);
     ASSERT_TRUE(direct.Open(path.toStdString()));
     direct.ComputeSpectrum(357);
-    EXPECT_EQ(std::memcmp(direct.Spectrum, viewer.Spectrum, 512 * sizeof(SpectrumBin)), 0);
+    EXPECT_EQ(std::memcmp(direct.Spectrum, viewer.Wave.Spectrum, 512 * sizeof(SpectrumBin)), 0);
 }
 
 TEST_F(InstrumentTest, ArrowKeysMoveTheCursorBinByBinAndHomeEndJumpToTheEnds)
@@ -388,12 +389,18 @@ TEST_F(InstrumentTest, ExportsWriteThePictureAndTheSpectrumReplacingAnOldFile)
     EXPECT_TRUE(svg.contains("<svg"));
     EXPECT_TRUE(svg.contains("</svg>"));
 
+    // The table of the spectrum shown, and its sidecar naming the file and window.
+    viewer.ComputeSpectrum(96);
     const QByteArray csv = choose(viewer_menu::kSaveCsv, QStringLiteral("spectrum.csv"));
-    const std::string expected = plot::SpectrumCsv(viewer.Spectrum, 512, viewer.fMaxAmplitude, 8000, 1024);
-    EXPECT_EQ(csv.toStdString(), expected);
+    const SpectrumTableSource table{path.toStdString(), 96, viewer.Wave.View()};
+    ASSERT_EQ(table.view.N, 1024);
+    EXPECT_EQ(csv.toStdString(), SpectrumTableCsv(table));
     EXPECT_EQ(csv.count('\n'), 513);
-    // Nothing but the three files is left in the folder (no temporary files).
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // with the sound file
+    QFile sidecar(viewer.exportPath + QStringLiteral(".json"));
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sidecar.readAll().toStdString(), SpectrumTableSidecar(table));
+    // Nothing but the four files is left in the folder (no temporary files).
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5); // with the sound file
 }
 
 TEST_F(InstrumentTest, AnExportThatCannotBeWrittenIsReported)

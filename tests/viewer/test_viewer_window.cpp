@@ -100,7 +100,7 @@ TEST_F(ViewerWindowTest, IsAHiddenToolWindowWithAnEmptyTitleAndFitModeDefaults)
     EXPECT_FALSE(viewer.bPixelMode);
     EXPECT_EQ(viewer.nRangeDB, 100);
     ASSERT_NE(viewer.pDrawPoints, nullptr);
-    ASSERT_NE(viewer.Spectrum, nullptr);
+    ASSERT_NE(viewer.Wave.Spectrum, nullptr);
     EXPECT_EQ(viewer.HorizontalScrollBar()->minimum(), 0);
     EXPECT_EQ(viewer.HorizontalScrollBar()->maximum(), 0);
     // The plot area is the window above the scroll bar.
@@ -232,13 +232,13 @@ TEST_F(ViewerWindowTest, PixelModeTogglesAndStartsAtTheFirstBin)
 
 TEST_F(ViewerWindowTest, CommandsChangeOnlyTheDisplayNotTheSpectrum)
 {
-    viewer.Spectrum[3] = SpectrumBin{42.0f, -1.5f};
-    viewer.fMaxAmplitude = 42.0f;
+    viewer.Wave.Spectrum[3] = SpectrumBin{42.0f, -1.5f};
+    viewer.Wave.fMaxAmplitude = 42.0f;
     for (int id : {kShowPhase, kPixelMode, kRange60, kShowAmplitude, kPixelMode, kRange120})
         viewer.OnCommand(id);
-    EXPECT_EQ(viewer.Spectrum[3].fAmplitude, 42.0f);
-    EXPECT_EQ(viewer.Spectrum[3].fPhase, -1.5f);
-    EXPECT_EQ(viewer.fMaxAmplitude, 42.0f);
+    EXPECT_EQ(viewer.Wave.Spectrum[3].fAmplitude, 42.0f);
+    EXPECT_EQ(viewer.Wave.Spectrum[3].fPhase, -1.5f);
+    EXPECT_EQ(viewer.Wave.fMaxAmplitude, 42.0f);
 }
 
 TEST_F(ViewerWindowTest, UnknownCommandChangesNothing)

@@ -1,0 +1,119 @@
+// The viewer as a window: where it is placed, what it keeps between runs, and how it resizes,
+// shows and closes.
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShowEvent>
+#include <algorithm>
+#include <vector>
+
+#include "viewer/viewer_menu.h"
+#include "viewer/viewer_placement.h"
+#include "viewer/wave_spectrum.h"
+
+void CWaveSpectrum::CenterOnOwner()
+{
+    const QWidget* owner = parentWidget();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desk = screen->availableGeometry();
+    const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : desk;
+    QPoint topLeft = area.center() - QPoint(width() / 2, height() / 2);
+    // Kept on the screen where it fits, like a centred dialog; the top-left corner wins otherwise.
+    topLeft.setX(std::max(desk.left(), std::min(topLeft.x(), desk.left() + desk.width() - width())));
+    topLeft.setY(std::max(desk.top(), std::min(topLeft.y(), desk.top() + desk.height() - height())));
+    move(topLeft);
+}
+
+void CWaveSpectrum::PlaceForShow()
+{
+    if (bPlaced)
+        return;
+    bPlaced = true;
+    std::vector<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens.push_back(s->availableGeometry());
+    if (placement::FitsOnAScreen(savedGeometry, screens)) {
+        setGeometry(savedGeometry);
+        return;
+    }
+    const QWidget* owner = parentWidget();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    std::vector<QRect> others;
+    if (owner) {
+        for (const CWaveSpectrum* v : owner->findChildren<CWaveSpectrum*>(Qt::FindDirectChildrenOnly))
+            if (v != this && (v->isVisible() || v->bPlaced))
+                others.push_back(v->frameGeometry());
+    }
+    const QRect ownerFrame = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
+    // The frame (where the window system has told it) counts: the whole window must fit.
+    const QSize frame = frameGeometry().size() - size();
+    const QRect r = placement::PlaceViewer(screen->availableGeometry(), ownerFrame, size() + frame, others);
+    resize(r.size() - frame);
+    move(r.topLeft()); // the frame's top-left corner
+}
+
+void CWaveSpectrum::SaveState(QSettings& settings) const
+{
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("amplitudeMode"), bAmplitudeMode);
+    settings.setValue(QStringLiteral("pixelMode"), bPixelMode);
+    settings.setValue(QStringLiteral("rangeDB"), nRangeDB);
+    if (bPlaced)
+        settings.setValue(QStringLiteral("geometry"), geometry());
+    settings.endGroup();
+}
+
+void CWaveSpectrum::RestoreState(QSettings& settings)
+{
+    settings.beginGroup(objectName());
+    bAmplitudeMode = settings.value(QStringLiteral("amplitudeMode"), bAmplitudeMode).toBool();
+    const int range = settings.value(QStringLiteral("rangeDB"), nRangeDB).toInt();
+    if (IsRangeDB(range))
+        nRangeDB = range;
+    if (settings.value(QStringLiteral("pixelMode"), false).toBool() && !bPixelMode)
+        OnCommand(viewer_menu::kPixelMode); // as if turned on: the scroll range of this N, position 0
+    const QRect r = settings.value(QStringLiteral("geometry")).toRect();
+    if (r.isValid())
+        savedGeometry = r;
+    settings.endGroup();
+    InvalidatePlot();
+}
+
+void CWaveSpectrum::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        PlaceForShow();
+    QWidget::showEvent(event);
+}
+
+void CWaveSpectrum::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutScrollBar();
+    InvalidatePlot();
+}
+
+void CWaveSpectrum::LayoutScrollBar()
+{
+    const int h = pScrollBar->sizeHint().height();
+    pScrollBar->setGeometry(0, height() - h, width(), h);
+    // The bar's own page step sizes its thumb; paging itself goes through OnHScroll.
+    const int page = PlotRect().width() / 2;
+    pScrollBar->setPageStep(page > 0 ? page : 1);
+}
+
+void CWaveSpectrum::closeEvent(QCloseEvent* event)
+{
+    // The close box only hides the window: without WA_DeleteOnClose an accepted close hides the
+    // widget and keeps it with all its settings, and the dialog shows it again. The close is
+    // accepted rather than refused, since a refused close of any window makes Qt cancel
+    // QCoreApplication::quit().
+    hide();
+    event->accept();
+}
