@@ -11,12 +11,12 @@ using nlohmann::json;
 
 const char* ProgramVersion() { return TREVASK_VERSION; }
 
-namespace {
-
-json FileToJson(const RecipeFile& file)
+json RecipeFileToJson(const RecipeFile& file)
 {
     return json{{"path", file.path}, {"size", file.nSize}, {"sha256", file.sha256}};
 }
+
+namespace {
 
 bool IsDigest(const std::string& text)
 {
@@ -39,7 +39,9 @@ bool Field(const json& object, const char* name, T& out, std::string& error, con
     }
 }
 
-bool FileFromJson(const json& object, RecipeFile& file, std::string& error, const std::string& where)
+} // namespace
+
+bool RecipeFileFromJson(const json& object, RecipeFile& file, std::string& error, const std::string& where)
 {
     if (!object.is_object()) {
         error = where.substr(0, where.size() - 1);
@@ -55,15 +57,13 @@ bool FileFromJson(const json& object, RecipeFile& file, std::string& error, cons
     return true;
 }
 
-} // namespace
-
 json RecipeToJson(const Recipe& r)
 {
     char bits[16];
     std::snprintf(bits, sizeof bits, "0x%08x", FloatBits(r.request.mix.fPhaseFactor));
     json inputs = json::array();
     for (int i = 0; i < 2; ++i) {
-        json in = FileToJson(r.inputs[i]);
+        json in = RecipeFileToJson(r.inputs[i]);
         in["position"] = i == 0 ? r.request.nPos1 : r.request.nPos2;
         inputs.push_back(in);
     }
@@ -76,7 +76,7 @@ json RecipeToJson(const Recipe& r)
                 {"k", {{"text", r.kText}, {"bits", bits}}},
                 {"invert", r.request.mix.bInvertPhase != 0},
                 {"rate", r.nRate},
-                {"output", FileToJson(r.output)},
+                {"output", RecipeFileToJson(r.output)},
                 {"command", SynthCommandLine(r.request)}};
 }
 
@@ -97,7 +97,7 @@ std::optional<Recipe> RecipeFromJson(const json& j, std::string& error)
     int32_t positions[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
         const std::string where = "inputs[" + std::to_string(i) + "].";
-        if (!FileFromJson((*inputs)[i], r.inputs[i], error, where) ||
+        if (!RecipeFileFromJson((*inputs)[i], r.inputs[i], error, where) ||
             !Field((*inputs)[i], "position", positions[i], error, where))
             return std::nullopt;
         if (positions[i] < 0) {
@@ -127,7 +127,7 @@ std::optional<Recipe> RecipeFromJson(const json& j, std::string& error)
         return std::nullopt;
     }
     const auto out = j.find("output");
-    if (out == j.end() || !FileFromJson(*out, r.output, error, "output."))
+    if (out == j.end() || !RecipeFileFromJson(*out, r.output, error, "output."))
         return std::nullopt;
 
     r.request.path1 = r.inputs[0].path;

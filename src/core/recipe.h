@@ -36,6 +36,11 @@ struct Recipe {
 const char* ProgramVersion();
 
 nlohmann::json RecipeToJson(const Recipe& recipe);
+
+// One file of a recipe as {"path", "size", "sha256"}, and back: false (with error = where + the
+// field's name) for a missing or malformed field.
+nlohmann::json RecipeFileToJson(const RecipeFile& file);
+bool RecipeFileFromJson(const nlohmann::json& object, RecipeFile& file, std::string& error, const std::string& where);
 // The recipe in json; on a missing or malformed field, nothing, with the field's name in error.
 // request.mix.fPhaseFactor comes from k's bits; request paths are those of inputs and output.
 std::optional<Recipe> RecipeFromJson(const nlohmann::json& json, std::string& error);

@@ -1,0 +1,171 @@
+#include "core/stft_recipe.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+// The whole text as a decimal number; nothing otherwise.
+std::optional<double> WholeNumber(std::string_view text)
+{
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> WholeCount(std::string_view text)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<WindowSpec> ParseWindowSpec(std::string_view text)
+{
+    const size_t colon = text.find(':');
+    const auto shape = ShapeFromName(text.substr(0, colon));
+    if (!shape)
+        return std::nullopt;
+    WindowSpec spec{*shape, 0.0};
+    if (colon != std::string_view::npos) {
+        const auto value = WholeNumber(text.substr(colon + 1));
+        if (!value || !ShapeHasParameter(*shape))
+            return std::nullopt;
+        spec.param = *value;
+    }
+    if (!IsValidWindowParameter(spec))
+        return std::nullopt;
+    return spec;
+}
+
+std::string WindowSpecText(const WindowSpec& spec)
+{
+    std::string text = ShapeName(spec.shape);
+    if (ShapeHasParameter(spec.shape) && spec.param > 0.0) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, spec.param).ptr;
+        text += ":" + std::string(buffer, end);
+    }
+    return text;
+}
+
+std::optional<int> ParseStftLength(std::string_view text, uint32_t rate)
+{
+    if (text.size() > 2 && text.substr(text.size() - 2) == "ms") {
+        const auto ms = WholeNumber(text.substr(0, text.size() - 2));
+        if (!ms || *ms <= 0.0 || *ms * rate / 1000.0 > 1e9)
+            return std::nullopt;
+        const long samples = std::lround(*ms * rate / 1000.0);
+        return samples >= 1 ? std::optional<int>(static_cast<int>(samples)) : std::nullopt;
+    }
+    const auto samples = WholeCount(text);
+    return samples && *samples >= 1 ? samples : std::nullopt;
+}
+
+std::optional<int> ParseStftHop(std::string_view text, int L)
+{
+    for (const int d : {2, 4, 8})
+        if (text == "1/" + std::to_string(d))
+            return std::max(1, L / d);
+    const auto samples = WholeCount(text);
+    return samples && *samples >= 1 ? samples : std::nullopt;
+}
+
+bool IsStftRecipe(const json& j) { return j.is_object() && j.contains("kind") && j["kind"] == "stft"; }
+
+json StftRecipeToJson(const StftRecipe& r)
+{
+    json inputs = json::array();
+    for (int i = 0; i < r.nInputs; ++i)
+        inputs.push_back(RecipeFileToJson(r.inputs[i]));
+    const StftRequest& q = r.request;
+    return json{{"program", "trevask-cli"},
+                {"version", r.version},
+                {"kind", "stft"},
+                {"inputs", inputs},
+                {"mode", StftModeName(q.mode)},
+                {"window", {{"shape", ShapeName(q.window.shape)}, {"param", q.window.param}}},
+                {"length", q.L},
+                {"hop", q.H},
+                {"pad", q.padFactor},
+                {"transform", r.M},
+                {"seed", q.seed},
+                {"snr_db", q.snrDb ? json(*q.snrDb) : json(nullptr)},
+                {"scale", StftScaleName(q.scale)},
+                {"rate", r.nRate},
+                {"clipped", r.nClipped},
+                {"output", RecipeFileToJson(r.output)}};
+}
+
+std::optional<StftRecipe> StftRecipeFromJson(const json& j, std::string& error)
+{
+    StftRecipe r;
+    StftRequest& q = r.request;
+    // Each field in turn; the first that is missing or of the wrong kind is named.
+    auto fail = [&](const char* name) {
+        error = name;
+        return std::optional<StftRecipe>();
+    };
+    try {
+        if (!IsStftRecipe(j))
+            return fail("kind");
+        r.version = j.at("version").get<std::string>();
+        const json& inputs = j.at("inputs");
+        if (!inputs.is_array() || inputs.empty() || inputs.size() > 2)
+            return fail("inputs");
+        r.nInputs = static_cast<int>(inputs.size());
+        for (int i = 0; i < r.nInputs; ++i)
+            if (!RecipeFileFromJson(inputs[static_cast<size_t>(i)], r.inputs[i], error,
+                                    "inputs[" + std::to_string(i) + "]."))
+                return std::nullopt;
+        const auto mode = StftModeFromName(j.at("mode").get<std::string>());
+        if (!mode || (StftModeUsesTwoSounds(*mode) ? 2 : 1) != r.nInputs)
+            return fail("mode");
+        q.mode = *mode;
+        const auto shape = ShapeFromName(j.at("window").at("shape").get<std::string>());
+        if (!shape)
+            return fail("window.shape");
+        q.window = WindowSpec{*shape, j.at("window").at("param").get<double>()};
+        if (!IsValidWindowParameter(q.window))
+            return fail("window.param");
+        const json& length = j.at("length");
+        const json& hop = j.at("hop");
+        const json& pad = j.at("pad");
+        if (!length.is_number_integer() || !hop.is_number_integer() || !pad.is_number_integer())
+            return fail(!length.is_number_integer() ? "length" : !hop.is_number_integer() ? "hop" : "pad");
+        q.L = length.get<int>();
+        q.H = hop.get<int>();
+        q.padFactor = pad.get<int>();
+        r.M = j.at("transform").get<int>();
+        q.seed = j.at("seed").get<uint64_t>();
+        if (!j.at("snr_db").is_null())
+            q.snrDb = j.at("snr_db").get<double>();
+        const auto scale = StftScaleFromName(j.at("scale").get<std::string>());
+        if (!scale)
+            return fail("scale");
+        q.scale = *scale;
+        r.nRate = j.at("rate").get<uint32_t>();
+        r.nClipped = j.at("clipped").get<int64_t>();
+        if (!RecipeFileFromJson(j.at("output"), r.output, error, "output."))
+            return std::nullopt;
+    } catch (const json::exception&) {
+        if (error.empty())
+            error = "?";
+        return std::nullopt;
+    }
+    q.path1 = r.inputs[0].path;
+    if (r.nInputs == 2)
+        q.path2 = r.inputs[1].path;
+    q.output = r.output.path;
+    return r;
+}

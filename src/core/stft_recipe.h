@@ -1,0 +1,47 @@
+// The words of a short-time synthesis as people type them (window "kaiser:8.6", length "32ms" or
+// "1024", hop "1/4" or "256"), and its recipe: how a file was made, enough to check it and to make
+// it again bit for bit. Stored as JSON:
+//   {"program": "trevask-cli", "version": "1.0.0", "kind": "stft",
+//    "inputs": [{"path", "size", "sha256"}, ...],   one or two, paths relative to the recipe
+//    "mode": "swap", "window": {"shape": "hann", "param": 0}, "length": 1536, "hop": 384,
+//    "pad": 1, "transform": 2048, "seed": 0, "snr_db": null, "scale": "peak", "rate": 48000,
+//    "clipped": 0, "output": {"path", "size", "sha256"}}
+// The number of threads is not part of a recipe: it changes nothing in the output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/recipe.h"
+#include "core/stft_synthesis.h"
+
+// "hann", "kaiser:8.6", "gaussian:40", "chebwin:80": a shape, and after a colon its parameter.
+std::optional<WindowSpec> ParseWindowSpec(std::string_view text);
+std::string WindowSpecText(const WindowSpec& spec);
+
+// A length in samples from "1024" (samples) or "32ms" / "32.5ms" (milliseconds at rate, rounded to
+// the nearest sample); nothing for any other text or a length below 1.
+std::optional<int> ParseStftLength(std::string_view text, uint32_t rate);
+// A hop from "1/2", "1/4", "1/8" (of L, rounded down, at least 1) or "256" (samples).
+std::optional<int> ParseStftHop(std::string_view text, int L);
+
+struct StftRecipe {
+    std::string version;
+    int nInputs = 1;
+    RecipeFile inputs[2];
+    StftRequest request; // paths are those of inputs and output; nThreads is not recorded
+    int M = 0;
+    uint32_t nRate = 0;
+    int64_t nClipped = 0;
+    RecipeFile output;
+};
+
+// Whether json is a short-time synthesis's recipe (its "kind" is "stft").
+bool IsStftRecipe(const nlohmann::json& json);
+nlohmann::json StftRecipeToJson(const StftRecipe& recipe);
+// The recipe in json; on a missing or malformed field, nothing, with the field's name in error.
+std::optional<StftRecipe> StftRecipeFromJson(const nlohmann::json& json, std::string& error);
