@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "cli/cli_text.h"
+#include "core/messages.h"
 
 namespace {
 

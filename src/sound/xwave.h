@@ -13,6 +13,7 @@
 #include "sound/frame_values.h"
 #include "sound/playback_device.h"
 #include "sound/riff.h"
+#include "sound/wave_encoding.h"
 
 // The format record as stored in the "fmt " chunk (18 bytes, byte-packed, little-endian fields).
 #pragma pack(push, 1)
@@ -77,6 +78,8 @@ public:
     int32_t GetWindowCentre() const { return nWindowCentre; }
     const ChunkInfo& GetDataChunk() const { return ckData; }
     const ChunkInfo& GetFormatChunk() const { return ckFormat; }
+    // The samples' encoding, worked out by Open (None while no file is open).
+    const ResolvedEncoding& GetEncoding() const { return Encoding; }
 
     // When false, failures are not shown (the same paths run silently).
     bool bShowMessages = true;
@@ -130,6 +133,7 @@ private:
     int64_t nWindowBytes = 0;   // bytes held by pWindow (0 when null)
     bool bWindowFilled = false; // the window holds the frames of the open file at nWindowCentre
     FrameLayout Layout;         // how the frames in the window buffer decode
+    ResolvedEncoding Encoding;  // how the file stores its samples
     bool bBlockCompressed = false;
     std::unique_ptr<BlockDecoder> pDecoder; // block-compressed files only; reads through hmmio
 

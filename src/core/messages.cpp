@@ -1,6 +1,7 @@
-#include "cli/cli_text.h"
+#include "core/messages.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -12,8 +13,11 @@ struct Pair {
     const char* en;
 };
 
-// Every text in both languages; "{}" marks an argument.
+// Every text in both languages, in the order of Msg; "{}" marks an argument.
 const Pair kTexts[] = {
+    {Msg::SourcesMissing, "Расчет невозможен!\n\nОба звуковые файла должны быть заданы.",
+     "Calculation impossible!\n\nBoth sound files must be given."},
+    {Msg::NoMemory, "Не хватило оперативной памяти!", "Not enough memory!"},
     {Msg::RatesDiffer, "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах",
      "Synthesis rejected: the sampling rates of the two source files differ"},
     {Msg::CannotCreate, "Не удалось открыть новый синтезируемый звуковой файл.",
@@ -23,8 +27,7 @@ const Pair kTexts[] = {
 
     {Msg::UsageError, "ошибка в командной строке: {}\nПодсказка: trevask-cli --help",
      "command line error: {}\nSee: trevask-cli --help"},
-    {Msg::BadSize, "N должно быть одним из 64, 256, 1024, 4096, 16384, 65536, а не {}.",
-     "N must be one of 64, 256, 1024, 4096, 16384, 65536, not {}."},
+    {Msg::BadSize, "N должно быть одним из {}, а не {}.", "N must be one of {}, not {}."},
     {Msg::BadAmplSource, "Источник амплитуды должен быть 1, 2 или flat, а не «{}».",
      "The amplitude source must be 1, 2 or flat, not \"{}\"."},
     {Msg::BadPhaseSource, "Источник фазы должен быть 1, 2 или zero, а не «{}».",
@@ -34,6 +37,8 @@ const Pair kTexts[] = {
     {Msg::BadFileAtPos, "Позиция в «{}» слишком велика.", "The position in \"{}\" is too large."},
     {Msg::BadFormat, "Формат должен быть csv или json, а не «{}».",
      "The format must be csv or json, not \"{}\"."},
+    {Msg::BadValue, "неверное значение «{}» для «{}»", "bad value \"{}\" for \"{}\""},
+    {Msg::MissingValue, "не задано «{}»", "\"{}\" is not given"},
     {Msg::PositionBeyondEnd, "Позиция {} лежит за концом файла {} ({} кадров).",
      "Position {} lies beyond the end of {} ({} frames)."},
     {Msg::OutputExists, "Файл {} уже существует; чтобы заменить его, добавьте --force.",
@@ -59,8 +64,6 @@ const Pair kTexts[] = {
     {Msg::JobsNoJobs, "в файле нет заданий", "the file holds no jobs"},
     {Msg::JobsUnknownColumn, "неизвестный столбец «{}»", "unknown column \"{}\""},
     {Msg::JobsMissingColumn, "нет столбца «{}»", "no column \"{}\""},
-    {Msg::JobsMissingValue, "не задано «{}»", "\"{}\" is not given"},
-    {Msg::JobsBadValue, "неверное значение «{}» для «{}»", "bad value \"{}\" for \"{}\""},
     {Msg::JobsBadKind, "неизвестный вид задания «{}» (synth или spectrum)",
      "unknown kind of job \"{}\" (synth or spectrum)"},
     {Msg::JobsColumnCount, "{} полей, а в заголовке {}", "{} fields, the header has {}"},
@@ -103,8 +106,7 @@ const Pair kTexts[] = {
     {Msg::HelpJson, "вывод в JSON", "write JSON"},
     {Msg::HelpFile, "звуковой файл WAV", "WAV sound file"},
     {Msg::HelpPos, "первый кадр окна (по умолчанию 0)", "first frame of the window (default 0)"},
-    {Msg::HelpN, "длина окна: 64, 256, 1024, 4096, 16384 или 65536",
-     "window length: 64, 256, 1024, 4096, 16384 or 65536"},
+    {Msg::HelpN, "длина окна: {}", "window length: {}"},
     {Msg::HelpFormat, "csv или json (по умолчанию по расширению OUT, иначе csv)",
      "csv or json (default: from the extension of OUT, else csv)"},
     {Msg::HelpOut, "файл результата (по умолчанию стандартный вывод)",
@@ -136,64 +138,101 @@ const Pair kTexts[] = {
     {Msg::HelpFooter,
      "Коды завершения: 0 успех, 1 ошибка файла или задания, 2 ошибка в командной строке.",
      "Exit status: 0 success, 1 a file or job failed, 2 a usage error."},
+
+    {Msg::ListOr, " или ", " or "},
 };
 
-// Phrases of the sound-file reader's texts, longest first where one contains another.
-const std::pair<const char*, const char*> kReaderPhrases[] = {
+static_assert(std::size(kTexts) == static_cast<size_t>(Msg::Count), "one entry per text");
+
+// Every piece of the texts that the layers below the front ends show (the reader's frame of each
+// message about a file and its texts, playback, the spectrum arrays), with its translation.
+const std::pair<const char*, const char*> kNoticePieces[] = {
+    // The sound-file reader.
     {"Сообщение о звуковом файле - ", "Message about the sound file - "},
+    {"Неизвестная ошибка", "Unknown error"},
+    {"Файл не открывается.", "The file cannot be opened."},
     {"Ошибка чтения звукового файла.\nНе читается чанк формата.",
      "Error reading the sound file.\nThe format chunk cannot be read."},
     {"Плохая ошибка.\nВозвращен код ошибки -1 при чтении чанка формата",
      "Bad error.\nError code -1 returned while reading the format chunk"},
+    {"Формат звукового файла не поддерживается.", "The format of the sound file is not supported."},
     {"Плохая ошибка.\nНе удалось провильно позиционироваться на сигнале.",
-     "Bad error.\nFailed to position correctly on the signal."},
+     "Bad error.\nCould not position correctly in the signal."},
     {"Плохая ошибка.\nОшибка при чтении чанка данных с отсчетами сигнала.",
      "Bad error.\nError while reading the data chunk with the signal's samples."},
-    {"Формат звукового файла не поддерживается.", "The format of the sound file is not supported."},
+    // Range playback and the playback device.
+    {"Неизвестная ошибка воспроизведения звукового файла.", "Unknown error while playing the sound file."},
+    {"Неизвестный тип устройства воспроизведения.", "Unknown type of playback device."},
+    {"Устройство воспроизведения не открыто.", "The playback device is not open."},
+    {"Файл не является звуковым файлом RIFF WAVE.", "The file is not a RIFF WAVE sound file."},
+    {"В системе нет устройства вывода звука.", "The system has no sound output device."},
+    {"Начало воспроизводимого участка лежит за концом звукового файла.",
+     "The start of the range to play lies beyond the end of the sound file."},
+    {"Неверные границы воспроизводимого участка.", "Invalid bounds of the range to play."},
+    {"Не удалось прочитать звуковые данные из файла.", "Could not read the sound data from the file."},
+    // Memory for a spectrum and for a viewer's points.
     {"Не хватило оперативной памяти для создания Spectrum в WaveSpectrum !",
      "Not enough memory to create Spectrum in WaveSpectrum!"},
-    {"Файл не открывается.", "The file does not open."},
-    {"Неизвестная ошибка", "Unknown error"},
+    {"Не хватило оперативной памяти для создания pDrawPoints в WaveSpectrum !",
+     "Not enough memory to create pDrawPoints in WaveSpectrum!"},
 };
 
-std::optional<Language> gOverride;
+std::optional<Language> gLanguage;
+
+bool IsCLocale(std::string_view locale)
+{
+    return locale.empty() || locale == "C" || locale == "POSIX" || locale.substr(0, 2) == "C.";
+}
 
 } // namespace
 
 Language LanguageOfLocale(std::string_view locale)
 {
-    return locale.substr(0, 2) == "en" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' ||
-                                           locale[2] == '@')
-               ? Language::English
-               : Language::Russian;
+    const bool english = locale.substr(0, 2) == "en" &&
+                         (locale.size() == 2 || std::string_view("_-.@").find(locale[2]) != std::string_view::npos);
+    return english ? Language::English : Language::Russian;
 }
 
-Language CliLanguage()
+Language LanguageOfEnvironment(const EnvironmentLookup& lookup)
 {
-    if (gOverride)
-        return *gOverride;
-    static const Language language = [] {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(name);
-            if (value && *value)
-                return LanguageOfLocale(value);
-        }
-        return Language::Russian;
-    }();
-    return language;
-}
-
-void SetCliLanguage(Language language) { gOverride = language; }
-
-std::string Text(Msg id, std::initializer_list<std::string_view> args)
-{
-    const char* pattern = "";
-    for (const Pair& pair : kTexts) {
-        if (pair.id == id) {
-            pattern = CliLanguage() == Language::English ? pair.en : pair.ru;
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = lookup(name);
+        if (value && *value) {
+            locale = value;
             break;
         }
     }
+    if (!IsCLocale(locale)) {
+        const char* list = lookup("LANGUAGE");
+        std::string_view rest = list ? list : "";
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            const std::string_view entry = rest.substr(0, colon);
+            if (!entry.empty())
+                return LanguageOfLocale(entry);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    return LanguageOfLocale(locale);
+}
+
+Language ProgramLanguage()
+{
+    if (gLanguage)
+        return *gLanguage;
+    static const Language fromEnvironment =
+        LanguageOfEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+    return fromEnvironment;
+}
+
+void SetProgramLanguage(Language language) { gLanguage = language; }
+
+std::string Text(Msg id, Language language, std::initializer_list<std::string_view> args)
+{
+    const auto index = static_cast<size_t>(id);
+    const Pair& pair = kTexts[index < std::size(kTexts) ? index : 0];
+    const char* pattern = pair.id == id ? (language == Language::English ? pair.en : pair.ru) : "";
     std::string text;
     auto arg = args.begin();
     for (const char* p = pattern; *p; ++p) {
@@ -207,17 +246,37 @@ std::string Text(Msg id, std::initializer_list<std::string_view> args)
     return text;
 }
 
-std::string ReaderText(const std::string& russian)
+std::string Text(Msg id, std::initializer_list<std::string_view> args)
 {
-    if (CliLanguage() != Language::English)
-        return russian;
-    std::string text = russian;
-    for (const auto& [ru, en] : kReaderPhrases) {
-        const std::string from = ru;
-        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-            text.replace(at, from.size(), en);
-            at += std::string_view(en).size();
+    return Text(id, ProgramLanguage(), args);
+}
+
+std::string NoticeText(std::string_view text, Language language)
+{
+    if (language != Language::English)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const std::pair<const char*, const char*>* longest = nullptr;
+        size_t longestSize = 0;
+        for (const auto& piece : kNoticePieces) {
+            const std::string_view ru = piece.first;
+            if (ru.size() > longestSize && text.substr(i, ru.size()) == ru) {
+                longest = &piece;
+                longestSize = ru.size();
+            }
+        }
+        if (longest) {
+            out += longest->second;
+            i += longestSize;
+        } else {
+            out += text[i];
+            ++i;
         }
     }
-    return text;
+    return out;
 }
+
+std::string NoticeText(std::string_view text) { return NoticeText(text, ProgramLanguage()); }
