@@ -99,32 +99,8 @@ Please send remarks and questions to the Trevask project&apos;s issue tracker.</
         <translation>Synthesised (new) sound file</translation>
     </message>
     <message>
-        <source>Расчет невозможен!
-
-Оба звуковые файла должны быть заданы.</source>
-        <translation>Calculation impossible!
-
-Both sound files must be given.</translation>
-    </message>
-    <message>
-        <source>Не хватило оперативной памяти!</source>
-        <translation>Not enough memory!</translation>
-    </message>
-    <message>
         <source>В какой файл будем записывать синтезированный звук?</source>
         <translation>Which file shall the synthesised sound be written to?</translation>
-    </message>
-    <message>
-        <source>Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах</source>
-        <translation>Synthesis rejected: the sampling rates of the two source files differ</translation>
-    </message>
-    <message>
-        <source>Не удалось открыть новый синтезируемый звуковой файл.</source>
-        <translation>Could not open the new synthesised sound file.</translation>
-    </message>
-    <message>
-        <source>Не удалось записать синтезируемый звуковой файл.</source>
-        <translation>Could not write the synthesised sound file.</translation>
     </message>
     <message>
         <source>Не удается открыть звуковой файл -
@@ -283,89 +259,6 @@ Window: %3 ms
     <message>
         <source>&lt;h3&gt;Справка недоступна&lt;/h3&gt;&lt;p&gt;Не найден файл справки:&lt;/p&gt;&lt;p&gt;&lt;tt&gt;</source>
         <translation>&lt;h3&gt;Help unavailable&lt;/h3&gt;&lt;p&gt;The help file was not found:&lt;/p&gt;&lt;p&gt;&lt;tt&gt;</translation>
-    </message>
-</context>
-<context>
-    <name>UserNotice</name>
-    <message>
-        <source>Сообщение о звуковом файле - </source>
-        <translation>Message about the sound file - </translation>
-    </message>
-    <message>
-        <source>Неизвестная ошибка</source>
-        <translation>Unknown error</translation>
-    </message>
-    <message>
-        <source>Файл не открывается.</source>
-        <translation>The file cannot be opened.</translation>
-    </message>
-    <message>
-        <source>Ошибка чтения звукового файла.
-Не читается чанк формата.</source>
-        <translation>Error reading the sound file.
-The format chunk cannot be read.</translation>
-    </message>
-    <message>
-        <source>Плохая ошибка.
-Возвращен код ошибки -1 при чтении чанка формата</source>
-        <translation>Bad error.
-Error code -1 returned while reading the format chunk</translation>
-    </message>
-    <message>
-        <source>Формат звукового файла не поддерживается.</source>
-        <translation>The format of the sound file is not supported.</translation>
-    </message>
-    <message>
-        <source>Плохая ошибка.
-Не удалось провильно позиционироваться на сигнале.</source>
-        <translation>Bad error.
-Could not position correctly in the signal.</translation>
-    </message>
-    <message>
-        <source>Плохая ошибка.
-Ошибка при чтении чанка данных с отсчетами сигнала.</source>
-        <translation>Bad error.
-Error reading the data chunk with the signal&apos;s samples.</translation>
-    </message>
-    <message>
-        <source>Неизвестная ошибка воспроизведения звукового файла.</source>
-        <translation>Unknown error while playing the sound file.</translation>
-    </message>
-    <message>
-        <source>Неизвестный тип устройства воспроизведения.</source>
-        <translation>Unknown type of playback device.</translation>
-    </message>
-    <message>
-        <source>Устройство воспроизведения не открыто.</source>
-        <translation>The playback device is not open.</translation>
-    </message>
-    <message>
-        <source>Файл не является звуковым файлом RIFF WAVE.</source>
-        <translation>The file is not a RIFF WAVE sound file.</translation>
-    </message>
-    <message>
-        <source>В системе нет устройства вывода звука.</source>
-        <translation>The system has no sound output device.</translation>
-    </message>
-    <message>
-        <source>Начало воспроизводимого участка лежит за концом звукового файла.</source>
-        <translation>The start of the range to play lies beyond the end of the sound file.</translation>
-    </message>
-    <message>
-        <source>Неверные границы воспроизводимого участка.</source>
-        <translation>Invalid bounds of the range to play.</translation>
-    </message>
-    <message>
-        <source>Не удалось прочитать звуковые данные из файла.</source>
-        <translation>Could not read the sound data from the file.</translation>
-    </message>
-    <message>
-        <source>Не хватило оперативной памяти для создания Spectrum в WaveSpectrum !</source>
-        <translation>Not enough memory to create Spectrum in WaveSpectrum!</translation>
-    </message>
-    <message>
-        <source>Не хватило оперативной памяти для создания pDrawPoints в WaveSpectrum !</source>
-        <translation>Not enough memory to create pDrawPoints in WaveSpectrum!</translation>
     </message>
 </context>
 </TS>

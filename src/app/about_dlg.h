@@ -1,4 +1,4 @@
-// CAboutDlg: the About box (template 100): icon 128, the version line, a contact line and OK.
+// CAboutDlg: the About box: the application icon, the version line, a contact line and OK.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-// The program's own resources: icon 128 (scalable artwork) and where the help file lives.
+// The program's own resources: the application icon (scalable artwork) and where the help file lives.
 #pragma once
 
 #include <QIcon>

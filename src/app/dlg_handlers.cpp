@@ -19,13 +19,6 @@ namespace {
 QString NotPlayableText() { return CTrevaskDlg::tr("Файл недостаточно хорош для его воспроизведения!"); }
 QString SpectrumCaptionText() { return CTrevaskDlg::tr("Спектр (амплитудный или фазовый) сигнала - "); }
 
-struct SizeButton {
-    int nId;
-    int N;
-};
-constexpr SizeButton kSizeButtons[] = {{IDC_N64, 64},     {IDC_N256, 256},     {IDC_N1024, 1024},
-                                       {IDC_N4096, 4096}, {IDC_N16384, 16384}, {IDC_N65536, 65536}};
-
 } // namespace
 
 void CTrevaskDlg::ConnectHandlers()
@@ -49,8 +42,8 @@ void CTrevaskDlg::ConnectHandlers()
     onClick(IDC_PHASE1, [this] { OnPhaseSource(1); });
     onClick(IDC_PHASE2, [this] { OnPhaseSource(2); });
     onClick(IDC_PHASE0, [this] { OnPhaseSource(0); });
-    for (const SizeButton& size : kSizeButtons)
-        onClick(size.nId, [this, N = size.N] { OnFFTSize(N); });
+    for (int i = 0; i < kFftSizeCount; ++i)
+        onClick(kSizeButtonIds[i], [this, N = kFftSizes[i]] { OnFFTSize(N); });
     onClick(IDC_SHOW1, [this] { OnShowSpectrum1(); });
     onClick(IDC_SHOW2, [this] { OnShowSpectrum2(); });
     onClick(IDC_SHOWSYNTH, [this] { OnShowSynthSpectrum(); });

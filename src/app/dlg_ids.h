@@ -1,5 +1,7 @@
-// Control ids of the main dialog (template 102) and of the About box (template 100).
+// Control ids of the main dialog and of the About box.
 #pragma once
+
+#include "core/fft_sizes.h"
 
 inline constexpr int IDD_TREVASK_DIALOG = 102;
 inline constexpr int IDD_ABOUTBOX = 100;
@@ -33,6 +35,17 @@ inline constexpr int IDC_INVERT = 1030;     // "Изменить знак фаз
 inline constexpr int IDC_FACTOR = 1031;     // edit: fPhaseFactor
 inline constexpr int IDC_SHOWSYNTH = 1032;  // show the synthesised file's spectrum
 inline constexpr int ID_HELP = 57670;       // "?"
+
+// The size buttons, each labelled with its transform length: kSizeButtonIds[i] chooses kFftSizes[i].
+inline constexpr int kSizeButtonIds[kFftSizeCount] = {IDC_N64, IDC_N256, IDC_N1024, IDC_N4096, IDC_N16384, IDC_N65536};
+// The transform length of size button nId; 0 for every other control.
+constexpr int SizeOfButton(int nId)
+{
+    for (int i = 0; i < kFftSizeCount; ++i)
+        if (kSizeButtonIds[i] == nId)
+            return kFftSizes[i];
+    return 0;
+}
 
 // The About item that the dialog offers (commands 0x100 .. 0x10F open the About box).
 inline constexpr int IDM_ABOUTBOX = 0x100;

@@ -1,5 +1,6 @@
-// The synthesis command of button 1020: checks, output naming, the save dialog, the mixing of the
-// two spectra and the new file, which is then reopened for playback by button 1021.
+// The synthesis command of the "Синтезировать" button: checks, output naming, the save dialog, the
+// mixing of the two spectra and the new file, which is then reopened for the result's play button.
+// The checks and the texts of their outcomes are the ones trevask-cli uses (core/synth_checks.h).
 #include <QFileInfo>
 #include <QSlider>
 
@@ -8,22 +9,21 @@
 #include "app/prompts.h"
 #include "app/synth_title.h"
 #include "app/trevask_dlg.h"
-#include "core/synthesis.h"
+#include "core/synth_checks.h"
 #include "viewer/wave_spectrum.h"
 
 void CTrevaskDlg::OnSynthesize()
 {
-    // 1. Both sources open (a missing viewer holds no file).
-    if (!pSpectrum1 || !pSpectrum1->IsOpen() || !pSpectrum2 || !pSpectrum2->IsOpen()) {
-        Message(tr("Расчет невозможен!\n\nОба звуковые файла должны быть заданы."));
-        return;
-    }
-    // Without the output buffer, a spectrum array or the copies the mixing works on there is
-    // nothing to mix into or from.
+    // 1. Both sources open (a missing viewer holds no file); then the output buffer, both spectrum
+    // arrays and the copies the mixing works on: without them there is nothing to mix into or from.
     if (!pSynthesis)
         pSynthesis = std::make_unique<SynthesisPipeline>(*pFFT);
-    if (!pOutSamples || !pSpectrum1->Wave.Spectrum || !pSpectrum2->Wave.Spectrum || !pSynthesis->IsReady()) {
-        Message(tr("Не хватило оперативной памяти!"));
+    const bool bMemory = pOutSamples && pSpectrum1 && pSpectrum1->Wave.Spectrum && pSpectrum2 &&
+                         pSpectrum2->Wave.Spectrum && pSynthesis->IsReady();
+    const SynthCheck sources = CheckSynthSources(pSpectrum1 ? &pSpectrum1->Wave : nullptr,
+                                                 pSpectrum2 ? &pSpectrum2->Wave : nullptr, bMemory);
+    if (sources != SynthCheck::Passed) {
+        Message(QString::fromStdString(SynthCheckText(sources)));
         return;
     }
 
@@ -41,8 +41,9 @@ void CTrevaskDlg::OnSynthesize()
     UpdateData(false);
 
     // 6. Both files at one sample rate.
-    if (!SynthesisPipeline::SameSampleRate(pSpectrum1->Wave, pSpectrum2->Wave)) {
-        Message(tr("Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах"));
+    const SynthCheck rates = CheckSampleRates(pSpectrum1->Wave, pSpectrum2->Wave);
+    if (rates != SynthCheck::Passed) {
+        Message(QString::fromStdString(SynthCheckText(rates)));
         return;
     }
 
@@ -56,7 +57,7 @@ void CTrevaskDlg::OnSynthesize()
         pSynthesis->Run(pSpectrum1->Wave, Slider1->value(), pSpectrum2->Wave, Slider2->value(),
                         settings, strSynthPath.toStdString(), pOutSamples.get());
     if (status == SynthStatus::CannotCreate) {
-        Message(tr("Не удалось открыть новый синтезируемый звуковой файл."));
+        Message(QString::fromStdString(SynthStatusText(status)));
         return;
     }
     if (status == SynthStatus::CannotWrite) {
@@ -66,7 +67,7 @@ void CTrevaskDlg::OnSynthesize()
         strSynthPath = NoFileNameText();
         UpdateData(false);
         EnableDlgItem(IDC_PLAYSYNTH, false);
-        Message(tr("Не удалось записать синтезируемый звуковой файл."));
+        Message(QString::fromStdString(SynthStatusText(status)));
         return;
     }
 

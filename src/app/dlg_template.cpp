@@ -1,4 +1,4 @@
-// The controls of template 102: kinds, texts, groups, tab order and geometry in dialog units.
+// The controls of the main dialog: kinds, texts, groups, tab order and geometry in dialog units.
 #include <algorithm>
 
 #include <QButtonGroup>
@@ -25,7 +25,7 @@ enum class Kind { Push, Radio, Check, Slider, Edit, Static, GroupBox };
 struct ControlSpec {
     int nId; // 0 for controls without an id of their own
     Kind kind;
-    const char* szText;
+    const char* szText; // "" for a size button: its label is its transform length
     int x, y, cx, cy; // dialog units
     Qt::Alignment align;
     bool bTabStop;
@@ -49,12 +49,12 @@ const ControlSpec kTemplate[] = {
     {IDC_PHASE1, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "фазовый"), 89, 45, 44, 12, {}, false},
     {IDC_PHASE2, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "фазовый"), 89, 112, 44, 12, {}, false},
     {IDC_PHASE0, Kind::Radio, QT_TRANSLATE_NOOP("CTrevaskDlg", "фазовый"), 89, 156, 44, 12, {}, false},
-    {IDC_N65536, Kind::Radio, "65536", 225, 219, 28, 12, {}, false},
-    {IDC_N16384, Kind::Radio, "16384", 225, 233, 28, 12, {}, false},
-    {IDC_N4096, Kind::Radio, "4096", 258, 219, 28, 12, {}, false},
-    {IDC_N1024, Kind::Radio, "1024", 258, 233, 28, 12, {}, false},
-    {IDC_N256, Kind::Radio, "256", 291, 219, 28, 12, {}, false},
-    {IDC_N64, Kind::Radio, "64", 291, 233, 28, 12, {}, false},
+    {IDC_N65536, Kind::Radio, "", 225, 219, 28, 12, {}, false},
+    {IDC_N16384, Kind::Radio, "", 225, 233, 28, 12, {}, false},
+    {IDC_N4096, Kind::Radio, "", 258, 219, 28, 12, {}, false},
+    {IDC_N1024, Kind::Radio, "", 258, 233, 28, 12, {}, false},
+    {IDC_N256, Kind::Radio, "", 291, 219, 28, 12, {}, false},
+    {IDC_N64, Kind::Radio, "", 291, 233, 28, 12, {}, false},
     {IDC_SHOW1, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Показать спектр"), 143, 45, 72, 12, {}, true},
     {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "Первый звуковой файл"), 7, 7, 344, 59, Qt::AlignRight, false},
     {0, Kind::GroupBox, QT_TRANSLATE_NOOP("CTrevaskDlg", "Второй звуковой файл"), 7, 73, 344, 61, Qt::AlignRight, false},
@@ -104,8 +104,10 @@ const int kRadioGroups[][6] = {
 
 QWidget* MakeControl(const ControlSpec& item, QWidget* parent)
 {
-    const QString text =
-        *item.szText ? QCoreApplication::translate("CTrevaskDlg", item.szText) : QString();
+    // A size button is labelled with its transform length.
+    const QString text = SizeOfButton(item.nId) != 0 ? QString::number(SizeOfButton(item.nId))
+                         : *item.szText              ? QCoreApplication::translate("CTrevaskDlg", item.szText)
+                                                     : QString();
     switch (item.kind) {
     case Kind::Push: {
         // Enter on a focused push button clicks it (the dialog's key handler does that); Qt's

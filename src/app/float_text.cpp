@@ -1,12 +1,12 @@
 #include "app/float_text.h"
 
-#include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <locale.h>
 
 #include <QByteArray>
 #include <QRegularExpression>
+
+#include "core/number_text.h"
 
 namespace {
 
@@ -34,15 +34,7 @@ QString FormatFloatField(float value)
 
 std::optional<float> ParseFloatField(const QString& text)
 {
-    const QByteArray bytes = text.left(kMaxFloatTextChars).toUtf8();
-    double value = 0.0;
-    const int fields =
-        WithCLocale([&] { return std::sscanf(bytes.constData(), "%lf", &value); });
-    if (fields != 1)
-        return std::nullopt;
-    if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38)
-        return std::nullopt;
-    return static_cast<float>(value);
+    return ReadFactor(text.left(kMaxFloatTextChars).toUtf8().toStdString(), FactorSyntax::Prefix);
 }
 
 bool IsIncompleteNumber(const QString& text)

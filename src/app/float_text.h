@@ -1,5 +1,5 @@
-// Text form of the dialog's float field: shown like printf "%.*g" with precision 6, read back like
-// scanf "%lf", both in the C locale whatever the user's locale is.
+// Text form of the dialog's float field: shown like printf "%.*g" with precision 6 in the C locale
+// whatever the user's locale is, read back by the program's rule for the phase factor.
 #pragma once
 
 #include <optional>
@@ -12,11 +12,10 @@ inline constexpr int kMaxFloatTextChars = 399;
 // "%.*g" with precision 6: 0.0 gives "0", 0.25 gives "0.25", 1234567 gives "1.23457e+06".
 QString FormatFloatField(float value);
 
-// Reads the first kMaxFloatTextChars characters of text the way "%lf" does: leading blanks are
-// skipped and the longest prefix that forms a number is taken ("  1.5abc" gives 1.5), then narrowed
-// to float. Returns nothing when the text does not begin with a number, and also when the number
-// is not finite once narrowed ("nan", "inf", 1e39): such a factor would make every sample of a
-// synthesis undefined.
+// The factor in the first kMaxFloatTextChars characters of text, read by the program's one rule
+// for the factor (ReadFactor with FactorSyntax::Prefix, core/number_text.h): leading blanks
+// skipped, the longest prefix that "%lf" takes, narrowed to float, nothing when that is no finite
+// float.
 std::optional<float> ParseFloatField(const QString& text);
 
 // True when text is no number for ParseFloatField yet but can still become one by typing on at its

@@ -7,26 +7,12 @@
 
 #include "app/app_resources.h"
 
-namespace {
-
-UiLanguage gLanguage = UiLanguage::Russian;
-
-} // namespace
-
-UiLanguage ChooseLanguage(const QStringList& uiLanguages)
+bool InstallTranslations(QCoreApplication& app, Language language)
 {
-    if (uiLanguages.isEmpty())
-        return UiLanguage::Russian;
-    const QLocale first(uiLanguages.constFirst());
-    return first.language() == QLocale::English ? UiLanguage::English : UiLanguage::Russian;
-}
-
-bool InstallTranslations(QCoreApplication& app, UiLanguage language)
-{
-    gLanguage = language;
+    SetProgramLanguage(language);
     auto* translator = new QTranslator(&app);
     bool loaded = false;
-    if (language == UiLanguage::English) {
+    if (language == Language::English) {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         loaded = translator->load(ProgramTranslationFile(QStringLiteral("en")));
     } else {
@@ -41,5 +27,3 @@ bool InstallTranslations(QCoreApplication& app, UiLanguage language)
         delete translator;
     return loaded;
 }
-
-UiLanguage CurrentLanguage() { return gLanguage; }

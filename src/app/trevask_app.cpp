@@ -15,7 +15,10 @@ CTrevaskApp::CTrevaskApp(int& argc, char** argv) : QApplication(argc, argv)
     SetDesktopIdentity(*this);
     // The desktop's own style (Qt's choice, Fusion where the desktop names none); -style and
     // QT_STYLE_OVERRIDE still choose another, "windows" included.
-    InstallTranslations(*this, ChooseLanguage(QLocale::system().uiLanguages()));
+    // The desktop's most preferred user-interface language decides, by the program's one rule.
+    const QStringList uiLanguages = QLocale::system().uiLanguages();
+    InstallTranslations(*this, LanguageOfLocale(uiLanguages.isEmpty() ? std::string()
+                                                                       : uiLanguages.constFirst().toStdString()));
     SetUserNotice(&prompts);
 }
 

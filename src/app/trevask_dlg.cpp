@@ -31,6 +31,7 @@
 #include "app/path_label.h"
 #include "app/recent_files.h"
 #include "app/prompts.h"
+#include "core/messages.h"
 #include "core/synthesis.h"
 #include "viewer/wave_spectrum.h"
 
@@ -135,7 +136,7 @@ bool CTrevaskDlg::OnInitDialog()
 
     pOutSamples.reset(new (std::nothrow) int16_t[kMaxFFTSize]);
     if (!pOutSamples) {
-        Message(tr("Не хватило оперативной памяти!"));
+        Message(QString::fromStdString(Text(Msg::NoMemory)));
         return false;
     }
 

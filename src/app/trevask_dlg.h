@@ -1,4 +1,4 @@
-// CTrevaskDlg: the program's main window (template 102). It holds every choice of a synthesis
+// CTrevaskDlg: the program's main window. It holds every choice of a synthesis
 // (sources, N, phase options), owns the two spectrum viewers (each also the sound file it shows),
 // the synthesised file and the output buffer, and carries out the commands of its controls.
 #pragma once
@@ -101,7 +101,7 @@ public:
     CXWave SynthWave;
     CWaveSpectrum* pSpectrum1 = nullptr; // child window of the dialog, or null
     CWaveSpectrum* pSpectrum2 = nullptr;
-    // Viewer of the synthesised file (button 1032), or null.
+    // Viewer of the synthesised file (the "Показать спектр" button under the result's play button), or null.
     CWaveSpectrum* pSynthSpectrum = nullptr;
     std::unique_ptr<int16_t[]> pOutSamples; // kMaxFFTSize samples, or null
     int nAmplSource = 1;  // 1 first file, 2 second file, 0 flat

@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "cli/cli_text.h"
+#include "core/messages.h"
 #include "sound/stderr_silencer.h"
 
 namespace {

@@ -12,15 +12,18 @@
 #include <unistd.h>
 
 #include "cli/batch.h"
-#include "cli/cli_text.h"
+#include "cli/stft_command.h"
 #include "cli/files.h"
-#include "sound/synth_writer.h"
 #include "cli/jobs.h"
 #include "cli/jobs_file.h"
-#include "sound/riff.h"
+#include "cli/synth_job.h"
+#include "core/fft_sizes.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/recipe.h"
+#include "core/stft_recipe.h"
 #include "core/sha256.h"
+#include "sound/synth_writer.h"
 
 namespace {
 
@@ -31,30 +34,16 @@ struct UsageError {
 
 void Error(const std::string& text) { std::cerr << text << "\n"; }
 
-int CheckedSize(int N)
+int CheckedSize(const std::string& text)
 {
-    if (!IsSynthSize(N))
-        throw UsageError{Text(Msg::BadSize, {std::to_string(N)})};
+    int N = 0;
+    std::string error;
+    if (!ReadSize(text, N, error))
+        throw UsageError{error};
     return N;
 }
 
 // ---- info ---------------------------------------------------------------------------------------
-
-std::string EncodingOf(const CXWave& wave)
-{
-    uint16_t tag = wave.GetFormat().wFormatTag;
-    const char* prefix = "";
-    if (tag == 0xFFFE) {
-        // The sub-format's first two bytes, 24 bytes into the extensible format record.
-        std::ifstream in(wave.GetPath(), std::ios::binary);
-        uint8_t bytes[2] = {0, 0};
-        in.seekg(static_cast<std::streamoff>(wave.GetFormatChunk().dwDataOffset) + 24);
-        in.read(reinterpret_cast<char*>(bytes), 2);
-        tag = ReadLE16(bytes);
-        prefix = "extensible ";
-    }
-    return std::string(prefix) + (tag == 1 ? "PCM" : tag == 3 ? "IEEE float" : "?");
-}
 
 int RunInfo(const std::vector<std::string>& files, bool bJson)
 {
@@ -83,7 +72,7 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
                            {"rate", f.nSamplesPerSec},
                            {"channels", f.nChannels},
                            {"bits", f.wBitsPerSample},
-                           {"encoding", EncodingOf(wave)},
+                           {"encoding", EncodingName(wave.GetEncoding())},
                            {"frames", frames},
                            {"duration", duration},
                            {"data_offset", data.dwDataOffset},
@@ -94,7 +83,7 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
                   << "  " << Text(Msg::InfoRate, {std::to_string(f.nSamplesPerSec)}) << "\n"
                   << "  " << Text(Msg::InfoChannels, {std::to_string(f.nChannels)}) << "\n"
                   << "  " << Text(Msg::InfoBits, {std::to_string(f.wBitsPerSample)}) << "\n"
-                  << "  " << Text(Msg::InfoEncoding, {EncodingOf(wave)}) << "\n"
+                  << "  " << Text(Msg::InfoEncoding, {EncodingName(wave.GetEncoding())}) << "\n"
                   << "  " << Text(Msg::InfoFrames, {std::to_string(frames)}) << "\n"
                   << "  " << Text(Msg::InfoDuration, {DoubleText(duration)}) << "\n"
                   << "  "
@@ -109,42 +98,34 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
 // ---- synth --------------------------------------------------------------------------------------
 
 struct SynthArgs {
-    std::string file1, file2, ampl, phase, k, output, recipe;
-    int N = 0;
+    std::string file1, file2, n, ampl, phase, k, output, recipe;
     bool bInvert = false;
     bool bForce = false;
 };
 
 SynthJob SynthJobOf(const SynthArgs& a)
 {
-    SynthJob job;
+    SynthJobFields fields;
     for (int i = 0; i < 2; ++i) {
         const std::string& arg = i == 0 ? a.file1 : a.file2;
         const auto split = SplitFileAtPos(arg);
         if (!split)
             throw UsageError{Text(Msg::BadFileAtPos, {arg})};
-        (i == 0 ? job.request.path1 : job.request.path2) = split->path;
-        (i == 0 ? job.request.nPos1 : job.request.nPos2) = split->nPos;
+        (i == 0 ? fields.file1 : fields.file2) = split->path;
+        (i == 0 ? fields.pos1 : fields.pos2) = std::to_string(split->nPos);
     }
-    job.request.N = CheckedSize(a.N);
-    const auto ampl = ParseAmplSource(a.ampl);
-    if (!ampl)
-        throw UsageError{Text(Msg::BadAmplSource, {a.ampl})};
-    const auto phase = ParsePhaseSource(a.phase);
-    if (!phase)
-        throw UsageError{Text(Msg::BadPhaseSource, {a.phase})};
-    float k = 0.0f;
-    if (!a.k.empty()) {
-        const auto parsed = ParseFactor(a.k);
-        if (!parsed)
-            throw UsageError{Text(Msg::BadFactor, {a.k})};
-        k = *parsed;
-    }
-    job.request.mix = MixSettings{*ampl, *phase, k, a.bInvert ? 1 : 0};
-    job.request.output = a.output;
-    job.kText = a.k;
-    job.recipe = a.recipe;
-    return job;
+    fields.n = a.n;
+    fields.ampl = a.ampl;
+    fields.phase = a.phase;
+    fields.k = a.k;
+    fields.invert = a.bInvert ? "1" : "";
+    fields.output = a.output;
+    fields.recipe = a.recipe;
+    std::string error;
+    auto job = BuildSynthJob(fields, error);
+    if (!job)
+        throw UsageError{error};
+    return std::move(*job);
 }
 
 int RunSynth(const SynthArgs& a)
@@ -162,9 +143,9 @@ int RunSynth(const SynthArgs& a)
 
 // ---- spectrum -----------------------------------------------------------------------------------
 
-int RunSpectrum(SpectrumJob job, const std::string& format, bool bForce)
+int RunSpectrum(SpectrumJob job, const std::string& size, const std::string& format, bool bForce)
 {
-    job.N = CheckedSize(job.N);
+    job.N = CheckedSize(size);
     if (!format.empty() && format != "csv" && format != "json")
         throw UsageError{Text(Msg::BadFormat, {format})};
     const bool byName = job.output.size() >= 5 && job.output.compare(job.output.size() - 5, 5, ".json") == 0;
@@ -192,6 +173,8 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
     std::optional<Recipe> recipe;
     try {
         json = nlohmann::json::parse(in);
+        if (IsStftRecipe(json))
+            return ReplayStft(json, recipePath, output, bForce);
         recipe = RecipeFromJson(json, field);
     } catch (const nlohmann::json::exception& e) {
         field = e.what();
@@ -230,7 +213,7 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
             return kExitFailed;
         }
     }
-    if (!IsSynthSize(job.request.N)) {
+    if (!IsFftSize(job.request.N)) {
         Error(Text(Msg::RecipeUnreadable, {recipePath, Text(Msg::RecipeField, {"n"})}));
         return kExitFailed;
     }
@@ -239,31 +222,36 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         return kExitFailed;
     }
 
-    // Made beside its destination, or in the temporary folder when it is only checked.
+    // The file is made as the writer's temporary beside its destination (in the temporary folder
+    // when it is only checked) and takes its name only once its digest is the recipe's; otherwise
+    // it is discarded and nothing is left.
+    const bool bCheckOnly = output.empty();
     const std::string target =
-        output.empty() ? (std::filesystem::temp_directory_path() / "trevask-replay.wav").string() : output;
+        bCheckOnly ? (std::filesystem::temp_directory_path() / ("trevask-replay-" + std::to_string(getpid()) + ".wav")).string()
+                   : output;
+    std::string digest;
+    SynthFileOptions options{FolderFlush::ByCaller, !bCheckOnly && bForce};
+    options.check = [&](const std::vector<uint8_t>& bytes) {
+        digest = Sha256OfBytes(bytes.data(), bytes.size());
+        return !bCheckOnly && digest == recipe->output.sha256;
+    };
     JobRunner runner;
-    const JobOutcome outcome = runner.SynthesizeBeside(job, target, nullptr);
-    if (!outcome.bOk) {
+    const JobOutcome outcome = runner.Synthesize(job, target, options, nullptr);
+    if (digest.empty()) {
         Error(outcome.message);
         return kExitFailed;
     }
-    if (outcome.sha256 != recipe->output.sha256) {
-        unlink(outcome.output.c_str());
-        Error(Text(Msg::OutputDiffers, {outcome.sha256, recipe->output.sha256}));
+    if (digest != recipe->output.sha256) {
+        Error(Text(Msg::OutputDiffers, {digest, recipe->output.sha256}));
         return kExitFailed;
     }
-    if (output.empty()) {
-        unlink(outcome.output.c_str());
-    } else {
-        const PlaceResult placed = PlaceFile(outcome.output, output, bForce);
-        if (placed != PlaceResult::Placed) {
-            Error(placed == PlaceResult::Exists ? Text(Msg::OutputExists, {output})
-                                                : Text(Msg::CannotWriteFile, {output}));
+    if (!bCheckOnly) {
+        if (!outcome.bOk) {
+            Error(outcome.message);
             return kExitFailed;
         }
-        FlushFolder(FolderOfPath(output));
-        std::cout << outcome.sha256 << "  " << output << "\n";
+        FlushFolder(FolderHolding(output));
+        std::cout << digest << "  " << output << "\n";
     }
     Error(Text(Msg::ReplayMatches));
     return kExitOk;
@@ -366,13 +354,14 @@ int RunCli(int argc, char** argv)
     info->add_option("FILE", infoFiles, Text(Msg::HelpFiles))->required();
     info->add_flag("--json", bInfoJson, Text(Msg::HelpJson));
 
+    const std::string sizesHelp = Text(Msg::HelpN, {FftSizeList(Text(Msg::ListOr))});
     SpectrumJob spectrumJob;
-    std::string spectrumFormat;
+    std::string spectrumSize, spectrumFormat;
     bool bSpectrumForce = false;
     CLI::App* spectrum = app.add_subcommand("spectrum", Text(Msg::HelpSpectrum));
     spectrum->add_option("FILE", spectrumJob.path, Text(Msg::HelpFile))->required();
     spectrum->add_option("--pos", spectrumJob.nPos, Text(Msg::HelpPos))->check(CLI::NonNegativeNumber);
-    spectrum->add_option("--n", spectrumJob.N, Text(Msg::HelpN))->required();
+    spectrum->add_option("--n", spectrumSize, sizesHelp)->required();
     spectrum->add_option("--format", spectrumFormat, Text(Msg::HelpFormat));
     spectrum->add_option("-o,--output", spectrumJob.output, Text(Msg::HelpOut));
     spectrum->add_flag("--force", bSpectrumForce, Text(Msg::HelpForce));
@@ -381,7 +370,7 @@ int RunCli(int argc, char** argv)
     CLI::App* synth = app.add_subcommand("synth", Text(Msg::HelpSynth));
     synth->add_option("FILE1", synthArgs.file1, Text(Msg::HelpFileAtPos1))->required();
     synth->add_option("FILE2", synthArgs.file2, Text(Msg::HelpFileAtPos2))->required();
-    synth->add_option("--n", synthArgs.N, Text(Msg::HelpN))->required();
+    synth->add_option("--n", synthArgs.n, sizesHelp)->required();
     synth->add_option("--ampl", synthArgs.ampl, Text(Msg::HelpAmpl))->required();
     synth->add_option("--phase", synthArgs.phase, Text(Msg::HelpPhase))->required();
     synth->add_option("--k", synthArgs.k, Text(Msg::HelpK));
@@ -396,6 +385,9 @@ int RunCli(int argc, char** argv)
     replay->add_option("RECIPE", replayRecipe, Text(Msg::HelpRecipeIn))->required();
     replay->add_option("-o,--output", replayOutput, Text(Msg::HelpReplayOut));
     replay->add_flag("--force", bReplayForce, Text(Msg::HelpForce));
+
+    StftArgs stftArgs;
+    CLI::App* stft = AddStftCommand(app, stftArgs);
 
     std::string jobsPath, outDir;
     int nThreads = 0;
@@ -423,11 +415,13 @@ int RunCli(int argc, char** argv)
         if (*info)
             return RunInfo(infoFiles, bInfoJson);
         if (*spectrum)
-            return RunSpectrum(spectrumJob, spectrumFormat, bSpectrumForce);
+            return RunSpectrum(spectrumJob, spectrumSize, spectrumFormat, bSpectrumForce);
         if (*synth)
             return RunSynth(synthArgs);
         if (*replay)
             return RunReplay(replayRecipe, replayOutput, bReplayForce);
+        if (*stft)
+            return RunStft(stftArgs);
         if (*batch)
             return RunBatchCommand(jobsPath, nThreads, outDir, bBatchForce);
     } catch (const UsageError& e) {

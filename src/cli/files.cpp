@@ -1,52 +1,12 @@
 #include "cli/files.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "sound/synth_writer.h"
 
 namespace fs = std::filesystem;
-
-std::string TempPathBeside(const std::string& path)
-{
-    const fs::path p(path);
-    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    std::string name = (folder / ("." + p.filename().string().substr(0, 64) + ".XXXXXX.part")).string();
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    const int fd = mkstemps(buffer.data(), 5);
-    if (fd < 0)
-        return {};
-    // mkstemp makes the file private; a result file gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    return std::string(buffer.data());
-}
-
-PlaceResult PlaceFile(const std::string& temp, const std::string& path, bool bForce)
-{
-    if (bForce) {
-        if (rename(temp.c_str(), path.c_str()) == 0)
-            return PlaceResult::Placed;
-        unlink(temp.c_str());
-        return PlaceResult::Failed;
-    }
-    // A hard link never replaces: it fails when the name exists, with no moment in between.
-    const int linked = link(temp.c_str(), path.c_str());
-    const int error = errno;
-    unlink(temp.c_str());
-    if (linked == 0)
-        return PlaceResult::Placed;
-    return error == EEXIST ? PlaceResult::Exists : PlaceResult::Failed;
-}
 
 PlaceResult WriteFileAtomically(const std::string& path, const std::string& content, bool bForce)
 {

@@ -1,20 +1,11 @@
-// Files as trevask-cli writes them: never half-written at their final path, and an existing file
-// replaced only when asked to.
+// Files as trevask-cli writes them, all through the writer's temporary-and-placement path
+// (sound/synth_writer.h): never half-written at their final path, and an existing file replaced
+// only when asked to; and the paths of the files a job names.
 #pragma once
 
 #include <string>
 
 enum class PlaceResult { Placed, Exists, Failed };
-
-// A new, empty, unique file beside path (same folder, hidden name ending in ".part"); its path, or
-// "" when it cannot be created. For a file that is checked before it is placed (replay); it has a
-// name all the while, so a program killed meanwhile leaves it behind.
-std::string TempPathBeside(const std::string& path);
-
-// Moves the complete file at temp to path. With bForce an existing file at path is replaced in one
-// step; without, an existing path is left alone (Exists) and temp is removed. temp is removed on
-// every outcome but Placed.
-PlaceResult PlaceFile(const std::string& temp, const std::string& path, bool bForce);
 
 // Writes content as the file at path the way the synthesised files are written: a temporary
 // beside it (unnamed where the file system allows), flushed, then moved in place; with bForce over

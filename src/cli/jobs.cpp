@@ -7,13 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "cli/cli_text.h"
 #include "cli/files.h"
+#include "cli/synth_job.h"
 #include "sound/analysed_wave.h"
+#include "core/fft_sizes.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/recipe.h"
 #include "core/sha256.h"
 #include "core/spectrum_table.h"
+#include "core/synth_checks.h"
 
 // ---- notices ------------------------------------------------------------------------------------
 
@@ -26,7 +29,7 @@ std::string NoticeCollector::Take()
 {
     std::string joined;
     for (const std::string& text : texts)
-        joined += (joined.empty() ? "" : "\n") + ReaderText(text);
+        joined += (joined.empty() ? "" : "\n") + NoticeText(text);
     texts.clear();
     return joined;
 }
@@ -114,16 +117,17 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
                                  Recipe* recipe)
 {
     const SynthRequest& r = job.request;
-    if (!IsSynthSize(r.N))
-        return Failure(Text(Msg::BadSize, {std::to_string(r.N)}));
+    if (!IsFftSize(r.N))
+        return Failure(BadSizeText(std::to_string(r.N)));
     std::string message;
     if (!OpenWave(wave1, r.path1, notices, message) || !OpenWave(wave2, r.path2, notices, message) ||
         !CheckPosition(wave1, r.nPos1, r.path1, message) || !CheckPosition(wave2, r.nPos2, r.path2, message))
         return Failure(message);
-    if (!pipeline.IsReady() || !wave1.Spectrum || !wave2.Spectrum)
-        return Failure(notices.Take());
-    if (!SynthesisPipeline::SameSampleRate(wave1, wave2))
-        return Failure(Text(Msg::RatesDiffer));
+    SynthCheck check = CheckSynthSources(&wave1, &wave2, pipeline.IsReady() && wave1.Spectrum && wave2.Spectrum);
+    if (check == SynthCheck::Passed)
+        check = CheckSampleRates(wave1, wave2);
+    if (check != SynthCheck::Passed)
+        return Failure(SynthCheckText(check));
     if (recipe) {
         // Described before the synthesis reads them, so that the recipe names what was read.
         if (!DescribeInput(digests, r.path1, recipe->inputs[0]))
@@ -139,7 +143,7 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
         // Without replacing, a failure with something now at the path is a file that came meanwhile.
         if (!options.bReplace && FileExists(path))
             return Failure(Text(Msg::OutputExists, {path}));
-        return Failure(Text(status == SynthStatus::CannotCreate ? Msg::CannotCreate : Msg::CannotWrite));
+        return Failure(SynthStatusText(status));
     }
     const auto digest = Sha256OfFile(path);
     if (!digest)
@@ -156,18 +160,6 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
         recipe->output.nSize = 44 + 2 * static_cast<uint64_t>(r.N);
         recipe->output.sha256 = *digest;
     }
-    return outcome;
-}
-
-JobOutcome JobRunner::SynthesizeBeside(const SynthJob& job, const std::string& target, Recipe* recipe)
-{
-    const std::string temp = TempPathBeside(target);
-    if (temp.empty())
-        return Failure(Text(Msg::CannotCreate));
-    // The temporary is only a step on the way to the final name; that name's folder is flushed.
-    JobOutcome outcome = Synthesize(job, temp, SynthFileOptions{FolderFlush::ByCaller, true}, recipe);
-    if (!outcome.bOk)
-        unlink(temp.c_str());
     return outcome;
 }
 
@@ -203,8 +195,8 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
 
 JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
 {
-    if (!IsSynthSize(job.N))
-        return Failure(Text(Msg::BadSize, {std::to_string(job.N)}));
+    if (!IsFftSize(job.N))
+        return Failure(BadSizeText(std::to_string(job.N)));
     const bool bSidecar = !job.output.empty() && !job.bJson;
     if (!bForce) {
         for (const std::string& out : {job.output, bSidecar ? SpectrumSidecarPath(job.output) : std::string()})

@@ -91,10 +91,6 @@ public:
     JobOutcome Synthesize(const SynthJob& job, const std::string& path, const SynthFileOptions& options,
                           Recipe* recipe);
 
-    // The same into a new temporary file beside target, for a file that is checked before it is
-    // placed (not yet at any final path; outcome.output names the temporary).
-    JobOutcome SynthesizeBeside(const SynthJob& job, const std::string& target, Recipe* recipe);
-
     // Flushes each folder a job of this runner has placed a file in since the last call.
     void FlushFolders();
 

@@ -1,7 +1,6 @@
 #include "cli/jobs_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <map>
 #include <set>
@@ -9,8 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/cli_text.h"
 #include "cli/files.h"
+#include "cli/synth_job.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/spectrum_table.h"
 #include "core/synthesis.h"
@@ -48,23 +48,20 @@ public:
             error = Text(Msg::JobsBadKind, {kind});
             return std::nullopt;
         }
-        int N = 0;
-        int32_t pos1 = 0;
-        std::string file1, output;
-        if (!Need(f, "file1", file1, error) || !Number(f, "pos1", pos1, error, true) ||
-            !NumberN(f, N, error) || !Need(f, "output", output, error))
-            return std::nullopt;
-        file1 = ResolveFrom(inDir, file1);
-        output = ResolveFrom(outDir, output);
-
+        const std::string output = ResolveFrom(outDir, Get(f, "output"));
         if (kind == "spectrum") {
             job.kind = Job::Kind::Spectrum;
+            int N = 0;
+            int32_t pos1 = 0;
+            if (!NeedValue(Get(f, "file1"), "file1", error) || !ReadPosition(Get(f, "pos1"), "pos1", pos1, error) ||
+                !ReadSize(Get(f, "n"), N, error) || !NeedValue(output, "output", error))
+                return std::nullopt;
             const std::string format = Get(f, "format");
             if (!format.empty() && format != "csv" && format != "json") {
-                error = Text(Msg::JobsBadValue, {format, "format"});
+                error = Text(Msg::BadValue, {format, "format"});
                 return std::nullopt;
             }
-            job.spectrum = SpectrumJob{file1, pos1, N,
+            job.spectrum = SpectrumJob{ResolveFrom(inDir, Get(f, "file1")), pos1, N,
                                        format.empty() ? EndsWith(output, ".json") : format == "json", output};
             if (!Claim(output, nLine, error) ||
                 (!job.spectrum.bJson && !Claim(SpectrumSidecarPath(output), nLine, error)))
@@ -72,45 +69,18 @@ public:
             return job;
         }
 
-        std::string file2, kText = Get(f, "k");
-        int32_t pos2 = 0;
-        if (!Need(f, "file2", file2, error) || !Number(f, "pos2", pos2, error, true))
+        SynthJobFields fields{ResolveFrom(inDir, Get(f, "file1")), Get(f, "pos1"), ResolveFrom(inDir, Get(f, "file2")),
+                              Get(f, "pos2"), Get(f, "n"), Get(f, "ampl"), Get(f, "phase"), Get(f, "k"),
+                              Get(f, "invert"), output, output.empty() ? std::string() : RecipePathFor(output)};
+        auto synth = BuildSynthJob(fields, error);
+        if (!synth)
             return std::nullopt;
-        std::string ampl, phase;
-        if (!Need(f, "ampl", ampl, error) || !Need(f, "phase", phase, error))
-            return std::nullopt;
-        const auto nAmpl = ParseAmplSource(ampl);
-        const auto nPhase = ParsePhaseSource(phase);
-        if (!nAmpl || !nPhase) {
-            error = nAmpl ? Text(Msg::JobsBadValue, {phase, "phase"}) : Text(Msg::JobsBadValue, {ampl, "ampl"});
-            return std::nullopt;
-        }
-        float k = 0.0f;
-        if (!kText.empty()) {
-            const auto parsed = ParseFactor(kText);
-            if (!parsed) {
-                error = Text(Msg::JobsBadValue, {kText, "k"});
-                return std::nullopt;
-            }
-            k = *parsed;
-        }
-        const std::string invert = Get(f, "invert");
-        int bInvert = 0;
-        if (invert == "1" || invert == "true" || invert == "yes") {
-            bInvert = 1;
-        } else if (!(invert.empty() || invert == "0" || invert == "false" || invert == "no")) {
-            error = Text(Msg::JobsBadValue, {invert, "invert"});
-            return std::nullopt;
-        }
         if (EndsWith(output, ".json")) {
             error = Text(Msg::JobsOutputIsRecipe, {output});
             return std::nullopt;
         }
         job.kind = Job::Kind::Synth;
-        job.synth.request = SynthRequest{file1, pos1, ResolveFrom(inDir, file2), pos2, N,
-                                         MixSettings{*nAmpl, *nPhase, k, bInvert}, output};
-        job.synth.kText = kText;
-        job.synth.recipe = RecipePathFor(output);
+        job.synth = std::move(*synth);
         if (!Claim(output, nLine, error) || !Claim(job.synth.recipe, nLine, error))
             return std::nullopt;
         return job;
@@ -121,37 +91,6 @@ private:
     {
         const auto it = f.find(name);
         return it == f.end() ? std::string() : it->second;
-    }
-    static bool Need(const Fields& f, const char* name, std::string& out, std::string& error)
-    {
-        out = Get(f, name);
-        if (out.empty())
-            error = Text(Msg::JobsMissingValue, {name});
-        return !out.empty();
-    }
-    static bool Number(const Fields& f, const char* name, int32_t& out, std::string& error, bool optional)
-    {
-        const std::string text = Get(f, name);
-        if (text.empty() && optional)
-            return true;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
-        if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || out < 0) {
-            error = text.empty() ? Text(Msg::JobsMissingValue, {name}) : Text(Msg::JobsBadValue, {text, name});
-            return false;
-        }
-        return true;
-    }
-    static bool NumberN(const Fields& f, int& N, std::string& error)
-    {
-        int32_t value = 0;
-        if (!Number(f, "n", value, error, false))
-            return false;
-        if (!IsSynthSize(value)) {
-            error = Text(Msg::JobsBadValue, {Get(f, "n"), "n"});
-            return false;
-        }
-        N = value;
-        return true;
     }
     // Two jobs of one batch never write the same file.
     bool Claim(const std::string& path, int nLine, std::string& error)
@@ -216,7 +155,7 @@ std::optional<std::vector<Job>> ParseCsv(const std::string& text, const std::str
             continue;
         std::string what;
         if (!SplitCsvRow(row, fields)) {
-            error = LineError(name, nLine, Text(Msg::JobsBadValue, {row, "\""}));
+            error = LineError(name, nLine, Text(Msg::BadValue, {row, "\""}));
             return std::nullopt;
         }
         if (header.empty()) {
@@ -312,7 +251,7 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
         const nlohmann::json& item = list[i];
         std::string what;
         if (!item.is_object()) {
-            error = LineError(name, nLine, Text(Msg::JobsBadValue, {item.dump(), "job"}));
+            error = LineError(name, nLine, Text(Msg::BadValue, {item.dump(), "job"}));
             return std::nullopt;
         }
         Fields f;
@@ -330,7 +269,7 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
             else if (value.is_number())
                 f[key] = value.dump();
             else if (!value.is_null()) {
-                error = LineError(name, nLine, Text(Msg::JobsBadValue, {value.dump(), key}));
+                error = LineError(name, nLine, Text(Msg::BadValue, {value.dump(), key}));
                 return std::nullopt;
             }
         }

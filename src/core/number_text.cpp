@@ -2,9 +2,23 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <locale.h>
+
 namespace {
+
+// The C locale, whatever the process's locale is: the decimal point is always '.'.
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// The blanks "%lf" skips in the C locale.
+bool IsCBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 template <typename T>
 std::string ShortestText(T value)
@@ -23,21 +37,30 @@ std::string ShortestText(T value)
 std::string FloatText(float value) { return ShortestText(value); }
 std::string DoubleText(double value) { return ShortestText(value); }
 
-std::optional<float> ParseFactor(std::string_view text)
+std::optional<float> ReadFactor(std::string_view text, FactorSyntax syntax)
 {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-')
-            return std::nullopt; // one sign only
-    }
+    const std::string copy(text); // NUL-terminated for the C library
+    if (syntax == FactorSyntax::WholeText && (copy.empty() || IsCBlank(copy.front())))
+        return std::nullopt;
     double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    char* end = nullptr;
+    const locale_t previous = uselocale(CLocale());
+    const int fields = std::sscanf(copy.c_str(), "%lf", &value);
+    // "%lf" also takes an exponent mark without digits ("1e" is 1); where the number ends for the
+    // whole-text rule is where strtod, which reads the same digits to the same value, stops.
+    if (syntax == FactorSyntax::WholeText)
+        strtod_l(copy.c_str(), &end, CLocale());
+    uselocale(previous);
+    if (fields != 1)
+        return std::nullopt;
+    if (syntax == FactorSyntax::WholeText && end != copy.c_str() + copy.size())
         return std::nullopt;
     if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38)
         return std::nullopt;
     return static_cast<float>(value);
 }
+
+std::optional<float> ParseFactor(std::string_view text) { return ReadFactor(text, FactorSyntax::WholeText); }
 
 std::string FactorText(float k)
 {

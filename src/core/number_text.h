@@ -13,9 +13,21 @@ std::string FloatText(float value);
 // The same for a double.
 std::string DoubleText(double value);
 
-// The phase factor k from its text as the dialog reads its field: the number read in double
-// precision, then narrowed to float. Here the whole text must be the number (a leading '+' is
-// allowed); nothing for any other text and for a number that is not finite once narrowed.
+// The phase factor k from its text, one rule for the dialog's field and trevask-cli: the number is
+// read as scanf "%lf" reads it in the C locale (decimal or hexadecimal, a sign allowed) in double
+// precision, then narrowed to float. A number that is not finite once narrowed ("nan", "inf",
+// 1e39) is no factor: it would make every sample of a synthesis undefined. The same text gives the
+// same bits under either syntax whenever both read it.
+enum class FactorSyntax {
+    // The dialog's field: leading blanks are skipped and the longest prefix that "%lf" takes is
+    // the number ("  1.5abc" gives 1.5, "1e" gives 1); nothing when the text begins with no number.
+    Prefix,
+    // trevask-cli: the whole text is one number as strtod reads it, with nothing before or after
+    // it ("1.5x", " 1" and "1e" are not).
+    WholeText,
+};
+std::optional<float> ReadFactor(std::string_view text, FactorSyntax syntax);
+// ReadFactor(text, FactorSyntax::WholeText).
 std::optional<float> ParseFactor(std::string_view text);
 // Text of k that ParseFactor reads back to exactly k's bits: the shortest float text when it does,
 // else the shortest double text of k (which always does).

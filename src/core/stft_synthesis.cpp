@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/messages.h"
 #include "engine/stft.h"
 #include "sound/xwave.h"
 
@@ -396,6 +397,28 @@ std::optional<StftScale> StftScaleFromName(std::string_view name)
         if (name == StftScaleName(scale))
             return scale;
     return std::nullopt;
+}
+
+std::string StftStatusText(StftStatus status, const StftRequest& r, int64_t nSoundFrames)
+{
+    switch (status) {
+    case StftStatus::BadLength: return Text(Msg::StftBadLength, {std::to_string(r.L)});
+    case StftStatus::BadHop: return Text(Msg::StftBadHop, {std::to_string(r.L), std::to_string(r.H)});
+    case StftStatus::BadPadding: return Text(Msg::StftBadPadding);
+    case StftStatus::BadParameter: return Text(Msg::StftBadWindow, {ShapeName(r.window.shape)});
+    case StftStatus::BadSnr: return Text(Msg::StftBadSnr, {r.snrDb ? std::to_string(*r.snrDb) : ""});
+    case StftStatus::NoOverlap: return Text(Msg::StftNoOverlap);
+    case StftStatus::RatesDiffer: return Text(Msg::RatesDiffer);
+    case StftStatus::EmptySound: return Text(Msg::StftEmptySound, {r.path1});
+    case StftStatus::ShorterThanWindow:
+        return Text(Msg::StftShorterThanWindow, {std::to_string(nSoundFrames), std::to_string(r.L)});
+    case StftStatus::CannotCreate: return Text(Msg::CannotCreate);
+    case StftStatus::CannotWrite: return Text(Msg::CannotWrite);
+    case StftStatus::Cancelled: return Text(Msg::StftCancelled);
+    case StftStatus::CannotOpen:
+    case StftStatus::Written: break;
+    }
+    return {};
 }
 
 double StftNoise(uint64_t seed, int source, int64_t n)

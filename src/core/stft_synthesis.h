@@ -95,6 +95,10 @@ using StftProgress = std::function<bool(int64_t done, int64_t total)>;
 StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions& options = {},
                              const StftProgress& progress = {});
 
+// The text of a status other than Written and CannotOpen (whose reason the reader gives), in the
+// program's language, with what the request asked for.
+std::string StftStatusText(StftStatus status, const StftRequest& request, int64_t nSoundFrames = 0);
+
 // The noise value that sound `source` (0 or 1) gets at sample n for seed: standard normal.
 double StftNoise(uint64_t seed, int source, int64_t n);
 // The random phase of frame m, bin k for seed, in [-pi, pi).

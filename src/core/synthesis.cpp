@@ -5,8 +5,6 @@
 
 #include "sound/synth_writer.h"
 
-bool IsSynthSize(int N) { return std::find(std::begin(kSynthSizes), std::end(kSynthSizes), N) != std::end(kSynthSizes); }
-
 SynthesisPipeline::SynthesisPipeline()
     : pCopy1(new (std::nothrow) SpectrumBin[kSpectrumBins]), pCopy2(new (std::nothrow) SpectrumBin[kSpectrumBins])
 {
@@ -25,11 +23,6 @@ SynthesisPipeline::SynthesisPipeline(CXFFT& fft)
 }
 
 SynthesisPipeline::~SynthesisPipeline() = default;
-
-bool SynthesisPipeline::SameSampleRate(const CXWave& wave1, const CXWave& wave2)
-{
-    return wave2.GetSampleRate() == wave1.GetSampleRate();
-}
 
 SynthStatus SynthesisPipeline::Run(CAnalysedWave& wave1, int32_t nPos1, CAnalysedWave& wave2,
                                    int32_t nPos2, const MixSettings& settings,

@@ -10,10 +10,6 @@
 #include "sound/synth_writer.h"
 #include "sound/analysed_wave.h"
 
-// The transform lengths the program offers.
-inline constexpr int kSynthSizes[] = {64, 256, 1024, 4096, 16384, 65536};
-bool IsSynthSize(int N);
-
 enum class SynthStatus {
     Written,      // the file at the path is complete
     CannotCreate, // the file could not be created; nothing was mixed and nothing changed at the path
@@ -34,9 +30,6 @@ public:
     SynthesisPipeline& operator=(const SynthesisPipeline&) = delete;
 
     bool IsReady() const { return pCopy1 && pCopy2 && pWork; }
-
-    // Both files at one sample rate (the synthesis refuses two rates).
-    static bool SameSampleRate(const CXWave& wave1, const CXWave& wave2);
 
     // Analyses wave1's window at frame nPos1 and wave2's at nPos2 into their own spectra (N
     // frames each), creates the file at path (UTF-8) at wave1's sample rate, mixes copies of the

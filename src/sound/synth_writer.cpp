@@ -54,7 +54,7 @@ int CreateTempBeside(const std::string& path, std::string& tempPath)
     if (Fails(SynthStep::CreateTemp))
         return -1;
     if (!Fails(SynthStep::CreateUnnamed)) {
-        const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         // It can be named later only through its /proc entry (or with a privilege we may lack).
         if (fd >= 0 && access(ProcFdPath(fd).c_str(), F_OK) == 0)
             return fd;
@@ -63,7 +63,7 @@ int CreateTempBeside(const std::string& path, std::string& tempPath)
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = TempNameBeside(path);
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -139,6 +139,22 @@ bool WriteAllAt(int fd, uint64_t offset, const void* bytes, size_t count)
     return true;
 }
 
+// Reads count bytes at offset into bytes; false when they are not all there.
+bool ReadAllAt(int fd, uint64_t offset, uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        const ssize_t done = pread(fd, bytes, count, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        offset += static_cast<uint64_t>(done);
+        count -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
 // A file being written beside its destination: a temporary in the destination's folder (unnamed
 // where possible) that becomes the file at the destination only when Complete succeeds. Dropping it
 // unfinished removes the temporary.
@@ -191,8 +207,9 @@ public:
 
     int Fd() const { return nFd; }
 
-    // Cuts the file to length bytes, flushes it, and moves it to the destination: over what stands
-    // there (bReplace), or only where nothing does; then flushes the folder unless the caller does.
+    // Cuts the file to length bytes, flushes it, lets options.check see it, and moves it to the
+    // destination: over what stands there (bReplace), or only where nothing does; then flushes the
+    // folder unless the caller does.
     bool Complete(uint64_t length)
     {
         // The file must hold exactly what was written, whatever stood in it before.
@@ -200,6 +217,11 @@ public:
             return false;
         if (Fails(SynthStep::Flush) || fsync(nFd) != 0)
             return false;
+        if (options.check) {
+            std::vector<uint8_t> bytes(length);
+            if (!ReadAllAt(nFd, 0, bytes.data(), bytes.size()) || !options.check(bytes))
+                return false;
+        }
         if (options.bReplace) {
             // An unnamed temporary gets its name only now that it is complete, right before the move.
             if (strTempPath.empty() && !NameUnnamedTemp(nFd, strPath, strTempPath))

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class SynthFile; // an open synthesised file (defined in synth_writer.cpp)
 
@@ -43,6 +44,11 @@ struct SynthFileOptions {
     // since) -- and an unnamed temporary never has any other name, so nothing is left behind
     // however the program ends.
     bool bReplace = true;
+    // When set, called once the file is complete and flushed to the disk but before it is placed,
+    // with the file's bytes as read back from the temporary: true places it, false discards it
+    // (nothing is placed, the path stays as it was, and completing the file fails). For a file
+    // that is checked before it may take its name, as a replay compares its digest.
+    std::function<bool(const std::vector<uint8_t>& bytes)> check = nullptr;
 };
 
 // Creates the file for path (UTF-8) at sampleRate samples per second and writes the RIFF, "fmt "

@@ -50,6 +50,7 @@ void CXWave::Reset()
     pDecoder.reset();
     hmmio.reset();
     bOpen = false;
+    Encoding = {};
     nWindowLength = 0;
 }
 
@@ -62,6 +63,7 @@ bool CXWave::Close()
         hmmio.reset();
     }
     bOpen = false;
+    Encoding = {};
     return !CheckMmioResult(result);
 }
 
@@ -189,6 +191,9 @@ bool CXWave::SelectSampleKind(const uint8_t* subFormat)
                                   WaveFormat.wBitsPerSample, subFormat);
     bBlockCompressed = Layout.eKind == SampleKind::None && IsBlockCompressedTag(WaveFormat.wFormatTag) &&
                        WaveFormat.nChannels > 0;
+    Encoding = Layout.eKind != SampleKind::None || bBlockCompressed
+                   ? ResolveEncoding(Layout.eKind, WaveFormat.wFormatTag)
+                   : ResolvedEncoding{};
     // The window of a block-compressed file holds decoded 16-bit frames.
     if (bBlockCompressed)
         Layout = FrameLayout{SampleKind::Int16, WaveFormat.nChannels, 2};

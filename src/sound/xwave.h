@@ -17,6 +17,7 @@
 #include "sound/device_open_parms.h"
 #include "sound/frame_values.h"
 #include "sound/riff.h"
+#include "sound/wave_encoding.h"
 
 // The format record as stored in the "fmt " chunk (18 bytes, byte-packed, little-endian fields).
 #pragma pack(push, 1)
@@ -81,6 +82,8 @@ public:
     int32_t GetWindowCentre() const { return nWindowCentre; }
     const ChunkInfo& GetDataChunk() const { return ckData; }
     const ChunkInfo& GetFormatChunk() const { return ckFormat; }
+    // The samples' encoding, worked out by Open (None while no file is open).
+    const ResolvedEncoding& GetEncoding() const { return Encoding; }
 
     // When false, failures are not shown (the same paths run silently).
     bool bShowMessages = true;
@@ -134,6 +137,7 @@ private:
     int64_t nWindowBytes = 0;   // bytes held by pWindow (0 when null)
     bool bWindowFilled = false; // the window holds the frames of the open file at nWindowCentre
     FrameLayout Layout;         // how the frames in the window buffer decode
+    ResolvedEncoding Encoding;  // how the file stores its samples
     bool bBlockCompressed = false;
     std::unique_ptr<BlockDecoder> pDecoder; // block-compressed files only; reads through hmmio
 

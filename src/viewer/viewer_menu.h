@@ -1,4 +1,4 @@
-// The context menu of a spectrum viewer (menu 103, its first pop-up): command ids and texts. The
+// The context menu of a spectrum viewer: command ids and texts. The
 // texts are the source texts of the translation context "CWaveSpectrum".
 #pragma once
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/trevask_dlg.h"
+#include "core/messages.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ public:
         static char arg0[] = "trevask-test";
         static char* argv[] = {arg0, nullptr};
         app = new QApplication(argc, argv);
+        // No translation is installed: the program's texts are as written, whatever the test
+        // machine's locale.
+        SetProgramLanguage(Language::Russian);
         // The dialog's settings (recent files, last folder) go to a folder of the test run.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());

@@ -1,13 +1,13 @@
 // Pure rules of the dialog on today's desktop, case by case: which text in the number field is
-// incomplete rather than wrong, which desktop language gives which program language, how the
-// lower layers' Russian texts are put into the user's language piece by piece, how a long path is
-// shortened, where frames and windows lie in the overview and how far apart its ticks are, and the
-// list of recent files.
+// incomplete rather than wrong, how a long path is shortened, where frames and windows lie in the
+// overview and how far apart its ticks are, the list of recent files, and the translations the
+// dialog installs.
 #include <ostream>
 #include <string>
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include "app/float_text.h"
@@ -72,85 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
         IncompleteCase{"1e39", false}, IncompleteCase{"1e+99", false},
         IncompleteCase{"1ee", false}, IncompleteCase{"+-", false}),
     [](const auto& info) { return CaseName(info.param.szText); });
-
-// ---- the program's language --------------------------------------------------------------------
-
-struct LanguageCase {
-    const char* szName;
-    QStringList uiLanguages;
-    UiLanguage expected;
-};
-
-void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.szName; }
-
-class ChooseLanguageTest : public ::testing::TestWithParam<LanguageCase> {};
-
-TEST_P(ChooseLanguageTest, EnglishOnlyForAnEnglishDesktop)
-{
-    EXPECT_EQ(ChooseLanguage(GetParam().uiLanguages), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, ChooseLanguageTest,
-    ::testing::Values(
-        LanguageCase{"EnglishUS", {"en-US", "en"}, UiLanguage::English},
-        LanguageCase{"EnglishGB", {"en-GB"}, UiLanguage::English},
-        LanguageCase{"Russian", {"ru-RU", "ru"}, UiLanguage::Russian},
-        LanguageCase{"CLocale", {"C"}, UiLanguage::Russian},
-        LanguageCase{"Nothing", {}, UiLanguage::Russian},
-        LanguageCase{"German", {"de-DE", "de"}, UiLanguage::Russian},
-        LanguageCase{"GermanThenEnglish", {"de-DE", "en-US"}, UiLanguage::Russian},
-        LanguageCase{"EnglishThenRussian", {"en-US", "ru-RU"}, UiLanguage::English},
-        LanguageCase{"Ukrainian", {"uk-UA"}, UiLanguage::Russian}),
-    [](const auto& info) { return std::string(info.param.szName); });
-
-// ---- the lower layers' texts in the user's language --------------------------------------------
-
-struct NoticeCase {
-    const char* szName;
-    const char* szText;
-    const char* szExpected;
-};
-
-void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.szName; }
-
-class TranslateNoticeTest : public ::testing::TestWithParam<NoticeCase> {};
-
-// A translation that marks every piece it is asked for: <piece>.
-QString Mark(const QString& piece) { return QLatin1Char('<') + piece + QLatin1Char('>'); }
-
-TEST_P(TranslateNoticeTest, TranslatesEveryKnownPieceAndNothingElse)
-{
-    EXPECT_EQ(TranslateNoticeText(QString::fromUtf8(GetParam().szText), Mark).toStdString(),
-              GetParam().szExpected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TranslateNoticeTest,
-    ::testing::Values(
-        NoticeCase{"Whole", "Файл не открывается.", "<Файл не открывается.>"},
-        NoticeCase{"FramedWithAPath",
-                   "Сообщение о звуковом файле - /tmp/a b.wav:\nФайл не открывается.",
-                   "<Сообщение о звуковом файле - >/tmp/a b.wav:\n<Файл не открывается.>"},
-        NoticeCase{"LongestPieceFirst", "Неизвестная ошибка воспроизведения звукового файла.",
-                   "<Неизвестная ошибка воспроизведения звукового файла.>"},
-        NoticeCase{"ShorterPieceAlone", "Сообщение о звуковом файле - x:\nНеизвестная ошибка",
-                   "<Сообщение о звуковом файле - >x:\n<Неизвестная ошибка>"},
-        NoticeCase{"NumbersAroundAPiece",
-                   "PositWindow() = 1\n\nПлохая ошибка.\nНе удалось провильно "
-                   "позиционироваться на сигнале.",
-                   "PositWindow() = 1\n\n<Плохая ошибка.\nНе удалось провильно "
-                   "позиционироваться на сигнале.>"},
-        NoticeCase{"UnknownTextUnchanged", "Что-то новое.", "Что-то новое."},
-        NoticeCase{"DeviceTextOfTheSystem", "No such file or directory",
-                   "No such file or directory"}),
-    [](const auto& info) { return std::string(info.param.szName); });
-
-TEST(TranslateNotice, WithoutATranslatorTheTextStaysAsWritten)
-{
-    const QString text = QStringLiteral("Сообщение о звуковом файле - /x.wav:\nФайл не открывается.");
-    EXPECT_EQ(TranslateNoticeText(text), text);
-}
 
 // ---- long paths ---------------------------------------------------------------------------------
 
@@ -302,18 +223,20 @@ TEST(RecentFiles, TheNewestComesFirstOnceAndTheListStaysShort)
 
 // ---- the installed translations ----------------------------------------------------------------
 
+// Installing a language makes it the program's language too: the dialog's own texts come from Qt's
+// translation, the lower layers' notices from the program's catalogue.
 TEST(Translations, QtsOwnRussianAndTheProgramsEnglishBothLoad)
 {
-    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), UiLanguage::Russian));
+    const QString notice = QString::fromUtf8("Сообщение о звуковом файле - /a.wav:\nФайл не открывается.");
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::Russian));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open").toStdString(), "&Открыть");
-    EXPECT_EQ(CurrentLanguage(), UiLanguage::Russian);
-    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), UiLanguage::English));
+    EXPECT_EQ(ProgramLanguage(), Language::Russian);
+    EXPECT_EQ(TranslateNoticeText(notice), notice);
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::English));
     EXPECT_EQ(QCoreApplication::translate("CTrevaskDlg", "Воспроизвести").toStdString(), "Play");
-    EXPECT_EQ(TranslateNoticeText(QString::fromUtf8("Сообщение о звуковом файле - /a.wav:\n"
-                                                    "Файл не открывается."))
-                  .toStdString(),
+    EXPECT_EQ(TranslateNoticeText(notice).toStdString(),
               "Message about the sound file - /a.wav:\nThe file cannot be opened.");
-    EXPECT_EQ(CurrentLanguage(), UiLanguage::English);
+    EXPECT_EQ(ProgramLanguage(), Language::English);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QSlider>
 
 #include "app/support_dialog.h"
+#include "core/messages.h"
 #include "engine/mixing.h"
 #include "sound/analysed_wave.h"
 #include "sound/synth_writer.h"
@@ -131,6 +132,32 @@ TEST_F(SynthesisTest, DifferentRatesStopAfterTheSaveDialog)
     EXPECT_TRUE(PlayEnabled());
     EXPECT_TRUE(HoldsInitialSpectrum(*dlg->pSpectrum1)) << "spectra are not recomputed";
     EXPECT_TRUE(HoldsInitialSpectrum(*dlg->pSpectrum2));
+}
+
+// The texts the dialog shares with trevask-cli come from the program's catalogue, in the program's
+// language.
+TEST_F(SynthesisTest, SharedTextsFollowTheProgramsLanguage)
+{
+    struct LanguageScope {
+        explicit LanguageScope(Language language) { SetProgramLanguage(language); }
+        ~LanguageScope() { SetProgramLanguage(Language::Russian); }
+    };
+    ClickControl(*dlg, 1020); // no file open
+    {
+        LanguageScope english(Language::English);
+        ClickControl(*dlg, 1020);
+    }
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].text, kBothFiles);
+    EXPECT_EQ(prompts.shown[1].text, "Calculation impossible!\n\nBoth sound files must be given.");
+    prompts.shown.clear();
+    OpenBoth(QStringLiteral("rate.wav"));
+    {
+        LanguageScope english(Language::English);
+        Synthesize(PathOf("out.wav"));
+    }
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "Synthesis rejected: the sampling rates of the two source files differ");
 }
 
 TEST_F(SynthesisTest, AFileThatCannotBeCreatedStopsAfterTheSpectraAreComputed)

@@ -1,5 +1,6 @@
-// The dialog's number field text (shown as "%.*g" with precision 6, read like "%lf") and the
-// conversion from dialog units to pixels.
+// The dialog's number field text (shown as "%.*g" with precision 6, read back by the program's rule
+// for the phase factor, at most 399 characters of it) and the conversion from dialog units to
+// pixels.
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -34,36 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatFloatFieldTest,
                                            FormatCase{123456.0f, "123456"},
                                            FormatCase{3.14159274f, "3.14159"}));
 
-struct ParseCase {
-    const char* szText;
-    std::optional<float> expected;
-};
-
-class ParseFloatFieldTest : public ::testing::TestWithParam<ParseCase> {};
-
-TEST_P(ParseFloatFieldTest, ReadsLikeScanfLf)
-{
-    const std::optional<float> got = ParseFloatField(QString::fromUtf8(GetParam().szText));
-    ASSERT_EQ(got.has_value(), GetParam().expected.has_value()) << GetParam().szText;
-    if (got) {
-        EXPECT_EQ(*got, *GetParam().expected) << GetParam().szText;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseFloatFieldTest,
-    ::testing::Values(ParseCase{"0.25", 0.25f}, ParseCase{"  1.5abc", 1.5f},
-                      ParseCase{"\t-2e-3", static_cast<float>(-2e-3)}, ParseCase{"+7", 7.0f},
-                      ParseCase{"1,5", 1.0f},       // the C locale: a comma ends the number
-                      ParseCase{".5", 0.5f}, ParseCase{"5.", 5.0f},
-                      ParseCase{"0x10", 16.0f},     // "%lf" reads hexadecimal floats too
-                      ParseCase{"0.1", 0.1f},       // narrowed from the double 0.1
-                      ParseCase{"", std::nullopt}, ParseCase{"-", std::nullopt},
-                      ParseCase{"   ", std::nullopt}, ParseCase{"abc", std::nullopt},
-                      ParseCase{"-.", std::nullopt}, ParseCase{",5", std::nullopt},
-                      ParseCase{"nan", std::nullopt}, ParseCase{"inf", std::nullopt},
-                      ParseCase{"1e39", std::nullopt}, ParseCase{"-1e300", std::nullopt}));
-
+// The rule itself (blanks, the longest prefix, narrowing, refusals) is tested in tests/core; the
+// field adds its length limit.
 TEST(ParseFloatField, ReadsOnlyTheFirst399Characters)
 {
     // 398 blanks and "7" fit; with 399 blanks the digit is beyond the part that is read.

@@ -26,6 +26,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, cons
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(126);
         setenv("LC_ALL", locale.c_str(), 1);
+        unsetenv("LANGUAGE");
         unsetenv("LC_MESSAGES");
         unsetenv("LANG");
         std::vector<char*> argv;

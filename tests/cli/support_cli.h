@@ -14,7 +14,7 @@ struct CliRun {
 };
 
 // Runs trevask-cli with args in folder cwd (the test's folder when empty), with LC_ALL set to
-// locale (LC_MESSAGES and LANG removed) so that its language is defined.
+// locale (LANGUAGE, LC_MESSAGES and LANG removed) so that its language is defined.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd = {},
               const std::string& locale = "C");
 // The path of the built trevask-cli.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
@@ -14,6 +15,7 @@
 
 #include "support_cli.h"
 #include "cli/batch.h"
+#include "core/messages.h"
 #include "core/sha256.h"
 
 namespace fs = std::filesystem;
@@ -268,6 +270,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"phase\": 2, \"output\": \"y.wav\"}\n]}\n",
                   4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A synth job is built by one rule from the command line and from a jobs file: the same bad value
+// gets the same message from both, in both languages.
+TEST_F(BatchTest, TheCommandAndAJobsFileRefuseABadValueWithOneMessage)
+{
+    struct Case {
+        const char* column;
+        const char* value;
+    };
+    for (const Case& c : {Case{"n", "100"}, Case{"ampl", "3"}, Case{"phase", "flat"}, Case{"k", "1e40"}, Case{"k", "1.5x"}}) {
+        std::map<std::string, std::string> row = {{"n", "64"}, {"ampl", "1"}, {"phase", "2"}, {"k", "0"}};
+        row[c.column] = c.value;
+        WriteText(In("j.csv"), "file1,file2,n,ampl,phase,k,output\na.wav,b.wav," + row["n"] + "," + row["ampl"] + "," +
+                                   row["phase"] + "," + row["k"] + ",x.wav\n");
+        for (const char* locale : {"C", "en_US.UTF-8"}) {
+            const CliRun batch = RunCli({"batch", In("j.csv")}, {}, locale);
+            const CliRun synth = RunCli({"synth", In("a.wav"), In("b.wav"), "--n", row["n"], "--ampl", row["ampl"],
+                                         "--phase", row["phase"], "--k", row["k"], "-o", In("x.wav")},
+                                        {}, locale);
+            ASSERT_EQ(batch.nStatus, 2) << batch.err;
+            ASSERT_EQ(synth.nStatus, 2) << synth.err;
+            const std::string lineHead = In("j.csv") + (std::string(locale) == "C" ? ", строка 2: " : ", line 2: ");
+            ASSERT_EQ(batch.err.rfind(lineHead, 0), 0u) << batch.err;
+            const std::string message = batch.err.substr(lineHead.size(), batch.err.size() - lineHead.size() - 1);
+            EXPECT_NE(message.find(c.value), std::string::npos) << message;
+            EXPECT_EQ(synth.err.rfind(Text(Msg::UsageError, std::string(locale) == "C" ? Language::Russian : Language::English,
+                                           {message}),
+                                      0),
+                      0u)
+                << synth.err << " / " << message;
+        }
+    }
+    EXPECT_FALSE(fs::exists(In("x.wav")));
+}
 
 TEST_F(BatchTest, JsonJobsRunLikeCsvJobs)
 {

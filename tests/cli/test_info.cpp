@@ -52,6 +52,40 @@ TEST_F(InfoTest, JsonGivesTheFormatOfEachFile)
     EXPECT_EQ(all[2]["data_offset"], 12 + 8 + 40 + 8);
 }
 
+// The encoding is the one the reader resolved when it opened the file.
+TEST_F(InfoTest, NamesTheEncodingTheReaderDecodes)
+{
+    struct Case {
+        const char* name;
+        Bytes fmt;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {"alaw.wav", FmtPayload(6, 1, 8000, 1, 8), "A-law"},
+        {"mulaw.wav", FmtPayload(7, 2, 8000, 2, 8), "mu-law"},
+        {"pcm8.wav", FmtPayload(1, 1, 8000, 1, 8), "PCM"},
+        {"float64.wav", FmtPayload(3, 1, 8000, 8, 64), "IEEE float"},
+        {"pcm24x.wav", ExtensibleFmtPayload(2, 8000, 6, 24, 1), "extensible PCM"},
+    };
+    std::vector<std::string> args = {"info", "--json"};
+    for (const Case& c : cases) {
+        WriteWholeFile(dir.File(c.name), Riff("WAVE", [&] {
+                           Bytes body = Chunk("fmt ", c.fmt);
+                           Append(body, Chunk("data", Bytes(24, 0x55)));
+                           return body;
+                       }()));
+        args.push_back(dir.File(c.name));
+    }
+    const CliRun run = RunCli(args);
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    const auto all = nlohmann::json::parse(run.out);
+    ASSERT_EQ(all.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(all[i]["encoding"], cases[i].encoding) << cases[i].name;
+    const CliRun text = RunCli({"info", dir.File("alaw.wav")}, {}, "en_US.UTF-8");
+    EXPECT_NE(text.out.find("  encoding: A-law\n"), std::string::npos) << text.out;
+}
+
 TEST_F(InfoTest, TextFollowsTheLanguageOfTheLocale)
 {
     const CliRun ru = RunCli({"info", dir.File("mono.wav")}, {}, "ru_RU.UTF-8");
@@ -77,7 +111,7 @@ TEST_F(InfoTest, ARefusedFileGivesTheProgramsTextAndStatusOneButTheOthersAreList
     const CliRun en = RunCli({"info", "--json", dir.File("none.wav")}, {}, "en_US.UTF-8");
     EXPECT_EQ(en.nStatus, 1);
     const auto all = nlohmann::json::parse(en.out);
-    EXPECT_EQ(all[0]["error"], "Message about the sound file - " + dir.File("none.wav") + ":\nThe file does not open.");
+    EXPECT_EQ(all[0]["error"], "Message about the sound file - " + dir.File("none.wav") + ":\nThe file cannot be opened.");
 }
 
 TEST(InfoUsage, MissingFilesOrUnknownOptionsAreUsageErrors)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support_cli.h"
+#include "core/sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +43,14 @@ TEST_F(ReplayTest, MakesTheSameFileAgain)
     const CliRun check = RunCli({"replay", recipe});
     EXPECT_EQ(check.nStatus, 0) << check.err;
     EXPECT_EQ(check.out, "") << "only checked";
+
+    const std::string older = dir.File("older.wav");
+    WriteWholeFile(older, Bytes(9000, 'x'));
+    const CliRun forced = RunCli({"replay", recipe, "-o", older, "--force"});
+    ASSERT_EQ(forced.nStatus, 0) << forced.err;
+    EXPECT_EQ(ReadWholeFile(older), original) << "replaced whole";
+    EXPECT_EQ(forced.out, Sha256OfBytes(original.data(), original.size()) + "  " + older + "\n");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"again.wav", "older.wav", "sounds"})) << "no temporary left";
 }
 
 TEST_F(ReplayTest, AMovedFolderOfSoundsAndRecipesStillReplays)
@@ -84,6 +93,11 @@ TEST_F(ReplayTest, ARecipeWhoseOutputDigestDiffersFails)
     EXPECT_EQ(run.nStatus, 1);
     EXPECT_EQ(run.err.rfind("The recomputed file differs from the one the recipe describes", 0), 0u) << run.err;
     EXPECT_FALSE(fs::exists(again)) << "a file that is not the recipe's is not put in place";
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sounds"}) << "and no temporary is left";
+    WriteWholeFile(again, Bytes(10, 'y'));
+    const CliRun forced = RunCli({"replay", recipe, "-o", again, "--force"});
+    EXPECT_EQ(forced.nStatus, 1);
+    EXPECT_EQ(ReadWholeFile(again), Bytes(10, 'y')) << "nor put in place of an existing one";
 }
 
 TEST_F(ReplayTest, AnExistingOutputNeedsForceAndABrokenRecipeIsNamed)

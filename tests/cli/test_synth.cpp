@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support_cli.h"
+#include "core/messages.h"
 #include "core/sha256.h"
 
 namespace {
@@ -70,7 +71,9 @@ TEST_F(SynthTest, APositionGivenWithoutAtIsFrameZero)
     EXPECT_EQ(ReadWholeFile(dir.File("o.wav")), ExpectedSynthBytes(a, 0, b, 7, 64, 1, 2, 0.0f, 0));
 }
 
-TEST_F(SynthTest, TheDialogsChecksGiveTheDialogsTexts)
+// A synthesis the checks stop writes nothing and reports the outcome's text in the user's language
+// (the texts themselves are the catalogue's, tested in tests/core), or the reader's notice.
+TEST_F(SynthTest, ChecksStopWithTheirOutcomesTextAndWriteNothing)
 {
     const std::string other = dir.File("other.wav");
     WriteWholeFile(other, Pcm16File(TestSamples(600, 0.05, 0.4, 1), 1, 22050));
@@ -82,18 +85,24 @@ TEST_F(SynthTest, TheDialogsChecksGiveTheDialogsTexts)
         args.push_back(o);
         return RunCli(args, {}, locale);
     };
-    CliRun r = run(a, other, out, "C");
-    EXPECT_EQ(r.nStatus, 1);
-    EXPECT_EQ(r.err, "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах\n");
-    r = run(a, b, dir.File("no/folder/out.wav"), "ru_RU.UTF-8");
-    EXPECT_EQ(r.nStatus, 1);
-    EXPECT_EQ(r.err, "Не удалось открыть новый синтезируемый звуковой файл.\n");
-    r = run(a, dir.File("gone.wav"), out, "C");
-    EXPECT_EQ(r.nStatus, 1);
-    EXPECT_EQ(r.err, WaveMessage(dir.File("gone.wav"), "Файл не открывается.") + "\n");
-    r = run(a, other, out, "en_US.UTF-8");
-    EXPECT_EQ(r.err, "Synthesis rejected: the sampling rates of the two source files differ\n");
-    EXPECT_EQ(r.out, "");
+    struct Case {
+        std::string f2, out, locale, err;
+    };
+    const Case cases[] = {
+        {other, out, "C", Text(Msg::RatesDiffer, Language::Russian)},
+        {other, out, "en_US.UTF-8", Text(Msg::RatesDiffer, Language::English)},
+        {b, dir.File("no/folder/out.wav"), "ru_RU.UTF-8", Text(Msg::CannotCreate, Language::Russian)},
+        {b, dir.File("no/folder/out.wav"), "en_GB.UTF-8", Text(Msg::CannotCreate, Language::English)},
+        {dir.File("gone.wav"), out, "C", WaveMessage(dir.File("gone.wav"), "Файл не открывается.")},
+        {dir.File("gone.wav"), out, "en_US.UTF-8",
+         NoticeText(WaveMessage(dir.File("gone.wav"), "Файл не открывается."), Language::English)},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(a, c.f2, c.out, c.locale);
+        EXPECT_EQ(r.nStatus, 1) << c.err;
+        EXPECT_EQ(r.err, c.err + "\n");
+        EXPECT_EQ(r.out, "");
+    }
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "b.wav", "other.wav"})) << "nothing written";
 }
 

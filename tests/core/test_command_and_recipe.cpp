@@ -6,12 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <random>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "support_wav.h"
+#include "core/fft_sizes.h"
 #include "core/number_text.h"
+#include "engine/xfft.h"
 #include "core/recipe.h"
 #include "core/sha256.h"
 #include "core/synth_request.h"
@@ -144,10 +149,94 @@ TEST(NumberText, TheFactorIsTheWholeTextReadInDoublePrecisionThenNarrowed)
     const char* text = "1.000000059604644775390625000000001";
     EXPECT_NE(std::strtof(text, nullptr), 1.0f);
     EXPECT_EQ(ParseFactor(text), 1.0f);
+    EXPECT_EQ(ReadFactor(text, FactorSyntax::Prefix), 1.0f);
     EXPECT_EQ(ParseFactor("+0.25"), 0.25f);
     EXPECT_EQ(ParseFactor("-1e-3"), static_cast<float>(-1e-3));
-    for (const char* bad : {"", "abc", "1.5x", " 1", "nan", "inf", "1e39", "--1", "+-1", "0,5"})
+    EXPECT_EQ(ParseFactor("0x10"), 16.0f);
+    for (const char* bad : {"", "abc", "1.5x", " 1", "1 ", "nan", "inf", "1e39", "--1", "+-1", "0,5", "1e", "1e+", "0x"})
         EXPECT_FALSE(ParseFactor(bad)) << bad;
+    EXPECT_FALSE(ParseFactor(std::string_view("1\0" "5", 3))) << "a NUL ends the number, not the text";
+}
+
+// The dialog's field: blanks first, then the longest prefix "%lf" takes.
+struct PrefixCase {
+    const char* szText;
+    std::optional<float> expected;
+};
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << '"' << c.szText << '"'; }
+
+class FactorPrefixTest : public ::testing::TestWithParam<PrefixCase> {};
+
+TEST_P(FactorPrefixTest, ReadsLikeScanfLf)
+{
+    const std::optional<float> got = ReadFactor(GetParam().szText, FactorSyntax::Prefix);
+    ASSERT_EQ(got.has_value(), GetParam().expected.has_value());
+    if (got) {
+        EXPECT_EQ(FloatBits(*got), FloatBits(*GetParam().expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FactorPrefixTest,
+    ::testing::Values(PrefixCase{"0.25", 0.25f}, PrefixCase{"  1.5abc", 1.5f},
+                      PrefixCase{"\t-2e-3", static_cast<float>(-2e-3)}, PrefixCase{"+7", 7.0f},
+                      PrefixCase{"1,5", 1.0f},   // the C locale: a comma ends the number
+                      PrefixCase{".5", 0.5f}, PrefixCase{"5.", 5.0f},
+                      PrefixCase{"0x10", 16.0f}, // "%lf" reads hexadecimal floats too
+                      PrefixCase{"0.1", 0.1f},   // narrowed from the double 0.1
+                      PrefixCase{"1e", 1.0f},    // the C library reads "1e" as 1
+                      PrefixCase{"-0", -0.0f}, PrefixCase{"", std::nullopt}, PrefixCase{"-", std::nullopt},
+                      PrefixCase{"   ", std::nullopt}, PrefixCase{"abc", std::nullopt}, PrefixCase{"-.", std::nullopt},
+                      PrefixCase{",5", std::nullopt}, PrefixCase{"0x", std::nullopt}, PrefixCase{"nan", std::nullopt},
+                      PrefixCase{"inf", std::nullopt}, PrefixCase{"1e39", std::nullopt},
+                      PrefixCase{"-1e300", std::nullopt}));
+
+// One text, one number: whenever the whole-text rule reads a text, the field reads the same bits
+// from it, also with other characters after it; the whole-text rule never takes what the field
+// refuses.
+TEST(NumberText, BothSyntaxesReadTheSameBitsFromTheSameText)
+{
+    std::mt19937 rng(5);
+    const std::string alphabet = "0123456789+-.eExXpPaAfFnNiI ";
+    std::vector<std::string> texts = {"0.1", "1e-3", "-2.5e+2", "0x1.8p1", "1e-40", "3.4028235e38", "7.", ".5e1"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string t;
+        for (int n = static_cast<int>(rng() % 8); n > 0; --n)
+            t += alphabet[rng() % alphabet.size()];
+        texts.push_back(t);
+    }
+    int nRead = 0;
+    for (const std::string& t : texts) {
+        const auto whole = ParseFactor(t);
+        const auto prefix = ReadFactor(t, FactorSyntax::Prefix);
+        if (!whole)
+            continue;
+        ++nRead;
+        ASSERT_TRUE(prefix) << t;
+        ASSERT_EQ(FloatBits(*prefix), FloatBits(*whole)) << t;
+        const auto followed = ReadFactor("  " + t + ";x", FactorSyntax::Prefix);
+        ASSERT_TRUE(followed) << t;
+        ASSERT_EQ(FloatBits(*followed), FloatBits(*whole)) << t;
+    }
+    EXPECT_GT(nRead, 1000) << "enough texts were numbers";
+}
+
+// ---- transform lengths -----------------------------------------------------------------------------
+
+TEST(FftSizes, PowersOfFourUpToTheEnginesLargestAndTheirText)
+{
+    ASSERT_EQ(kFftSizeCount, 6);
+    for (int i = 0; i < kFftSizeCount; ++i) {
+        EXPECT_EQ(kFftSizes[i], 64 << (2 * i));
+        EXPECT_TRUE(IsFftSize(kFftSizes[i]));
+        for (const int other : {kFftSizes[i] - 1, kFftSizes[i] + 1, kFftSizes[i] * 2, kFftSizes[i] / 2})
+            EXPECT_FALSE(IsFftSize(other)) << other;
+    }
+    EXPECT_EQ(kFftSizes[kFftSizeCount - 1], kMaxFFTSize);
+    for (const int other : {0, -64, 16, 4 * kMaxFFTSize})
+        EXPECT_FALSE(IsFftSize(other)) << other;
+    EXPECT_EQ(FftSizeList(", "), "64, 256, 1024, 4096, 16384, 65536");
+    EXPECT_EQ(FftSizeList(" or "), "64, 256, 1024, 4096, 16384 or 65536");
 }
 
 // ---- SHA-256 ------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "sound/synth_writer.h"
 #include "support_core.h"
 #include "support_wav.h"
+#include "core/synth_checks.h"
 #include "core/synthesis.h"
 
 namespace {
@@ -173,8 +174,26 @@ TEST(PipelineRates, TwoRatesAreTwoRates)
     CXWave a, b;
     ASSERT_TRUE(a.Open(dir.File("a.wav")));
     ASSERT_TRUE(b.Open(dir.File("b.wav")));
-    EXPECT_TRUE(SynthesisPipeline::SameSampleRate(a, a));
-    EXPECT_FALSE(SynthesisPipeline::SameSampleRate(a, b));
+    EXPECT_EQ(CheckSampleRates(a, a), SynthCheck::Passed);
+    EXPECT_EQ(CheckSampleRates(a, b), SynthCheck::RatesDiffer);
+    EXPECT_EQ(CheckSampleRates(b, a), SynthCheck::RatesDiffer);
+}
+
+// Both files open comes first (the first file looked at first), then the memory.
+TEST(PipelineSources, OpenFilesComeBeforeMemory)
+{
+    TempDir dir;
+    WriteWholeFile(dir.File("a.wav"), Pcm16File(Signal(100, 0.1, 0.2, 3), 1, 8000));
+    CXWave open, closed;
+    ASSERT_TRUE(open.Open(dir.File("a.wav")));
+    for (const bool bMemory : {true, false}) {
+        EXPECT_EQ(CheckSynthSources(nullptr, &open, bMemory), SynthCheck::SourcesMissing);
+        EXPECT_EQ(CheckSynthSources(&open, nullptr, bMemory), SynthCheck::SourcesMissing);
+        EXPECT_EQ(CheckSynthSources(&closed, &open, bMemory), SynthCheck::SourcesMissing);
+        EXPECT_EQ(CheckSynthSources(&open, &closed, bMemory), SynthCheck::SourcesMissing);
+    }
+    EXPECT_EQ(CheckSynthSources(&open, &open, false), SynthCheck::NoMemory);
+    EXPECT_EQ(CheckSynthSources(&open, &open, true), SynthCheck::Passed);
 }
 
 } // namespace

@@ -72,6 +72,26 @@ TEST_P(EncodedFile, WindowsGiveTheReferenceValuesAndZerosOutsideTheData)
     EXPECT_TRUE(notices.texts.empty());
 }
 
+// The encoding the reader resolved while opening the file, by its name.
+TEST_P(EncodedFile, NamesItsEncoding)
+{
+    const EncodedFixture fx = MakeEncodedFixture(GetParam(), dir, "f.wav");
+    ASSERT_FALSE(fx.path.empty());
+    const std::string sox = GetParam().encoding;
+    const std::string name = sox == "u-law"           ? "mu-law"
+                             : sox == "a-law"         ? "A-law"
+                             : sox == "ima-adpcm"     ? "IMA ADPCM"
+                             : sox == "ms-adpcm"      ? "MS ADPCM"
+                             : sox == "gsm-full-rate" ? "GSM 6.10"
+                             : sox == "mp3"           ? "MP3"
+                                                      : "?";
+    NoticeRecorder notices;
+    CXWave wave;
+    ASSERT_TRUE(wave.Open(fx.path));
+    EXPECT_EQ(EncodingName(wave.GetEncoding()), (GetParam().bExtensible ? "extensible " : "") + name);
+    EXPECT_EQ(wave.GetEncoding().bExtensible, GetParam().bExtensible);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sox, EncodedFile, ::testing::ValuesIn(EncodedCases()),
                          [](const ::testing::TestParamInfo<EncodedCase>& info) { return std::string(info.param.name); });
 

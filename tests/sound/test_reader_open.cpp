@@ -119,6 +119,7 @@ struct AcceptedCase {
     int32_t nSampleCount;
     uint32_t nRate;
     uint16_t nBlockAlign;
+    const char* szEncoding; // the name of the encoding the reader resolved
 };
 void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -131,23 +132,25 @@ std::vector<AcceptedCase> AcceptedCases()
     Bytes topLevelJunk = Chunk("JUNK", Bytes(3, 9));
     Append(topLevelJunk, WaveOf(fmt, Data(10)));
     return {
-        {"Plain", WaveOf(fmt, Data(10)), 5, 8000, 2},
-        {"OddChunkWithPadBeforeFmt", WaveOf(Chunk("junk", Bytes(3, 0xEE)), fmt, Data(10)), 5, 8000, 2},
-        {"ChunkBetweenFmtAndData", WaveOf(fmt, Chunk("LIST", Bytes(6, 1)), Data(10)), 5, 8000, 2},
-        {"TopLevelChunkBeforeRiff", topLevelJunk, 5, 8000, 2},
-        {"PartialTrailingFrame", WaveOf(fmt, Data(7)), 3, 8000, 2},
-        {"EmptyData", WaveOf(fmt, Data(0)), 0, 8000, 2},
-        {"OddFmtWithPad", WaveOf(Chunk("fmt ", [] { Bytes b = FmtPayload(1, 1, 8000, 2, 16, true); b.push_back(0); return b; }()), Data(10)), 5, 8000, 2},
-        {"Fmt18", WaveOf(Chunk("fmt ", FmtPayload(1, 2, 44100, 4, 16, true)), Data(10)), 2, 44100, 4},
-        {"ExtensiblePcm24", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(2, 96000, 6, 24, 1)), Data(12)), 2, 96000, 6},
-        {"ExtensibleFloat32", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(1, 48000, 4, 32, 3)), Data(12)), 3, 48000, 4},
-        {"PaddedFrames", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 8000, 4, 16)), Data(12)), 3, 8000, 4},
-        {"RateOne", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 1, 1, 8)), Data(3)), 3, 1, 1},
-        {"RateHighestWritable", WaveOf(Chunk("fmt ", FmtPayload(3, 1, 0x7FFFFFFF, 8, 64)), Data(16)), 2, 0x7FFFFFFF, 8},
+        {"Plain", WaveOf(fmt, Data(10)), 5, 8000, 2, "PCM"},
+        {"OddChunkWithPadBeforeFmt", WaveOf(Chunk("junk", Bytes(3, 0xEE)), fmt, Data(10)), 5, 8000, 2, "PCM"},
+        {"ChunkBetweenFmtAndData", WaveOf(fmt, Chunk("LIST", Bytes(6, 1)), Data(10)), 5, 8000, 2, "PCM"},
+        {"TopLevelChunkBeforeRiff", topLevelJunk, 5, 8000, 2, "PCM"},
+        {"PartialTrailingFrame", WaveOf(fmt, Data(7)), 3, 8000, 2, "PCM"},
+        {"EmptyData", WaveOf(fmt, Data(0)), 0, 8000, 2, "PCM"},
+        {"OddFmtWithPad", WaveOf(Chunk("fmt ", [] { Bytes b = FmtPayload(1, 1, 8000, 2, 16, true); b.push_back(0); return b; }()), Data(10)), 5, 8000, 2, "PCM"},
+        {"Fmt18", WaveOf(Chunk("fmt ", FmtPayload(1, 2, 44100, 4, 16, true)), Data(10)), 2, 44100, 4, "PCM"},
+        {"ExtensiblePcm24", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(2, 96000, 6, 24, 1)), Data(12)), 2, 96000, 6, "extensible PCM"},
+        {"ExtensibleFloat32", WaveOf(Chunk("fmt ", ExtensibleFmtPayload(1, 48000, 4, 32, 3)), Data(12)), 3, 48000, 4, "extensible IEEE float"},
+        {"PaddedFrames", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 8000, 4, 16)), Data(12)), 3, 8000, 4, "PCM"},
+        {"RateOne", WaveOf(Chunk("fmt ", FmtPayload(1, 1, 1, 1, 8)), Data(3)), 3, 1, 1, "PCM"},
+        {"ALawStereo", WaveOf(Chunk("fmt ", FmtPayload(6, 2, 8000, 2, 8)), Data(6)), 3, 8000, 2, "A-law"},
+        {"MuLawMono", WaveOf(Chunk("fmt ", FmtPayload(7, 1, 8000, 1, 8)), Data(5)), 5, 8000, 1, "mu-law"},
+        {"RateHighestWritable", WaveOf(Chunk("fmt ", FmtPayload(3, 1, 0x7FFFFFFF, 8, 64)), Data(16)), 2, 0x7FFFFFFF, 8, "IEEE float"},
         // Cut short or never finished: the whole frames up to the end of the file.
-        {"DataBytesCut", Truncated(WaveOf(fmt, Data(8)), 50), 3, 8000, 2},
-        {"RiffSizePastFile", riffTooLong, 4, 8000, 2},
-        {"DataSizeNear4G", WaveOf(fmt, Chunk("data", Bytes(8, 1), 0xFFFFFFF0)), 4, 8000, 2},
+        {"DataBytesCut", Truncated(WaveOf(fmt, Data(8)), 50), 3, 8000, 2, "PCM"},
+        {"RiffSizePastFile", riffTooLong, 4, 8000, 2, "PCM"},
+        {"DataSizeNear4G", WaveOf(fmt, Chunk("data", Bytes(8, 1), 0xFFFFFFF0)), 4, 8000, 2, "PCM"},
     };
 }
 
@@ -165,9 +168,11 @@ TEST_P(AcceptedFile, OpensWithItsFrameCountAndRate)
     EXPECT_EQ(wave.GetSampleCount(), GetParam().nSampleCount);
     EXPECT_EQ(wave.GetSampleRate(), GetParam().nRate);
     EXPECT_EQ(wave.GetFormat().nBlockAlign, GetParam().nBlockAlign);
+    EXPECT_EQ(EncodingName(wave.GetEncoding()), GetParam().szEncoding);
     EXPECT_TRUE(notices.texts.empty());
     EXPECT_TRUE(wave.Close());
     EXPECT_FALSE(wave.IsOpen());
+    EXPECT_EQ(wave.GetEncoding().eEncoding, WaveEncoding::None) << "no file, no encoding";
 }
 
 INSTANTIATE_TEST_SUITE_P(WellFormed, AcceptedFile, ::testing::ValuesIn(AcceptedCases()),
@@ -184,8 +189,10 @@ TEST(OpenSequence, SecondOpenReplacesTheFirstAndAFailedOneLeavesTheObjectClosed)
     ASSERT_TRUE(wave.Open(dir.File("b.wav")));
     EXPECT_EQ(wave.GetSampleCount(), 10);
     EXPECT_EQ(wave.GetSampleRate(), 22050u);
+    ASSERT_EQ(wave.GetEncoding().eEncoding, WaveEncoding::Pcm);
     EXPECT_FALSE(wave.Open(dir.File("missing.wav")));
     EXPECT_FALSE(wave.IsOpen());
+    EXPECT_EQ(wave.GetEncoding().eEncoding, WaveEncoding::None);
     EXPECT_EQ(wave.GetPath(), dir.File("missing.wav"));
     EXPECT_EQ(notices.texts, std::vector<std::string>{WaveMessage(dir.File("missing.wav"), kCannotOpen)});
 }

@@ -493,3 +493,53 @@ TEST(WriterFolderFlush, EachPlacementFlushesTheFolderOfItsFileOnceUnlessTheCalle
         EXPECT_EQ(flushed, want);
     }
 }
+
+// A file checked before it is placed: the check is shown exactly the complete file's bytes, the
+// file takes its name only on a yes, and a no leaves the path as it was with no temporary behind,
+// for both kinds of temporary and both ways of placing; a whole file written in one go alike.
+TEST(WriterCheck, TheCompleteFileIsShownBeforeItIsPlacedOrDiscarded)
+{
+    const std::vector<int16_t> samples = Ramp(64);
+    const std::string text = "{\"k\": 1}\n";
+    const Bytes old(300, 0x33);
+    for (const bool bNamed : {false, true}) {
+        for (const bool bReplace : {false, true}) {
+            SCOPED_TRACE(std::string(bNamed ? "named" : "unnamed") + (bReplace ? ", replacing" : ", new only"));
+            FaultHookScope hook([&](SynthStep step, int) { return bNamed && step == SynthStep::CreateUnnamed; });
+            TempDir dir;
+            ASSERT_TRUE(FinishSynthFile(BeginSynthFile(dir.File("plain.wav"), 8000), samples.data(), 64));
+            const Bytes expected = ReadWholeFile(dir.File("plain.wav"));
+            if (bReplace) {
+                WriteWholeFile(dir.File("out.wav"), old);
+                WriteWholeFile(dir.File("t.json"), old);
+            }
+            const std::vector<std::string> before = dir.Entries();
+
+            bool bAnswer = false;
+            std::vector<Bytes> seen;
+            SynthFileOptions options{FolderFlush::AfterRename, bReplace};
+            options.check = [&](const std::vector<uint8_t>& bytes) {
+                seen.push_back(bytes);
+                return bAnswer;
+            };
+            EXPECT_FALSE(FinishSynthFile(BeginSynthFile(dir.File("out.wav"), 8000, options), samples.data(), 64));
+            EXPECT_FALSE(WriteFileWhole(dir.File("t.json"), text.data(), text.size(), options));
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(seen[0], expected);
+            EXPECT_EQ(seen[1], Bytes(text.begin(), text.end()));
+            EXPECT_EQ(dir.Entries(), before) << "discarded: nothing placed and no temporary left";
+            if (bReplace) {
+                EXPECT_EQ(ReadWholeFile(dir.File("out.wav")), old);
+                EXPECT_EQ(ReadWholeFile(dir.File("t.json")), old);
+            }
+
+            bAnswer = true;
+            EXPECT_TRUE(FinishSynthFile(BeginSynthFile(dir.File("out.wav"), 8000, options), samples.data(), 64));
+            EXPECT_TRUE(WriteFileWhole(dir.File("t.json"), text.data(), text.size(), options));
+            EXPECT_EQ(seen.size(), 4u);
+            EXPECT_EQ(ReadWholeFile(dir.File("out.wav")), expected);
+            EXPECT_EQ(ReadWholeFile(dir.File("t.json")), Bytes(text.begin(), text.end()));
+            EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"out.wav", "plain.wav", "t.json"}));
+        }
+    }
+}

@@ -1,0 +1,99 @@
+#include "cli/synth_job.h"
+
+#include <charconv>
+
+#include "core/fft_sizes.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/synth_request.h"
+
+namespace {
+
+// "1", "true", "yes" or "0", "false", "no", "" (not given).
+std::optional<int> ParseInvert(const std::string& text)
+{
+    if (text == "1" || text == "true" || text == "yes")
+        return 1;
+    if (text.empty() || text == "0" || text == "false" || text == "no")
+        return 0;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool NeedValue(const std::string& text, const char* name, std::string& error)
+{
+    if (text.empty())
+        error = Text(Msg::MissingValue, {name});
+    return !text.empty();
+}
+
+bool ReadPosition(const std::string& text, const char* name, int32_t& nPos, std::string& error)
+{
+    nPos = 0;
+    if (text.empty())
+        return true;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), nPos);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || nPos < 0) {
+        error = Text(Msg::BadValue, {text, name});
+        return false;
+    }
+    return true;
+}
+
+bool ReadSize(const std::string& text, int& N, std::string& error)
+{
+    if (!NeedValue(text, "n", error))
+        return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), N);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !IsFftSize(N)) {
+        error = BadSizeText(text);
+        return false;
+    }
+    return true;
+}
+
+std::string BadSizeText(const std::string& value) { return Text(Msg::BadSize, {FftSizeList(", "), value}); }
+
+std::optional<SynthJob> BuildSynthJob(const SynthJobFields& f, std::string& error)
+{
+    SynthJob job;
+    SynthRequest& r = job.request;
+    if (!NeedValue(f.file1, "file1", error) || !ReadPosition(f.pos1, "pos1", r.nPos1, error) ||
+        !NeedValue(f.file2, "file2", error) || !ReadPosition(f.pos2, "pos2", r.nPos2, error) ||
+        !ReadSize(f.n, r.N, error) || !NeedValue(f.ampl, "ampl", error) || !NeedValue(f.phase, "phase", error))
+        return std::nullopt;
+    const auto ampl = ParseAmplSource(f.ampl);
+    if (!ampl) {
+        error = Text(Msg::BadAmplSource, {f.ampl});
+        return std::nullopt;
+    }
+    const auto phase = ParsePhaseSource(f.phase);
+    if (!phase) {
+        error = Text(Msg::BadPhaseSource, {f.phase});
+        return std::nullopt;
+    }
+    float k = 0.0f;
+    if (!f.k.empty()) {
+        const auto parsed = ParseFactor(f.k);
+        if (!parsed) {
+            error = Text(Msg::BadFactor, {f.k});
+            return std::nullopt;
+        }
+        k = *parsed;
+    }
+    const auto invert = ParseInvert(f.invert);
+    if (!invert) {
+        error = Text(Msg::BadValue, {f.invert, "invert"});
+        return std::nullopt;
+    }
+    if (!NeedValue(f.output, "output", error))
+        return std::nullopt;
+    r.path1 = f.file1;
+    r.path2 = f.file2;
+    r.mix = MixSettings{*ampl, *phase, k, *invert};
+    r.output = f.output;
+    job.kText = f.k;
+    job.recipe = f.recipe;
+    return job;
+}

@@ -1,0 +1,336 @@
+#include "core/messages.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+namespace {
+
+struct Pair {
+    Msg id;
+    const char* ru;
+    const char* en;
+};
+
+// Every text in both languages, in the order of Msg; "{}" marks an argument.
+const Pair kTexts[] = {
+    {Msg::SourcesMissing, "Расчет невозможен!\n\nОба звуковые файла должны быть заданы.",
+     "Calculation impossible!\n\nBoth sound files must be given."},
+    {Msg::NoMemory, "Не хватило оперативной памяти!", "Not enough memory!"},
+    {Msg::RatesDiffer, "Синтез отклонен из-за несовпадения частоты АЦП в исходных двух файлах",
+     "Synthesis rejected: the sampling rates of the two source files differ"},
+    {Msg::CannotCreate, "Не удалось открыть новый синтезируемый звуковой файл.",
+     "Could not open the new synthesised sound file."},
+    {Msg::CannotWrite, "Не удалось записать синтезируемый звуковой файл.",
+     "Could not write the synthesised sound file."},
+
+    {Msg::UsageError, "ошибка в командной строке: {}\nПодсказка: trevask-cli --help",
+     "command line error: {}\nSee: trevask-cli --help"},
+    {Msg::BadSize, "N должно быть одним из {}, а не {}.", "N must be one of {}, not {}."},
+    {Msg::BadAmplSource, "Источник амплитуды должен быть 1, 2 или flat, а не «{}».",
+     "The amplitude source must be 1, 2 or flat, not \"{}\"."},
+    {Msg::BadPhaseSource, "Источник фазы должен быть 1, 2 или zero, а не «{}».",
+     "The phase source must be 1, 2 or zero, not \"{}\"."},
+    {Msg::BadFactor, "Коэффициент k должен быть конечным числом, а не «{}».",
+     "The factor k must be a finite number, not \"{}\"."},
+    {Msg::BadFileAtPos, "Позиция в «{}» слишком велика.", "The position in \"{}\" is too large."},
+    {Msg::BadFormat, "Формат должен быть csv или json, а не «{}».",
+     "The format must be csv or json, not \"{}\"."},
+    {Msg::BadValue, "неверное значение «{}» для «{}»", "bad value \"{}\" for \"{}\""},
+    {Msg::MissingValue, "не задано «{}»", "\"{}\" is not given"},
+    {Msg::PositionBeyondEnd, "Позиция {} лежит за концом файла {} ({} кадров).",
+     "Position {} lies beyond the end of {} ({} frames)."},
+    {Msg::OutputExists, "Файл {} уже существует; чтобы заменить его, добавьте --force.",
+     "{} already exists; add --force to replace it."},
+    {Msg::CannotWriteFile, "Не удалось записать файл {}.", "Could not write {}."},
+    {Msg::CannotReadFile, "Не удалось прочитать файл {}.", "Could not read {}."},
+    {Msg::InputChanged, "Файл {} изменился после записи рецепта: SHA-256 {}, а в рецепте {}.",
+     "{} has changed since the recipe was written: SHA-256 {}, the recipe says {}."},
+    {Msg::InputSizeChanged, "Файл {} изменился после записи рецепта: {} байт, а в рецепте {}.",
+     "{} has changed since the recipe was written: {} bytes, the recipe says {}."},
+    {Msg::OutputDiffers,
+     "Пересчитанный файл отличается от описанного в рецепте: SHA-256 {}, а в рецепте {}.",
+     "The recomputed file differs from the one the recipe describes: SHA-256 {}, the recipe says {}."},
+    {Msg::ReplayMatches, "Пересчитанный файл совпадает с описанным в рецепте.",
+     "The recomputed file matches the one the recipe describes."},
+    {Msg::RecipeUnreadable, "Рецепт {} не читается: {}", "Cannot read the recipe {}: {}"},
+    {Msg::RecipeField, "в рецепте нет поля {} или оно неверно",
+     "the field {} is missing or malformed"},
+    {Msg::OtherVersion, "Рецепт записан версией {}, пересчитывает версия {}.",
+     "The recipe was written by version {}; this is version {}."},
+    {Msg::JobsUnreadable, "Файл заданий {} не читается.", "Cannot read the jobs file {}."},
+    {Msg::JobsLine, "{}, строка {}: {}", "{}, line {}: {}"},
+    {Msg::JobsNoJobs, "в файле нет заданий", "the file holds no jobs"},
+    {Msg::JobsUnknownColumn, "неизвестный столбец «{}»", "unknown column \"{}\""},
+    {Msg::JobsMissingColumn, "нет столбца «{}»", "no column \"{}\""},
+    {Msg::JobsBadKind, "неизвестный вид задания «{}» (synth или spectrum)",
+     "unknown kind of job \"{}\" (synth or spectrum)"},
+    {Msg::JobsColumnCount, "{} полей, а в заголовке {}", "{} fields, the header has {}"},
+    {Msg::JobsDuplicateOutput, "файл {} уже пишет задание в строке {}",
+     "the job on line {} already writes {}"},
+    {Msg::JobsOutputIsRecipe, "имя синтезируемого файла не может оканчиваться на .json: {}",
+     "the name of a synthesised file cannot end in .json: {}"},
+    {Msg::JobFailed, "задание {} (строка {}) не выполнено: {}", "job {} (line {}) failed: {}"},
+    {Msg::JobDone, "задание {} (строка {}) выполнено: {}", "job {} (line {}) done: {}"},
+    {Msg::WorkerEnded, "исполнитель завершился до конца задания",
+     "the worker ended before the job was done"},
+    {Msg::CannotStartWorkers, "Не удалось запустить исполнителей заданий.",
+     "Could not start the workers."},
+    {Msg::CannotCreateFolder, "Не удалось создать папку {}.", "Could not create the folder {}."},
+    {Msg::BatchSummary, "Заданий: {}, выполнено: {}, с ошибкой: {}.", "Jobs: {}, done: {}, failed: {}."},
+    {Msg::InfoRate, "частота дискретизации: {} Гц", "sample rate: {} Hz"},
+    {Msg::InfoChannels, "каналов: {}", "channels: {}"},
+    {Msg::InfoBits, "бит на отсчёт: {}", "bits per sample: {}"},
+    {Msg::InfoEncoding, "кодировка: {}", "encoding: {}"},
+    {Msg::InfoFrames, "кадров: {}", "frames: {}"},
+    {Msg::InfoDuration, "длительность: {} с", "duration: {} s"},
+    {Msg::InfoData, "данные: смещение {}, размер {} байт", "data: offset {}, size {} bytes"},
+
+    {Msg::HelpProgram,
+     "Анализ и синтез Trevask из командной строки: те же окна, спектры и синтезированные файлы, "
+     "что и в программе trevask, бит в бит.",
+     "Trevask's analysis and synthesis from the command line: the same windows, spectra and "
+     "synthesised files as the trevask program, bit for bit."},
+    {Msg::HelpInfo, "формат, длина и данные каждого звукового файла (или причина отказа)",
+     "format, length and data of each sound file (or why it is refused)"},
+    {Msg::HelpSpectrum, "спектр окна из N отсчётов, как его показывает окно спектра",
+     "the spectrum of a window of N samples, as the spectrum viewer shows it"},
+    {Msg::HelpSynth, "синтез: амплитудный спектр одного файла, фазовый спектр другого",
+     "synthesis: the amplitude spectrum of one file, the phase spectrum of another"},
+    {Msg::HelpReplay, "проверить входные файлы рецепта и пересчитать синтез бит в бит",
+     "check a recipe's input files and make its synthesis again, bit for bit"},
+    {Msg::HelpBatch, "много заданий synth и spectrum из файла CSV или JSON, параллельно",
+     "many synth and spectrum jobs from a CSV or JSON file, in parallel"},
+    {Msg::HelpFiles, "звуковые файлы WAV", "WAV sound files"},
+    {Msg::HelpJson, "вывод в JSON", "write JSON"},
+    {Msg::HelpFile, "звуковой файл WAV", "WAV sound file"},
+    {Msg::HelpPos, "первый кадр окна (по умолчанию 0)", "first frame of the window (default 0)"},
+    {Msg::HelpN, "длина окна: {}", "window length: {}"},
+    {Msg::HelpFormat, "csv или json (по умолчанию по расширению OUT, иначе csv)",
+     "csv or json (default: from the extension of OUT, else csv)"},
+    {Msg::HelpOut, "файл результата (по умолчанию стандартный вывод)",
+     "output file (default: standard output)"},
+    {Msg::HelpForce, "заменить существующий файл результата", "replace an existing output file"},
+    {Msg::HelpFileAtPos1, "первый файл, FILE1@POS1: окно с кадра POS1 (по умолчанию 0)",
+     "first file, FILE1@POS1: the window from frame POS1 (default 0)"},
+    {Msg::HelpFileAtPos2, "второй файл, FILE2@POS2", "second file, FILE2@POS2"},
+    {Msg::HelpAmpl, "амплитудный спектр: 1, 2 (файл) или flat (ровный)",
+     "amplitude spectrum: 1, 2 (a file) or flat"},
+    {Msg::HelpPhase, "фазовый спектр: 1, 2 (файл) или zero (нулевой)",
+     "phase spectrum: 1, 2 (a file) or zero"},
+    {Msg::HelpK, "коэффициент k линейного члена фазы 2·π·F·k (по умолчанию 0)",
+     "factor k of the linear phase term 2*pi*F*k (default 0)"},
+    {Msg::HelpInvert, "изменить знак фазового спектра", "change the sign of the phase spectrum"},
+    {Msg::HelpSynthOut, "синтезируемый файл WAV (моно, 16 бит, N отсчётов)",
+     "the synthesised WAV file (mono, 16-bit, N samples)"},
+    {Msg::HelpRecipe, "записать рецепт (JSON) синтеза", "write the synthesis's recipe (JSON)"},
+    {Msg::HelpRecipeIn, "рецепт, записанный synth --recipe или batch",
+     "a recipe written by synth --recipe or by batch"},
+    {Msg::HelpReplayOut, "записать пересчитанный файл (иначе только проверить)",
+     "write the recomputed file (otherwise only check it)"},
+    {Msg::HelpJobs, "файл заданий: .csv или .json", "the jobs file: .csv or .json"},
+    {Msg::HelpThreads, "число исполнителей (потоков), выполняющих задания одновременно (по умолчанию число ядер)",
+     "number of workers (threads) running jobs at once (default: the number of cores)"},
+    {Msg::HelpOutDir, "папка для относительных имён результатов (по умолчанию папка файла заданий); создаётся, если её нет",
+     "folder of relative output names (default: the jobs file's folder); made when missing"},
+    {Msg::HelpVersion, "версия программы", "the program's version"},
+    {Msg::HelpFooter,
+     "Коды завершения: 0 успех, 1 ошибка файла или задания, 2 ошибка в командной строке.",
+     "Exit status: 0 success, 1 a file or job failed, 2 a usage error."},
+
+    {Msg::HelpStft,
+     "синтез всего звука по кратковременным спектрам: амплитуда одного звука с фазой другого, кадр за кадром",
+     "whole-sound short-time synthesis: the magnitude of one sound with the phase of another, frame by frame"},
+    {Msg::HelpStftFiles, "звук 1 и (для --mode swap) звук 2", "sound 1 and (for --mode swap) sound 2"},
+    {Msg::HelpStftMode,
+     "swap (амплитуда 1, фаза 2), magnitude-zero-phase, magnitude-random-phase, phase-unit-magnitude, "
+     "phase-average-magnitude, identity (по умолчанию swap)",
+     "swap (magnitude of 1, phase of 2), magnitude-zero-phase, magnitude-random-phase, phase-unit-magnitude, "
+     "phase-average-magnitude, identity (default swap)"},
+    {Msg::HelpStftWindow,
+     "окно: rect, hann, hamming, blackman, gaussian[:сигма], kaiser[:бета], chebwin[:дБ] (по умолчанию hann)",
+     "window: rect, hann, hamming, blackman, gaussian[:sigma], kaiser[:beta], chebwin[:dB] (default hann)"},
+    {Msg::HelpStftLength, "длина окна: 32ms (миллисекунды) или 1024 (отсчёты), по умолчанию 32ms",
+     "window length: 32ms (milliseconds) or 1024 (samples), default 32ms"},
+    {Msg::HelpStftHop, "шаг: 1/2, 1/4, 1/8 длины окна или число отсчётов (по умолчанию 1/4)",
+     "hop: 1/2, 1/4, 1/8 of the window or a number of samples (default 1/4)"},
+    {Msg::HelpStftPad, "дополнение нулями: 1, 2 или 4 (по умолчанию 1)", "zero padding factor: 1, 2 or 4 (default 1)"},
+    {Msg::HelpStftSeed, "зерно случайной фазы и шума (по умолчанию 0)", "seed of the random phase and noise (default 0)"},
+    {Msg::HelpStftSnr, "добавить к каждому звуку белый шум с этим отношением сигнал/шум, дБ",
+     "add white noise at this signal-to-noise ratio (dB) to each sound"},
+    {Msg::HelpStftScale, "масштаб результата: peak (пик 32765), rms (уровень звука 1), none (по умолчанию peak)",
+     "scale of the result: peak (a peak of 32765), rms (the level of sound 1), none (default peak)"},
+    {Msg::HelpStftOut, "синтезируемый файл WAV (моно, 16 бит)", "the synthesised WAV file (mono, 16-bit)"},
+    {Msg::StftBadMode, "Неизвестный режим «{}».", "Unknown mode \"{}\"."},
+    {Msg::StftBadWindow, "Окно должно быть одним из rect, hann, hamming, blackman, gaussian[:сигма], kaiser[:бета], "
+                         "chebwin[:дБ], а не «{}».",
+     "The window must be one of rect, hann, hamming, blackman, gaussian[:sigma], kaiser[:beta], chebwin[:dB], "
+     "not \"{}\"."},
+    {Msg::StftBadLengthText, "Длина окна задаётся как 32ms или 1024, а не «{}».",
+     "The window length is written 32ms or 1024, not \"{}\"."},
+    {Msg::StftBadLength, "Окно должно быть длиной от 16 до 65536 отсчётов, а не {}.",
+     "The window must be 16 to 65536 samples long, not {}."},
+    {Msg::StftBadHop, "Шаг должен быть 1/2, 1/4, 1/8 или числом отсчётов от 1 до длины окна ({}), а не «{}».",
+     "The hop must be 1/2, 1/4, 1/8 or a number of samples from 1 to the window length ({}), not \"{}\"."},
+    {Msg::StftBadPadding, "Дополнение должно быть 1, 2 или 4, и окно с дополнением не длиннее 65536 отсчётов.",
+     "The padding must be 1, 2 or 4, and the padded window no longer than 65536 samples."},
+    {Msg::StftBadSnr, "Отношение сигнал/шум должно быть конечным числом, а не «{}».",
+     "The signal-to-noise ratio must be a finite number, not \"{}\"."},
+    {Msg::StftBadScale, "Масштаб должен быть peak, rms или none, а не «{}».",
+     "The scale must be peak, rms or none, not \"{}\"."},
+    {Msg::StftNoOverlap,
+     "С этим окном и шагом часть отсчётов не попадает ни в одно окно: звук восстановить нельзя. Уменьшите шаг.",
+     "With this window and hop some samples lie under no window: the sound cannot be put back together. "
+     "Take a smaller hop."},
+    {Msg::StftEmptySound, "В звуке {} нет ни одного кадра.", "The sound {} has no frames."},
+    {Msg::StftShorterThanWindow, "Звук короче окна: {} кадров, окно {} отсчётов.",
+     "The sound is shorter than the window: {} frames, a window of {} samples."},
+    {Msg::StftTwoSounds, "Режиму {} нужны два звука.", "The mode {} needs two sounds."},
+    {Msg::StftOneSound, "Режиму {} нужен один звук.", "The mode {} takes one sound."},
+    {Msg::StftCancelled, "Синтез прерван; файл не записан.", "The synthesis was stopped; no file was written."},
+    {Msg::StftClipped, "{} отсчётов вышли за 16-битный диапазон и записаны его границами.",
+     "{} samples were beyond the 16-bit range and were written as its limits."},
+    {Msg::StftProgress, "кадры", "frames"},
+
+    {Msg::ListOr, " или ", " or "},
+};
+
+static_assert(std::size(kTexts) == static_cast<size_t>(Msg::Count), "one entry per text");
+
+// Every piece of the texts that the layers below the front ends show (the reader's frame of each
+// message about a file and its texts, playback, the spectrum arrays), with its translation.
+const std::pair<const char*, const char*> kNoticePieces[] = {
+    // The sound-file reader.
+    {"Сообщение о звуковом файле - ", "Message about the sound file - "},
+    {"Неизвестная ошибка", "Unknown error"},
+    {"Файл не открывается.", "The file cannot be opened."},
+    {"Ошибка чтения звукового файла.\nНе читается чанк формата.",
+     "Error reading the sound file.\nThe format chunk cannot be read."},
+    {"Плохая ошибка.\nВозвращен код ошибки -1 при чтении чанка формата",
+     "Bad error.\nError code -1 returned while reading the format chunk"},
+    {"Формат звукового файла не поддерживается.", "The format of the sound file is not supported."},
+    {"Плохая ошибка.\nНе удалось провильно позиционироваться на сигнале.",
+     "Bad error.\nCould not position correctly in the signal."},
+    {"Плохая ошибка.\nОшибка при чтении чанка данных с отсчетами сигнала.",
+     "Bad error.\nError while reading the data chunk with the signal's samples."},
+    // Range playback and the playback device.
+    {"Неизвестная ошибка воспроизведения звукового файла.", "Unknown error while playing the sound file."},
+    {"Неизвестный тип устройства воспроизведения.", "Unknown type of playback device."},
+    {"Устройство воспроизведения не открыто.", "The playback device is not open."},
+    {"Файл не является звуковым файлом RIFF WAVE.", "The file is not a RIFF WAVE sound file."},
+    {"В системе нет устройства вывода звука.", "The system has no sound output device."},
+    {"Начало воспроизводимого участка лежит за концом звукового файла.",
+     "The start of the range to play lies beyond the end of the sound file."},
+    {"Неверные границы воспроизводимого участка.", "Invalid bounds of the range to play."},
+    {"Не удалось прочитать звуковые данные из файла.", "Could not read the sound data from the file."},
+    // Memory for a spectrum and for a viewer's points.
+    {"Не хватило оперативной памяти для создания Spectrum в WaveSpectrum !",
+     "Not enough memory to create Spectrum in WaveSpectrum!"},
+    {"Не хватило оперативной памяти для создания pDrawPoints в WaveSpectrum !",
+     "Not enough memory to create pDrawPoints in WaveSpectrum!"},
+};
+
+std::optional<Language> gLanguage;
+
+bool IsCLocale(std::string_view locale)
+{
+    return locale.empty() || locale == "C" || locale == "POSIX" || locale.substr(0, 2) == "C.";
+}
+
+} // namespace
+
+Language LanguageOfLocale(std::string_view locale)
+{
+    const bool english = locale.substr(0, 2) == "en" &&
+                         (locale.size() == 2 || std::string_view("_-.@").find(locale[2]) != std::string_view::npos);
+    return english ? Language::English : Language::Russian;
+}
+
+Language LanguageOfEnvironment(const EnvironmentLookup& lookup)
+{
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = lookup(name);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    if (!IsCLocale(locale)) {
+        const char* list = lookup("LANGUAGE");
+        std::string_view rest = list ? list : "";
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            const std::string_view entry = rest.substr(0, colon);
+            if (!entry.empty())
+                return LanguageOfLocale(entry);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    return LanguageOfLocale(locale);
+}
+
+Language ProgramLanguage()
+{
+    if (gLanguage)
+        return *gLanguage;
+    static const Language fromEnvironment =
+        LanguageOfEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+    return fromEnvironment;
+}
+
+void SetProgramLanguage(Language language) { gLanguage = language; }
+
+std::string Text(Msg id, Language language, std::initializer_list<std::string_view> args)
+{
+    const auto index = static_cast<size_t>(id);
+    const Pair& pair = kTexts[index < std::size(kTexts) ? index : 0];
+    const char* pattern = pair.id == id ? (language == Language::English ? pair.en : pair.ru) : "";
+    std::string text;
+    auto arg = args.begin();
+    for (const char* p = pattern; *p; ++p) {
+        if (p[0] == '{' && p[1] == '}' && arg != args.end()) {
+            text += *arg++;
+            ++p;
+        } else {
+            text += *p;
+        }
+    }
+    return text;
+}
+
+std::string Text(Msg id, std::initializer_list<std::string_view> args)
+{
+    return Text(id, ProgramLanguage(), args);
+}
+
+std::string NoticeText(std::string_view text, Language language)
+{
+    if (language != Language::English)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const std::pair<const char*, const char*>* longest = nullptr;
+        size_t longestSize = 0;
+        for (const auto& piece : kNoticePieces) {
+            const std::string_view ru = piece.first;
+            if (ru.size() > longestSize && text.substr(i, ru.size()) == ru) {
+                longest = &piece;
+                longestSize = ru.size();
+            }
+        }
+        if (longest) {
+            out += longest->second;
+            i += longestSize;
+        } else {
+            out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string NoticeText(std::string_view text) { return NoticeText(text, ProgramLanguage()); }

@@ -1,0 +1,29 @@
+// The checks that come before a synthesis writes anything, and the text of every outcome of a
+// synthesis: one rule for the dialog's synthesis command and trevask-cli. The dialog checks in this
+// order, with its save dialog between the second and the third: both files open, the memory the
+// synthesis needs, one sample rate; then the file is created and written (SynthStatus).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/synthesis.h"
+
+enum class SynthCheck {
+    Passed,
+    SourcesMissing, // a source holds no open file
+    NoMemory,       // a buffer the synthesis needs could not be allocated
+    RatesDiffer,    // the two files have different sample rates
+};
+
+// The checks before the output is chosen: both files open (the first looked at first; null holds
+// no file), then bMemory: the output buffer, both spectrum arrays and the synthesis's copies are
+// allocated.
+SynthCheck CheckSynthSources(const CXWave* wave1, const CXWave* wave2, bool bMemory);
+
+// The check once the output is chosen: both files at one sample rate.
+SynthCheck CheckSampleRates(const CXWave& wave1, const CXWave& wave2);
+
+// The text of an outcome in the program's language; "" for Passed and for Written.
+std::string SynthCheckText(SynthCheck check);
+std::string SynthStatusText(SynthStatus status);
