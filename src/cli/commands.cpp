@@ -42,6 +42,8 @@ int CheckedSize(int N)
 
 std::string EncodingOf(const CXWave& wave)
 {
+    if (const SndfileFormatNames names = wave.SndfileNames(); !names.container.empty())
+        return names.container + ", " + names.encoding;
     uint16_t tag = wave.GetFormat().wFormatTag;
     const char* prefix = "";
     if (tag == 0xFFFE) {

@@ -17,6 +17,7 @@
 #include "sound/device_open_parms.h"
 #include "sound/frame_values.h"
 #include "sound/riff.h"
+#include "sound/sndfile_reader.h"
 
 // The format record as stored in the "fmt " chunk (18 bytes, byte-packed, little-endian fields).
 #pragma pack(push, 1)
@@ -81,6 +82,9 @@ public:
     int32_t GetWindowCentre() const { return nWindowCentre; }
     const ChunkInfo& GetDataChunk() const { return ckData; }
     const ChunkInfo& GetFormatChunk() const { return ckFormat; }
+    // libsndfile's names of the container and the encoding of a file it reads (one that is not
+    // RIFF WAVE); both empty for a RIFF WAVE file and when nothing is open.
+    SndfileFormatNames SndfileNames() const;
 
     // When false, failures are not shown (the same paths run silently).
     bool bShowMessages = true;
@@ -138,6 +142,17 @@ private:
     std::unique_ptr<BlockDecoder> pDecoder; // block-compressed files only; reads through hmmio
 
     std::unique_ptr<uint8_t[]> pScratch; // frames read for DecodeWindowValues beyond the window
+
+    // A file without a RIFF WAVE form, read through libsndfile (sound/xwave_sndfile.cpp): its
+    // window holds one 32-bit float per frame, the frame's value divided by 32768.
+    std::unique_ptr<SndfileReader> pSndfile;
+    // Whether the open file holds a RIFF WAVE form (the chunk layer's search, position back at 0).
+    bool HoldsRiffWave();
+    // Opens the file through libsndfile and fills the format record, frame count and layout;
+    // false when libsndfile does not read it. bRefusalShown: a text about the refusal was shown
+    // (libsndfile's reason for a file whose name says it is one of its formats, a file too long
+    // to decode, a rate the synthesised file cannot carry); otherwise the caller reports it.
+    bool OpenThroughSndfile(bool& bRefusalShown);
 
     // Playback
 private:
