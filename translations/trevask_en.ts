@@ -141,6 +141,10 @@ Both sound files must be given.</translation>
         <translation>WAV files (*.wav);;All files (*.*)</translation>
     </message>
     <message>
+        <source>Звуковые файлы (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.caf *.w64 *.rf64 *.au *.snd);;WAV файлы (*.wav);;FLAC (*.flac);;Ogg Vorbis, Opus (*.ogg *.oga *.opus);;MP3 (*.mp3);;AIFF (*.aif *.aiff *.aifc);;CAF (*.caf);;W64, RF64 (*.w64 *.rf64);;AU (*.au *.snd);;Все файлы (*.*)</source>
+        <translation>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.caf *.w64 *.rf64 *.au *.snd);;WAV files (*.wav);;FLAC (*.flac);;Ogg Vorbis, Opus (*.ogg *.oga *.opus);;MP3 (*.mp3);;AIFF (*.aif *.aiff *.aifc);;CAF (*.caf);;W64, RF64 (*.w64 *.rf64);;AU (*.au *.snd);;All files (*.*)</translation>
+    </message>
+    <message>
         <source>Перемешивание амплитудных и фазовых спектров</source>
         <translation>Mixing of amplitude and phase spectra</translation>
     </message>
@@ -326,6 +330,16 @@ Could not position correctly in the signal.</translation>
 Ошибка при чтении чанка данных с отсчетами сигнала.</source>
         <translation>Bad error.
 Error reading the data chunk with the signal&apos;s samples.</translation>
+    </message>
+    <message>
+        <source>Звуковой файл не читается библиотекой libsndfile:
+</source>
+        <translation>libsndfile cannot read the sound file:
+</translation>
+    </message>
+    <message>
+        <source>Звуковой файл слишком длинный: его отсчеты не помещаются в память.</source>
+        <translation>The sound file is too long: its samples do not fit in memory.</translation>
     </message>
     <message>
         <source>Неизвестная ошибка воспроизведения звукового файла.</source>

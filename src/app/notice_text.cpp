@@ -21,6 +21,9 @@ const char* const kPieces[] = {
                       "Плохая ошибка.\nНе удалось провильно позиционироваться на сигнале."),
     QT_TRANSLATE_NOOP("UserNotice",
                       "Плохая ошибка.\nОшибка при чтении чанка данных с отсчетами сигнала."),
+    // Reader: files read through libsndfile (its reason follows the first in English).
+    QT_TRANSLATE_NOOP("UserNotice", "Звуковой файл не читается библиотекой libsndfile:\n"),
+    QT_TRANSLATE_NOOP("UserNotice", "Звуковой файл слишком длинный: его отсчеты не помещаются в память."),
     // Range playback and the playback device.
     QT_TRANSLATE_NOOP("UserNotice", "Неизвестная ошибка воспроизведения звукового файла."),
     QT_TRANSLATE_NOOP("UserNotice", "Неизвестный тип устройства воспроизведения."),
