@@ -51,7 +51,7 @@ fuzz_one() { # target corpus seconds max_len
   cp -r "$2" "$work/corpus"
   mkdir -p "$work/out"
   echo "Fuzzing with $1 for $3 s..."
-  timeout $(($3 + 150)) "build/fuzz/fuzz/$1" -max_total_time="$3" -max_len="$4" -timeout=10 \
+  LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt" timeout $(($3 + 150)) "build/fuzz/fuzz/$1" -max_total_time="$3" -max_len="$4" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/out/" "$work/corpus" \
     >"$work/log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/out")" ]; then

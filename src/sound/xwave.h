@@ -1,5 +1,6 @@
 // CXWave: one RIFF WAVE file kept open for shared reading, its format and frame count, one analysis
-// window of raw frames that can be positioned again and again, and playback of frame ranges.
+// window of raw frames that can be positioned again and again, and playback of frame ranges. A file
+// that holds no RIFF WAVE form is read through libsndfile instead (sound/sndfile_reader.h).
 // Failures are shown through UserNotice() unless bShowMessages is false; operations return plain
 // success values.
 //

@@ -14,7 +14,7 @@ namespace {
 // such a name that libsndfile refuses is refused with libsndfile's reason. Any other name keeps
 // the chunk layer's refusal of a file that holds no RIFF WAVE form.
 const char* const kSndfileExtensions[] = {"flac", "ogg", "oga", "opus", "mp3", "mp2", "aif", "aiff",
-                                          "aifc", "caf", "w64", "rf64", "bw64", "au", "snd"};
+                                          "aifc", "caf", "w64", "rf64", "au", "snd"};
 
 bool NamesSndfileFormat(const std::string& path)
 {
