@@ -105,4 +105,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlayFormat,
                                            "OpusStereo", "Mp3Stereo", "Mp3Mono"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// In this MP3 file libsndfile's seek misses (see the reader's test of it): a range in the middle
+// plays the frames of a reading from the start all the same.
+TEST(PlayFormatMp3, PlaysTheFramesOfAReadingFromTheStartWhereSeeksMiss)
+{
+    TempDir dir;
+    FormatFixture fx;
+    fx.path = MakeMp3WithInexactSeeks(dir);
+    ASSERT_FALSE(fx.path.empty());
+    const FormatCase c{"Mp3Inexact", "mp3", 1, 16, false, 0};
+    CheckRanges<int16_t>(c, fx);
+}
+
 } // namespace

@@ -130,6 +130,12 @@ std::vector<float> SoxValues(const std::string& path, int channels)
     return values;
 }
 
+std::string MakeMp3WithInexactSeeks(const TempDir& dir)
+{
+    const std::string path = dir.File("inexact.mp3");
+    return RunSox("-n -r 8000 -c 1 -b 16 " + ShellQuoted(path) + " synth 6 sine 300 sine 500 vol 0.4") ? path : "";
+}
+
 FormatFixture MakeFormatFixture(const FormatCase& c, const TempDir& dir)
 {
     FormatFixture fx;

@@ -45,6 +45,10 @@ std::vector<float> ValuesOfFloatFrames(const std::vector<float>& samples, int ch
 std::vector<float> SndfileValuesFromStart(const std::string& path, int* channels = nullptr);
 // sox's decoding of path to 32-bit integers, as values on the 16-bit scale.
 std::vector<float> SoxValues(const std::string& path, int channels);
+// An MP3 file in which libsndfile's seek lands beside the frame asked for, or decodes the frames
+// after it differently from a reading from the start (libmpg123 behind it): 6 s of two tones at
+// 8 kHz, mono, made by sox in dir. Empty when sox cannot make it.
+std::string MakeMp3WithInexactSeeks(const TempDir& dir);
 // Runs sox with args (quoted by the caller); true when it succeeds.
 bool RunSox(const std::string& args);
 std::string ShellQuoted(const std::string& path);

@@ -128,6 +128,40 @@ TEST(FormatFileMp3, CountsTheFramesThatDecode)
     EXPECT_EQ(wave.GetSampleCount(), static_cast<int32_t>(values.size()));
 }
 
+// In this MP3 file libsndfile's seek misses: a seek and a read give other values than a reading
+// from the start (checked here, so the file keeps showing it); the windows give the latter.
+TEST(FormatFileMp3, WindowsGiveAReadingFromTheStartWhereSeeksMiss)
+{
+    TempDir dir;
+    const std::string path = MakeMp3WithInexactSeeks(dir);
+    ASSERT_FALSE(path.empty());
+    const std::vector<float> values = SndfileValuesFromStart(path);
+    ASSERT_FALSE(values.empty());
+    bool bSeekMissed = false;
+    CaptureStderr([&] {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<float> block(1000);
+        for (sf_count_t at = 997; at + 1000 < static_cast<sf_count_t>(values.size()) && !bSeekMissed; at += 997) {
+            const bool landed = sf_seek(file, at, SEEK_SET) == at && sf_readf_float(file, block.data(), 1000) == 1000;
+            bSeekMissed = !landed || ValuesOfFloatFrames(block, 1) !=
+                                         std::vector<float>(values.begin() + at, values.begin() + at + 1000);
+        }
+        sf_close(file);
+    });
+    ASSERT_TRUE(bSeekMissed) << "libsndfile's seeks in this file land exactly: it shows nothing";
+
+    CXWave wave;
+    ASSERT_TRUE(wave.Open(path));
+    ASSERT_EQ(wave.GetSampleCount(), static_cast<int32_t>(values.size()));
+    ASSERT_TRUE(wave.SetWindowLength(1024));
+    for (const int32_t centre : {30000, 997 + 512, 20000, 47000}) {
+        wave.PositWindow(centre);
+        ExpectValues(Decode(wave, centre - 512, 1024), centre - 512, values, "window at " + std::to_string(centre));
+    }
+}
+
 // ---- damaged and foreign files -----------------------------------------------------------------
 
 TEST(FormatFileCut, OpensWithTheFramesThatDecode)
