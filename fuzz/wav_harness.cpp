@@ -24,6 +24,7 @@ const char* const kOpenTexts[] = {
     "Ошибка чтения звукового файла.\nНе читается чанк формата.",
     "Плохая ошибка.\nВозвращен код ошибки -1 при чтении чанка формата",
     "Формат звукового файла не поддерживается.",
+    "Звуковой файл слишком длинный: его отсчеты не помещаются в память.",
 };
 
 class Recorder final : public IUserNotice {
@@ -208,7 +209,7 @@ public:
         model.wave->bShowMessages = !silent;
         if (!OpenFile(0))
             return error;
-        for (int i = 0; i < ops && error.empty(); ++i)
+        for (int i = 0; i < ops && error.empty() && !bThroughSndfile; ++i)
             Step();
         // Release what the input allocated (the window) within the input itself, so that a
         // difference between allocations and releases means a leak.
@@ -236,6 +237,11 @@ private:
         if (ok) {
             if (!rec->texts.empty())
                 Fail("an accepted file showed: " + rec->texts.front());
+            // A file without a RIFF WAVE form that libsndfile reads lies outside this model of the
+            // bytes; the libsndfile harness (sndfile_harness.h) checks such files.
+            bThroughSndfile = !model.wave->SndfileNames().container.empty();
+            if (bThroughSndfile)
+                return error.empty();
             model.CheckOpened(error);
         } else {
             if (rec->texts.empty() && !silent)
@@ -320,6 +326,7 @@ private:
     Model model;
     Recorder* rec = nullptr;
     bool silent = false;
+    bool bThroughSndfile = false; // the file open was read through libsndfile
     std::string error;
 };
 

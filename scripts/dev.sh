@@ -11,7 +11,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config git ccache
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-l10n-tools qt6-translations-l10n
-  portaudio19-dev libsndfile1-dev libasound2-dev alsa-utils
+  portaudio19-dev libsndfile1-dev libmpg123-dev libasound2-dev alsa-utils
   sox libsox-fmt-mp3
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
@@ -41,28 +41,34 @@ build() { # preset
   cmake --build --preset "$1"
 }
 
-# A bounded run of the sound-file fuzzer (clang, ASan, UBSan) over a copy of the committed corpus,
-# so the corpus itself stays as committed. Any failing input fails the run; it is kept in
-# build/fuzz/findings for replay (build/fuzz/fuzz/fuzz_wav_reader <file>).
-fuzz_run() {
-  build fuzz
+# Bounded runs of the sound-file fuzzers (clang, ASan, UBSan) over copies of the committed corpora,
+# so the corpora themselves stay as committed: the WAV reader for 80 s, then the files read through
+# libsndfile for 40 s. Any failing input fails the run; it is kept in build/fuzz/findings for
+# replay (build/fuzz/fuzz/fuzz_wav_reader <file>, build/fuzz/fuzz/fuzz_sndfile_reader <file>).
+fuzz_one() { # target corpus seconds max_len
   local work findings=build/fuzz/findings status=0
   work="$(mktemp -d)"
-  cp -r fuzz/corpus "$work/corpus"
+  cp -r "$2" "$work/corpus"
   mkdir -p "$work/out"
-  echo "Fuzzing the sound file reader for 90 s..."
-  timeout 240 build/fuzz/fuzz/fuzz_wav_reader -max_total_time=90 -max_len=1048576 -timeout=10 \
+  echo "Fuzzing with $1 for $3 s..."
+  LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt" timeout $(($3 + 150)) "build/fuzz/fuzz/$1" -max_total_time="$3" -max_len="$4" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/out/" "$work/corpus" \
     >"$work/log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/out")" ]; then
     tail -n 60 "$work/log" >&2
     rm -rf "$findings" && mkdir -p "$findings" && cp -r "$work/out/." "$findings/"
-    echo "The fuzzer failed (status $status); failing inputs are in $findings." >&2
+    echo "The fuzzer $1 failed (status $status); failing inputs are in $findings." >&2
     rm -rf "$work"
     return 1
   fi
   grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$work/log" || true
   rm -rf "$work"
+}
+
+fuzz_run() {
+  build fuzz
+  fuzz_one fuzz_wav_reader fuzz/corpus 80 1048576
+  fuzz_one fuzz_sndfile_reader fuzz/corpus_sndfile 40 65536
 }
 
 case "${1:-}" in

@@ -113,6 +113,10 @@ Please send remarks and questions to the Trevask project&apos;s issue tracker.</
         <translation>No file name set</translation>
     </message>
     <message>
+        <source>Звуковые файлы (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.caf *.w64 *.rf64 *.au *.snd);;WAV файлы (*.wav);;FLAC (*.flac);;Ogg Vorbis, Opus (*.ogg *.oga *.opus);;MP3 (*.mp3);;AIFF (*.aif *.aiff *.aifc);;CAF (*.caf);;W64, RF64 (*.w64 *.rf64);;AU (*.au *.snd);;Все файлы (*.*)</source>
+        <translation>Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.caf *.w64 *.rf64 *.au *.snd);;WAV files (*.wav);;FLAC (*.flac);;Ogg Vorbis, Opus (*.ogg *.oga *.opus);;MP3 (*.mp3);;AIFF (*.aif *.aiff *.aifc);;CAF (*.caf);;W64, RF64 (*.w64 *.rf64);;AU (*.au *.snd);;All files (*.*)</translation>
+    </message>
+    <message>
         <source>WAV файлы (*.wav);;Все файлы (*.*)</source>
         <translation>WAV files (*.wav);;All files (*.*)</translation>
     </message>

@@ -88,7 +88,7 @@ void CTrevaskDlg::OpenFile(QString& strPath, QString& strTitle, CWaveSpectrum* p
                            QSlider* pSlider)
 {
     const QString path = prompts.AskOpenPath(
-        this, tr("С каким звуковым файлом будем работать?"), WavFilterText(), recent->LastFolder());
+        this, tr("С каким звуковым файлом будем работать?"), SoundFilterText(), recent->LastFolder());
     if (path.isEmpty()) {
         UpdateData(false);
         return;

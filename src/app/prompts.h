@@ -16,6 +16,9 @@ class QWidget;
 // the user's language (WavFilterText()).
 inline const QString kWavFilter = QStringLiteral("WAV файлы (*.wav);;Все файлы (*.*)");
 QString WavFilterText();
+// The filter of the dialog that opens a sound file: WAV files, every format the reader opens
+// (through libsndfile besides WAV), all files.
+QString SoundFilterText();
 
 class IPrompts : public IUserNotice {
 public:

@@ -66,6 +66,21 @@ QString NoFileNameText() { return CTrevaskDlg::tr("Имя файла не зад
 
 QString WavFilterText() { return CTrevaskDlg::tr("WAV файлы (*.wav);;Все файлы (*.*)"); }
 
+QString SoundFilterText()
+{
+    return CTrevaskDlg::tr("Звуковые файлы (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.caf *.w64 "
+                           "*.rf64 *.au *.snd);;"
+                           "WAV файлы (*.wav);;"
+                           "FLAC (*.flac);;"
+                           "Ogg Vorbis, Opus (*.ogg *.oga *.opus);;"
+                           "MP3 (*.mp3);;"
+                           "AIFF (*.aif *.aiff *.aifc);;"
+                           "CAF (*.caf);;"
+                           "W64, RF64 (*.w64 *.rf64);;"
+                           "AU (*.au *.snd);;"
+                           "Все файлы (*.*)");
+}
+
 CTrevaskDlg::CTrevaskDlg(CXFFT* pFFT_, IPrompts& prompts_, QWidget* parent)
     : QDialog(parent), pFFT(pFFT_), prompts(prompts_), player(new BackgroundPlayer(this)),
       settings(std::make_unique<QSettings>()), recent(std::make_unique<RecentFiles>(*settings))

@@ -45,6 +45,15 @@ int CheckedSize(const std::string& text)
 
 // ---- info ---------------------------------------------------------------------------------------
 
+// The encoding as the reader resolved it; for a file read through libsndfile, its container and
+// encoding as libsndfile names them.
+std::string EncodingText(const CXWave& wave)
+{
+    if (const SndfileFormatNames names = wave.SndfileNames(); !names.container.empty())
+        return names.container + ", " + names.encoding;
+    return EncodingName(wave.GetEncoding());
+}
+
 int RunInfo(const std::vector<std::string>& files, bool bJson)
 {
     NoticeCollector notices;
@@ -72,7 +81,7 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
                            {"rate", f.nSamplesPerSec},
                            {"channels", f.nChannels},
                            {"bits", f.wBitsPerSample},
-                           {"encoding", EncodingName(wave.GetEncoding())},
+                           {"encoding", EncodingText(wave)},
                            {"frames", frames},
                            {"duration", duration},
                            {"data_offset", data.dwDataOffset},
@@ -83,7 +92,7 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
                   << "  " << Text(Msg::InfoRate, {std::to_string(f.nSamplesPerSec)}) << "\n"
                   << "  " << Text(Msg::InfoChannels, {std::to_string(f.nChannels)}) << "\n"
                   << "  " << Text(Msg::InfoBits, {std::to_string(f.wBitsPerSample)}) << "\n"
-                  << "  " << Text(Msg::InfoEncoding, {EncodingName(wave.GetEncoding())}) << "\n"
+                  << "  " << Text(Msg::InfoEncoding, {EncodingText(wave)}) << "\n"
                   << "  " << Text(Msg::InfoFrames, {std::to_string(frames)}) << "\n"
                   << "  " << Text(Msg::InfoDuration, {DoubleText(duration)}) << "\n"
                   << "  "

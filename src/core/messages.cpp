@@ -214,6 +214,10 @@ const std::pair<const char*, const char*> kNoticePieces[] = {
      "Bad error.\nCould not position correctly in the signal."},
     {"Плохая ошибка.\nОшибка при чтении чанка данных с отсчетами сигнала.",
      "Bad error.\nError while reading the data chunk with the signal's samples."},
+    // Files read through libsndfile (its own reason follows, in English).
+    {"Звуковой файл не читается библиотекой libsndfile:\n", "libsndfile cannot read the sound file:\n"},
+    {"Звуковой файл слишком длинный: его отсчеты не помещаются в память.",
+     "The sound file is too long: its samples do not fit in memory."},
     // Range playback and the playback device.
     {"Неизвестная ошибка воспроизведения звукового файла.", "Unknown error while playing the sound file."},
     {"Неизвестный тип устройства воспроизведения.", "Unknown type of playback device."},

@@ -13,6 +13,7 @@ void CXWave::PlayRange(int32_t from, int32_t to, const std::atomic<bool>* pStop)
 {
     mciOpenParms.strDeviceType = "waveaudio";
     mciOpenParms.strElementName = strPath;
+    mciOpenParms.bAnySoundFile = bOpen && pSndfile;
     if (CheckMciResult(PlaybackOpen(mciOpenParms)))
         return;
     if (CheckMciResult(PlaybackSetTimeFormat(mciOpenParms.nDeviceId, PlaybackTimeFormat::Samples)))
@@ -21,8 +22,10 @@ void CXWave::PlayRange(int32_t from, int32_t to, const std::atomic<bool>* pStop)
     if (CheckMciResult(PlaybackStatusLength(mciOpenParms.nDeviceId, nLength)))
         return;
     // The last block of a block-compressed file is padded beyond the sound its "fact" chunk
-    // counts; the frames played end where the analysed frames end.
-    if (bOpen && pDecoder && nLength > static_cast<uint32_t>(nSampleCount))
+    // counts, and libsndfile's count of a file it reads may exceed the frames that decode (an
+    // estimate for MP3, the count before a cut); the frames played end where the analysed frames
+    // end.
+    if (bOpen && (pDecoder || pSndfile) && nLength > static_cast<uint32_t>(nSampleCount))
         nLength = static_cast<uint32_t>(nSampleCount);
 
     if (from < 0)

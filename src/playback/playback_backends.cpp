@@ -115,11 +115,19 @@ PlaybackError SoundFile::Seek(int64_t frame)
     std::optional<StderrSilencer> silencer;
     if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III)
         silencer.emplace();
-    if (sf_seek(file, frame, SEEK_SET) >= 0) {
+    // In MPEG audio and Ogg streams (Vorbis, Opus) libsndfile's seek may land beside the frame, or
+    // decode the frames after it differently from a reading from the start: the frames the
+    // analysis sees are those of a reading from the start, and so are the frames played.
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool bForwardOnly = major == SF_FORMAT_MPEG || major == SF_FORMAT_OGG;
+    if (bForwardOnly && frame == nPosition)
+        return kPlaybackOk;
+    if (!bForwardOnly && sf_seek(file, frame, SEEK_SET) >= 0) {
         nPosition = frame;
         return kPlaybackOk;
     }
-    const PlaybackError seekError = SoundFileErrorCode(sf_error(file));
+    const PlaybackError seekError = bForwardOnly ? PlaybackErrorCode(PlaybackDeviceError::ReadFailed)
+                                                 : SoundFileErrorCode(sf_error(file));
     // libsndfile cannot seek in GSM 6.10 data in WAV: decode up to the frame, from the start again
     // when it lies behind.
     if (frame < nPosition) {

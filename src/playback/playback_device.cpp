@@ -90,7 +90,7 @@ PlaybackError PlaybackOpen(PlaybackOpenParms& parms)
     const PlaybackError err = device->file.Open(parms.strElementName);
     if (err != kPlaybackOk)
         return err;
-    if (!device->file.IsWave())
+    if (!parms.bAnySoundFile && !device->file.IsWave())
         return PlaybackErrorCode(PlaybackDeviceError::NotWaveFile);
     device->session.emplace();
     if (device->session->Result() != kPlaybackOk)

@@ -9,4 +9,7 @@ struct PlaybackOpenParms {
     std::string strDeviceType;  // "waveaudio"
     std::string strElementName; // the file's path
     int nDeviceId = 0;          // filled in by a successful open; 0 when none is open
+    // The reader opened the file through libsndfile (it holds no RIFF WAVE form): the device
+    // plays it whatever its format, where otherwise it plays only RIFF WAVE files.
+    bool bAnySoundFile = false;
 };

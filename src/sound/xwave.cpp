@@ -6,6 +6,7 @@
 #include <new>
 
 #include "sound/block_decoder.h"
+#include "sound/sndfile_reader.h"
 #include "sound/synth_writer.h"
 #include "sound/user_notice.h"
 
@@ -48,6 +49,7 @@ bool CXWave::Open(std::string path)
 void CXWave::Reset()
 {
     pDecoder.reset();
+    pSndfile.reset();
     hmmio.reset();
     bOpen = false;
     Encoding = {};
@@ -58,6 +60,7 @@ bool CXWave::Close()
 {
     uint32_t result = 5; // invalid handle: nothing is open
     pDecoder.reset();    // it reads through the file
+    pSndfile.reset();    // so does this one
     if (hmmio) {
         result = hmmio->Close();
         hmmio.reset();
@@ -97,6 +100,15 @@ bool CXWave::ParseFile()
         if (bShowMessages)
             ShowMessage("Файл не открывается.");
         return false;
+    }
+    if (!HoldsRiffWave()) {
+        bool bRefusalShown = false;
+        if (OpenThroughSndfile(bRefusalShown))
+            return true;
+        if (bRefusalShown) {
+            Close();
+            return false;
+        }
     }
     if (DescendWave() && ReadFormat() && DescendData() && OpenBlockDecoder()) {
         // A data chunk cut short by the end of the file holds the whole frames that are there; a
@@ -229,7 +241,10 @@ bool CXWave::OpenBlockDecoder()
     return true;
 }
 
-int64_t CXWave::WindowFrameBytes() const { return pDecoder ? pDecoder->FrameBytes() : WaveFormat.nBlockAlign; }
+int64_t CXWave::WindowFrameBytes() const
+{
+    return pSndfile ? 4 : pDecoder ? pDecoder->FrameBytes() : WaveFormat.nBlockAlign;
+}
 
 bool CXWave::DescendData()
 {

@@ -1,5 +1,6 @@
 // CXWave: one RIFF WAVE file kept open for shared reading, its format and frame count, one analysis
-// window of raw frames that can be positioned again and again, and playback of frame ranges.
+// window of raw frames that can be positioned again and again, and playback of frame ranges. A file
+// that holds no RIFF WAVE form is read through libsndfile instead (sound/sndfile_reader.h).
 // Failures are shown through UserNotice() unless bShowMessages is false; operations return plain
 // success values.
 //
@@ -18,6 +19,7 @@
 #include "sound/frame_values.h"
 #include "sound/riff.h"
 #include "sound/wave_encoding.h"
+#include "sound/sndfile_reader.h"
 
 // The format record as stored in the "fmt " chunk (18 bytes, byte-packed, little-endian fields).
 #pragma pack(push, 1)
@@ -84,6 +86,9 @@ public:
     const ChunkInfo& GetFormatChunk() const { return ckFormat; }
     // The samples' encoding, worked out by Open (None while no file is open).
     const ResolvedEncoding& GetEncoding() const { return Encoding; }
+    // libsndfile's names of the container and the encoding of a file it reads (one that is not
+    // RIFF WAVE); both empty for a RIFF WAVE file and when nothing is open.
+    SndfileFormatNames SndfileNames() const;
 
     // When false, failures are not shown (the same paths run silently).
     bool bShowMessages = true;
@@ -142,6 +147,17 @@ private:
     std::unique_ptr<BlockDecoder> pDecoder; // block-compressed files only; reads through hmmio
 
     std::unique_ptr<uint8_t[]> pScratch; // frames read for DecodeWindowValues beyond the window
+
+    // A file without a RIFF WAVE form, read through libsndfile (sound/xwave_sndfile.cpp): its
+    // window holds one 32-bit float per frame, the frame's value divided by 32768.
+    std::unique_ptr<SndfileReader> pSndfile;
+    // Whether the open file holds a RIFF WAVE form (the chunk layer's search, position back at 0).
+    bool HoldsRiffWave();
+    // Opens the file through libsndfile and fills the format record, frame count and layout;
+    // false when libsndfile does not read it. bRefusalShown: a text about the refusal was shown
+    // (libsndfile's reason for a file whose name says it is one of its formats, a file too long
+    // to decode, a rate the synthesised file cannot carry); otherwise the caller reports it.
+    bool OpenThroughSndfile(bool& bRefusalShown);
 
     // Playback
 private:

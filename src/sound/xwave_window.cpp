@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sound/block_decoder.h"
+#include "sound/sndfile_reader.h"
 #include "sound/xwave.h"
 
 namespace {
@@ -37,8 +38,9 @@ int32_t CXWave::PositWindow(int32_t centre)
     const int64_t W = nWindowBytes;
     if (!pWindow || W == 0)
         return state;
-    if (pDecoder && bOpen && W == int64_t{nWindowLength} * b) {
-        // A block-compressed file: the window holds its decoded frames.
+    if ((pDecoder || pSndfile) && bOpen && W == int64_t{nWindowLength} * b) {
+        // A block-compressed file or one read through libsndfile: the window holds its decoded
+        // frames.
         ReadFramesZeroed(start, nWindowLength, pWindow);
         bWindowFilled = true;
         return state;
@@ -82,6 +84,8 @@ void CXWave::ReadFramesZeroed(int64_t first, int64_t count, uint8_t* dest)
 {
     if (pDecoder)
         return pDecoder->ReadFrames(first, count, dest);
+    if (pSndfile)
+        return pSndfile->ReadValueBytes(first, count, dest);
     const int64_t b = WaveFormat.nBlockAlign;
     std::memset(dest, 0, static_cast<size_t>(count * b));
     const int64_t lo = std::max<int64_t>(first, 0);

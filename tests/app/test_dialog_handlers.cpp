@@ -194,7 +194,8 @@ TEST_P(OpenTest, OpensTheChosenFile)
     OpenFile(GetParam().nFile, path);
     ASSERT_EQ(prompts.openRequests.size(), 1u);
     EXPECT_EQ(prompts.openRequests[0].title, QStringLiteral("С каким звуковым файлом будем работать?"));
-    EXPECT_EQ(prompts.openRequests[0].filter, QStringLiteral("WAV файлы (*.wav);;Все файлы (*.*)"));
+    EXPECT_EQ(prompts.openRequests[0].filter,
+              QStringLiteral("Звуковые файлы (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.caf *.w64 *.rf64 *.au *.snd);;WAV файлы (*.wav);;FLAC (*.flac);;Ogg Vorbis, Opus (*.ogg *.oga *.opus);;MP3 (*.mp3);;AIFF (*.aif *.aiff *.aifc);;CAF (*.caf);;W64, RF64 (*.w64 *.rf64);;AU (*.au *.snd);;Все файлы (*.*)"));
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(Path(), path);
     EXPECT_EQ(PathLine()->text(), path);
