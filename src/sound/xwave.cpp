@@ -60,7 +60,7 @@ bool CXWave::Close()
 {
     uint32_t result = 5; // invalid handle: nothing is open
     pDecoder.reset();    // it reads through the file
-    pSndfile.reset();    // so does this one
+    pSndfile.reset();    // libsndfile and its descriptor of the file
     if (hmmio) {
         result = hmmio->Close();
         hmmio.reset();
