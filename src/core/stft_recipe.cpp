@@ -36,24 +36,24 @@ std::optional<WindowSpec> ParseWindowSpec(std::string_view text)
     const auto shape = ShapeFromName(text.substr(0, colon));
     if (!shape)
         return std::nullopt;
-    WindowSpec spec{*shape, 0.0};
+    WindowSpec window{*shape, 0.0};
     if (colon != std::string_view::npos) {
         const auto value = WholeNumber(text.substr(colon + 1));
         if (!value || !ShapeHasParameter(*shape))
             return std::nullopt;
-        spec.param = *value;
+        window.param = *value;
     }
-    if (!IsValidWindowParameter(spec))
+    if (!IsValidWindowParameter(window))
         return std::nullopt;
-    return spec;
+    return window;
 }
 
-std::string WindowSpecText(const WindowSpec& spec)
+std::string WindowSpecText(const WindowSpec& window)
 {
-    std::string text = ShapeName(spec.shape);
-    if (ShapeHasParameter(spec.shape) && spec.param > 0.0) {
+    std::string text = ShapeName(window.shape);
+    if (ShapeHasParameter(window.shape) && window.param > 0.0) {
         char buffer[32];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, spec.param).ptr;
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, window.param).ptr;
         text += ":" + std::string(buffer, end);
     }
     return text;

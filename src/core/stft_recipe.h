@@ -21,7 +21,7 @@
 
 // "hann", "kaiser:8.6", "gaussian:40", "chebwin:80": a shape, and after a colon its parameter.
 std::optional<WindowSpec> ParseWindowSpec(std::string_view text);
-std::string WindowSpecText(const WindowSpec& spec);
+std::string WindowSpecText(const WindowSpec& window);
 
 // A length in samples from "1024" (samples) or "32ms" / "32.5ms" (milliseconds at rate, rounded to
 // the nearest sample); nothing for any other text or a length below 1.

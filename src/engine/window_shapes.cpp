@@ -110,31 +110,31 @@ std::optional<WindowShape> ShapeFromName(std::string_view name)
     return std::nullopt;
 }
 
-bool IsValidWindowParameter(const WindowSpec& spec)
+bool IsValidWindowParameter(const WindowSpec& window)
 {
-    if (!std::isfinite(spec.param))
+    if (!std::isfinite(window.param))
         return false;
-    switch (spec.shape) {
-    case WindowShape::Gaussian: return spec.param >= 0.0;       // 0: the default
-    case WindowShape::Kaiser: return spec.param >= 0.0 && spec.param <= 700.0; // I0 stays finite
-    case WindowShape::DolphChebyshev: return spec.param >= 0.0 && spec.param <= 1000.0;
+    switch (window.shape) {
+    case WindowShape::Gaussian: return window.param >= 0.0;       // 0: the default
+    case WindowShape::Kaiser: return window.param >= 0.0 && window.param <= 700.0; // I0 stays finite
+    case WindowShape::DolphChebyshev: return window.param >= 0.0 && window.param <= 1000.0;
     default: return true;
     }
 }
 
-std::vector<double> MakeWindow(const WindowSpec& spec, int L)
+std::vector<double> MakeWindow(const WindowSpec& window, int L)
 {
     std::vector<double> w(static_cast<size_t>(std::max(L, 0)), 1.0);
     const int M = L + 1; // the symmetric window whose first L values are the periodic one
-    switch (spec.shape) {
+    switch (window.shape) {
     case WindowShape::Rectangular:
         break;
     case WindowShape::Hann:
     case WindowShape::Hamming:
     case WindowShape::Blackman: {
-        const double a0 = spec.shape == WindowShape::Hann ? 0.5 : spec.shape == WindowShape::Hamming ? 0.54 : 0.42;
-        const double a1 = spec.shape == WindowShape::Hamming ? 0.46 : 0.5;
-        const double a2 = spec.shape == WindowShape::Blackman ? 0.08 : 0.0;
+        const double a0 = window.shape == WindowShape::Hann ? 0.5 : window.shape == WindowShape::Hamming ? 0.54 : 0.42;
+        const double a1 = window.shape == WindowShape::Hamming ? 0.46 : 0.5;
+        const double a2 = window.shape == WindowShape::Blackman ? 0.08 : 0.0;
         for (int n = 0; n < L; ++n) {
             const double t = 2.0 * kPi * n / L;
             w[n] = a0 - a1 * std::cos(t) + a2 * std::cos(2.0 * t);
@@ -142,7 +142,7 @@ std::vector<double> MakeWindow(const WindowSpec& spec, int L)
         break;
     }
     case WindowShape::Gaussian: {
-        const double sigma = spec.param > 0.0 ? spec.param : L / 8.0;
+        const double sigma = window.param > 0.0 ? window.param : L / 8.0;
         const double centre = (M - 1) / 2.0;
         for (int n = 0; n < L; ++n) {
             const double d = (n - centre) / sigma;
@@ -151,7 +151,7 @@ std::vector<double> MakeWindow(const WindowSpec& spec, int L)
         break;
     }
     case WindowShape::Kaiser: {
-        const double beta = spec.param > 0.0 ? spec.param : 8.6;
+        const double beta = window.param > 0.0 ? window.param : 8.6;
         const double denominator = BesselI0(beta);
         for (int n = 0; n < L; ++n) {
             const double r = 2.0 * n / (M - 1) - 1.0;
@@ -160,7 +160,7 @@ std::vector<double> MakeWindow(const WindowSpec& spec, int L)
         break;
     }
     case WindowShape::DolphChebyshev: {
-        const std::vector<double> full = SymmetricChebyshev(M, spec.param > 0.0 ? spec.param : 100.0);
+        const std::vector<double> full = SymmetricChebyshev(M, window.param > 0.0 ? window.param : 100.0);
         std::copy_n(full.begin(), L, w.begin());
         break;
     }

@@ -34,10 +34,10 @@ bool ShapeHasParameter(WindowShape shape);
 const char* ShapeName(WindowShape shape);
 std::optional<WindowShape> ShapeFromName(std::string_view name);
 
-// Whether spec's parameter is allowed (finite, in the shape's range).
-bool IsValidWindowParameter(const WindowSpec& spec);
+// Whether window's parameter is allowed (finite, in the shape's range).
+bool IsValidWindowParameter(const WindowSpec& window);
 
 // The L values of the window (L >= 1), in double precision, largest value 1 for every shape but
 // the rectangular (all 1). Cost O(L), except the Dolph-Chebyshev window: O(L^2) (about a second at
 // L = 65536).
-std::vector<double> MakeWindow(const WindowSpec& spec, int L);
+std::vector<double> MakeWindow(const WindowSpec& window, int L);
