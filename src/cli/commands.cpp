@@ -16,6 +16,7 @@
 #include "cli/files.h"
 #include "cli/jobs.h"
 #include "cli/jobs_file.h"
+#include "cli/replay_steps.h"
 #include "cli/synth_job.h"
 #include "core/fft_sizes.h"
 #include "core/messages.h"
@@ -198,72 +199,24 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         Error(Text(Msg::OtherVersion, {recipe->version, ProgramVersion()}));
 
     // The inputs, found from the recipe's folder, must be the files it was made from.
-    const std::string folder = FolderOfPath(recipePath);
     SynthJob job;
     job.request = recipe->request;
     job.kText = recipe->kText;
-    for (int i = 0; i < 2; ++i) {
-        const RecipeFile& expected = recipe->inputs[i];
-        const std::string path = ResolveFrom(folder, expected.path);
-        (i == 0 ? job.request.path1 : job.request.path2) = path;
-        std::error_code error;
-        const auto size = std::filesystem::file_size(path, error);
-        const auto digest = error ? std::nullopt : Sha256OfFile(path);
-        if (!digest) {
-            Error(Text(Msg::CannotReadFile, {path}));
-            return kExitFailed;
-        }
-        if (size != expected.nSize) {
-            Error(Text(Msg::InputSizeChanged, {path, std::to_string(size), std::to_string(expected.nSize)}));
-            return kExitFailed;
-        }
-        if (*digest != expected.sha256) {
-            Error(Text(Msg::InputChanged, {path, *digest, expected.sha256}));
-            return kExitFailed;
-        }
-    }
+    std::string paths[2];
+    if (!CheckRecipeInputs(recipePath, recipe->inputs, 2, paths))
+        return kExitFailed;
+    job.request.path1 = paths[0];
+    job.request.path2 = paths[1];
     if (!IsFftSize(job.request.N)) {
         Error(Text(Msg::RecipeUnreadable, {recipePath, Text(Msg::RecipeField, {"n"})}));
         return kExitFailed;
     }
-    if (!output.empty() && !bForce && FileExists(output)) {
-        Error(Text(Msg::OutputExists, {output}));
-        return kExitFailed;
-    }
-
-    // The file is made as the writer's temporary beside its destination (in the temporary folder
-    // when it is only checked) and takes its name only once its digest is the recipe's; otherwise
-    // it is discarded and nothing is left.
-    const bool bCheckOnly = output.empty();
-    const std::string target =
-        bCheckOnly ? (std::filesystem::temp_directory_path() / ("trevask-replay-" + std::to_string(getpid()) + ".wav")).string()
-                   : output;
-    std::string digest;
-    SynthFileOptions options{FolderFlush::ByCaller, !bCheckOnly && bForce};
-    options.check = [&](const std::vector<uint8_t>& bytes) {
-        digest = Sha256OfBytes(bytes.data(), bytes.size());
-        return !bCheckOnly && digest == recipe->output.sha256;
-    };
     JobRunner runner;
-    const JobOutcome outcome = runner.Synthesize(job, target, options, nullptr);
-    if (digest.empty()) {
-        Error(outcome.message);
-        return kExitFailed;
-    }
-    if (digest != recipe->output.sha256) {
-        Error(Text(Msg::OutputDiffers, {digest, recipe->output.sha256}));
-        return kExitFailed;
-    }
-    if (!bCheckOnly) {
-        if (!outcome.bOk) {
-            Error(outcome.message);
-            return kExitFailed;
-        }
-        FlushFolder(FolderHolding(output));
-        std::cout << digest << "  " << output << "\n";
-    }
-    Error(Text(Msg::ReplayMatches));
-    return kExitOk;
+    return ReplayAndPlace(output, bForce, recipe->output.sha256,
+                          [&](const std::string& target, const SynthFileOptions& options) {
+                              const JobOutcome outcome = runner.Synthesize(job, target, options, nullptr);
+                              return ReplayMade{outcome.bOk, outcome.message};
+                          });
 }
 
 // ---- batch --------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
+#include "cli/replay_steps.h"
 #include "core/messages.h"
 #include "core/sha256.h"
 #include "core/stft_recipe.h"
@@ -266,64 +267,21 @@ int ReplayStft(const nlohmann::json& json, const std::string& recipePath, const 
     }
     if (recipe->version != ProgramVersion())
         Error(Text(Msg::OtherVersion, {recipe->version, ProgramVersion()}));
-    const std::string folder = FolderOfPath(recipePath);
-    for (int i = 0; i < recipe->nInputs; ++i) {
-        const RecipeFile& expected = recipe->inputs[i];
-        const std::string path = ResolveFrom(folder, expected.path);
-        (i == 0 ? recipe->request.path1 : recipe->request.path2) = path;
-        std::error_code error;
-        const auto size = std::filesystem::file_size(path, error);
-        const auto digest = error ? std::nullopt : Sha256OfFile(path);
-        if (!digest) {
-            Error(Text(Msg::CannotReadFile, {path}));
-            return kExitFailed;
-        }
-        if (size != expected.nSize) {
-            Error(Text(Msg::InputSizeChanged, {path, std::to_string(size), std::to_string(expected.nSize)}));
-            return kExitFailed;
-        }
-        if (*digest != expected.sha256) {
-            Error(Text(Msg::InputChanged, {path, *digest, expected.sha256}));
-            return kExitFailed;
-        }
-    }
-    if (!output.empty() && !bForce && FileExists(output)) {
-        Error(Text(Msg::OutputExists, {output}));
+    std::string paths[2];
+    if (!CheckRecipeInputs(recipePath, recipe->inputs, recipe->nInputs, paths))
         return kExitFailed;
-    }
-    // Made as the writer's temporary and placed only when its digest is the recipe's.
-    const bool bCheckOnly = output.empty();
     StftRequest request = recipe->request;
+    request.path1 = paths[0];
+    if (recipe->nInputs == 2)
+        request.path2 = paths[1];
     request.nThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    request.output = bCheckOnly ? (std::filesystem::temp_directory_path() /
-                                   ("trevask-replay-" + std::to_string(getpid()) + ".wav"))
-                                      .string()
-                                : output;
-    std::string digest;
-    SynthFileOptions options{FolderFlush::ByCaller, !bCheckOnly && bForce};
-    options.check = [&](const std::vector<uint8_t>& bytes) {
-        digest = Sha256OfBytes(bytes.data(), bytes.size());
-        return !bCheckOnly && digest == recipe->output.sha256;
-    };
-    NoticeCollector notices;
-    std::string message;
-    const StftOutcome outcome = Synthesise(request, options, notices, message);
-    if (digest.empty()) {
-        Error(message);
-        return kExitFailed;
-    }
-    if (digest != recipe->output.sha256) {
-        Error(Text(Msg::OutputDiffers, {digest, recipe->output.sha256}));
-        return kExitFailed;
-    }
-    if (!bCheckOnly) {
-        if (outcome.status != StftStatus::Written) {
-            Error(message);
-            return kExitFailed;
-        }
-        FlushFolder(FolderHolding(output));
-        std::cout << digest << "  " << output << "\n";
-    }
-    Error(Text(Msg::ReplayMatches));
-    return kExitOk;
+    return ReplayAndPlace(output, bForce, recipe->output.sha256,
+                          [&](const std::string& target, const SynthFileOptions& options) {
+                              request.output = target;
+                              NoticeCollector notices;
+                              ReplayMade made;
+                              made.bOk = Synthesise(request, options, notices, made.message).status ==
+                                         StftStatus::Written;
+                              return made;
+                          });
 }

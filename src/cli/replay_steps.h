@@ -1,0 +1,29 @@
+// The two steps every recipe's replay takes, whatever kind of synthesis made the file: the inputs
+// the recipe names are found from its folder and must be the very files it was made from; then the
+// file is made again as the writer's temporary and takes its name only when its digest is the
+// recipe's. Messages go to standard error.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/recipe.h"
+#include "sound/synth_writer.h"
+
+// Each of the nInputs inputs resolved from the folder of recipePath into paths[i] and checked
+// against its size and digest; false (the first fault shown) when one cannot be read or differs.
+bool CheckRecipeInputs(const std::string& recipePath, const RecipeFile* inputs, int nInputs, std::string* paths);
+
+// What making the file again gave: whether it was written and placed, and the reason when not.
+struct ReplayMade {
+    bool bOk = false;
+    std::string message;
+};
+// Makes the file at target with options (whose check decides the placing).
+using MakeReplayFile = std::function<ReplayMade(const std::string& target, const SynthFileOptions& options)>;
+
+// Makes the file again through make and compares its digest with expectedSha256. Without output
+// the file is only checked (made in the temporary folder and never placed); with output it is
+// placed there when it matches (over an existing file only with bForce). The exit status.
+int ReplayAndPlace(const std::string& output, bool bForce, const std::string& expectedSha256,
+                   const MakeReplayFile& make);
