@@ -232,9 +232,14 @@ public:
         const std::string line = std::to_string(job.nLine);
         if (!report.outcome.bOk)
             ++nFailed;
+        // A job done with a warning (clipped samples) says so beside its line.
+        const bool bWarning = report.outcome.bOk && !report.outcome.message.empty();
         if (bTerminal) {
             if (!report.outcome.bOk)
                 std::cerr << "\r\033[K" << Text(Msg::JobFailed, {number, line, report.outcome.message}) << "\n";
+            else if (bWarning)
+                std::cerr << "\r\033[K" << Text(Msg::JobDone, {number, line, report.outcome.output}) << " "
+                          << report.outcome.message << "\n";
             const size_t width = 30;
             const size_t filled = finished * width / nTotal;
             std::cerr << "\r\033[K[" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
@@ -248,7 +253,7 @@ public:
             std::cerr << "[" << finished << "/" << nTotal << "] "
                       << (report.outcome.bOk ? Text(Msg::JobDone, {number, line, report.outcome.output})
                                              : Text(Msg::JobFailed, {number, line, report.outcome.message}))
-                      << "\n";
+                      << (bWarning ? " " + report.outcome.message : std::string()) << "\n";
         }
     }
 

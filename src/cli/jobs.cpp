@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli/files.h"
+#include "cli/stft_command.h"
 #include "cli/synth_job.h"
 #include "sound/analysed_wave.h"
 #include "core/fft_sizes.h"
@@ -110,7 +111,15 @@ void JobRunner::FlushFolders()
 
 JobOutcome JobRunner::Run(const Job& job, bool bForce)
 {
-    return job.kind == Job::Kind::Synth ? RunSynth(job.synth, bForce) : RunSpectrum(job.spectrum, bForce);
+    switch (job.kind) {
+    case Job::Kind::Synth:
+        return RunSynth(job.synth, bForce);
+    case Job::Kind::Spectrum:
+        return RunSpectrum(job.spectrum, bForce);
+    case Job::Kind::Stft:
+        return RunStft(job.stft, bForce);
+    }
+    return Failure(Text(Msg::JobsBadKind, {"?"}));
 }
 
 JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, const SynthFileOptions& options,
@@ -235,5 +244,57 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         outcome.sha256 = Sha256OfBytes(text.data(), text.size());
     }
     outcome.bOk = true;
+    return outcome;
+}
+
+JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
+{
+    for (const std::string& out : {job.output, job.recipe})
+        if (!out.empty() && !bForce && FileExists(out))
+            return Failure(Text(Msg::OutputExists, {out}));
+    // The first sound's rate turns milliseconds into samples.
+    CXWave first;
+    std::string message;
+    if (!OpenWave(first, job.path1, notices, message))
+        return Failure(message);
+    auto request = StftRequestFromWords(job.words, !job.path2.empty(), first.GetSampleRate(), "", message);
+    if (!request)
+        return Failure(message);
+    request->path1 = job.path1;
+    request->path2 = job.path2;
+    request->output = job.output;
+    request->nThreads = 1; // the batch's workers are the threads
+    RecipeFile inputs[2];
+    const int nInputs = job.path2.empty() ? 1 : 2;
+    if (!job.recipe.empty()) {
+        // Described before the synthesis reads them, so that the recipe names what was read.
+        for (int i = 0; i < nInputs; ++i)
+            if (!DescribeInput(digests, i == 0 ? job.path1 : job.path2, inputs[i]))
+                return Failure(Text(Msg::CannotReadFile, {i == 0 ? job.path1 : job.path2}));
+    }
+    notices.Take();
+    const StftOutcome made = RunStftSynthesis(*request, SynthFileOptions{FolderFlush::ByCaller, bForce});
+    const std::string read = notices.Take();
+    if (made.status == StftStatus::CannotOpen)
+        return Failure(read.empty() ? Text(Msg::CannotReadFile, {job.path1}) : read);
+    if (made.status != StftStatus::Written)
+        return Failure(StftStatusText(made.status, *request, first.GetSampleCount()));
+    const auto digest = Sha256OfFile(job.output);
+    if (!digest)
+        return Failure(Text(Msg::CannotReadFile, {job.output}));
+    placedFolders.insert(FolderHolding(job.output));
+    if (!job.recipe.empty()) {
+        const PlaceResult written =
+            WriteFileAtomically(job.recipe, StftRecipeText(*request, made, inputs, *digest, job.recipe), bForce);
+        if (written != PlaceResult::Placed)
+            return Failure(PlaceFailure(written, job.recipe));
+        placedFolders.insert(FolderHolding(job.recipe));
+    }
+    JobOutcome outcome;
+    outcome.bOk = true;
+    outcome.output = job.output;
+    outcome.sha256 = *digest;
+    if (made.nClipped > 0)
+        outcome.message = Text(Msg::StftClipped, {std::to_string(made.nClipped)});
     return outcome;
 }

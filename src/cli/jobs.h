@@ -1,6 +1,6 @@
-// The two kinds of work trevask-cli does on files, as jobs that one process runs one after the
-// other: the spectrum of a window, and a synthesis with its recipe. Each job reports its outcome
-// and never stops the process.
+// The kinds of work trevask-cli does on files, as jobs that one process runs one after the other:
+// the spectrum of a window, a synthesis with its recipe, and a whole-sound short-time synthesis
+// with its recipe. Each job reports its outcome and never stops the process.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "engine/xfft.h"
 #include "sound/analysed_wave.h"
 #include "sound/user_notice.h"
+#include "core/stft_recipe.h"
 #include "core/synth_request.h"
 #include "core/synthesis.h"
 
@@ -33,16 +34,28 @@ struct SynthJob {
     std::string recipe; // where the recipe goes; "" for none
 };
 
+// A short-time synthesis as `trevask-cli stft` makes it, on the job's own thread. The words are
+// checked when the job is read; the lengths they give in milliseconds become samples once the
+// first sound's rate is known.
+struct StftJob {
+    StftWords words;
+    std::string path1;
+    std::string path2; // "" for a mode of one sound
+    std::string output;
+    std::string recipe; // "" for none
+};
+
 struct Job {
-    enum class Kind { Synth, Spectrum } kind = Kind::Synth;
+    enum class Kind { Synth, Spectrum, Stft } kind = Kind::Synth;
     SynthJob synth;
     SpectrumJob spectrum;
+    StftJob stft;
     int nLine = 0; // where a jobs file gave it
 };
 
 struct JobOutcome {
     bool bOk = false;
-    std::string message;    // why it failed (in the user's language)
+    std::string message;    // why it failed, or a warning about a file written (in the user's language)
     std::string output;     // the file written
     std::string sha256;     // of the file written
 };
@@ -84,6 +97,9 @@ public:
     JobOutcome Run(const Job& job, bool bForce);
     JobOutcome RunSynth(const SynthJob& job, bool bForce);
     JobOutcome RunSpectrum(const SpectrumJob& job, bool bForce);
+    // Writes the file and recipe the stft command writes for the same words; the count of clipped
+    // samples, when there are any, as the outcome's message.
+    JobOutcome RunStft(const StftJob& job, bool bForce);
 
     // The synthesis of job into the file at path, placed as options say (the folder is left to
     // FlushFolders); fills outcome.output with path and outcome.sha256 with the file's digest, and

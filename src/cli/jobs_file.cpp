@@ -19,8 +19,9 @@ namespace {
 
 using Fields = std::map<std::string, std::string>;
 
-const std::set<std::string> kColumns = {"kind", "file1", "pos1", "file2", "pos2",   "n",
-                                        "ampl", "phase", "k",    "invert", "output", "format"};
+const std::set<std::string> kColumns = {"kind",  "file1", "pos1", "file2", "pos2",  "n",      "ampl",
+                                        "phase", "k",     "invert", "output", "format", "mode",  "window",
+                                        "length", "hop",  "pad",   "seed",   "snr",    "scale"};
 
 bool EndsWith(const std::string& text, const std::string& tail)
 {
@@ -44,7 +45,7 @@ public:
         Job job;
         job.nLine = nLine;
         const std::string kind = Get(f, "kind").empty() ? "synth" : Get(f, "kind");
-        if (kind != "synth" && kind != "spectrum") {
+        if (kind != "synth" && kind != "spectrum" && kind != "stft") {
             error = Text(Msg::JobsBadKind, {kind});
             return std::nullopt;
         }
@@ -69,6 +70,9 @@ public:
             return job;
         }
 
+        if (kind == "stft")
+            return BuildStft(f, output, std::move(job), error);
+
         SynthJobFields fields{ResolveFrom(inDir, Get(f, "file1")), Get(f, "pos1"), ResolveFrom(inDir, Get(f, "file2")),
                               Get(f, "pos2"), Get(f, "n"), Get(f, "ampl"), Get(f, "phase"), Get(f, "k"),
                               Get(f, "invert"), output, output.empty() ? std::string() : RecipePathFor(output)};
@@ -87,6 +91,36 @@ public:
     }
 
 private:
+    // A short-time synthesis: its words checked as the stft command checks them (lengths in
+    // milliseconds wait for the sound's rate); its recipe beside the output.
+    std::optional<Job> BuildStft(const Fields& f, const std::string& output, Job job, std::string& error)
+    {
+        job.kind = Job::Kind::Stft;
+        StftJob& stft = job.stft;
+        const std::pair<const char*, std::string StftWords::*> given[] = {
+            {"mode", &StftWords::mode}, {"window", &StftWords::window}, {"length", &StftWords::length},
+            {"hop", &StftWords::hop},   {"pad", &StftWords::pad},       {"seed", &StftWords::seed},
+            {"snr", &StftWords::snr},   {"scale", &StftWords::scale}};
+        for (const auto& [name, word] : given)
+            if (const std::string value = Get(f, name); !value.empty())
+                stft.words.*word = value;
+        const std::string file2 = Get(f, "file2");
+        if (!NeedValue(Get(f, "file1"), "file1", error) ||
+            !StftRequestFromWords(stft.words, !file2.empty(), 0, "", error) || !NeedValue(output, "output", error))
+            return std::nullopt;
+        if (EndsWith(output, ".json")) {
+            error = Text(Msg::JobsOutputIsRecipe, {output});
+            return std::nullopt;
+        }
+        stft.path1 = ResolveFrom(inDir, Get(f, "file1"));
+        stft.path2 = file2.empty() ? std::string() : ResolveFrom(inDir, file2);
+        stft.output = output;
+        stft.recipe = RecipePathFor(output);
+        if (!Claim(output, job.nLine, error) || !Claim(stft.recipe, job.nLine, error))
+            return std::nullopt;
+        return job;
+    }
+
     static std::string Get(const Fields& f, const char* name)
     {
         const auto it = f.find(name);
@@ -166,8 +200,12 @@ std::optional<std::vector<Job>> ParseCsv(const std::string& text, const std::str
                 }
             }
             header = fields;
+            // Without a kind column every row is a synthesis, which needs n; rows that name their
+            // kind are checked one by one.
+            const bool bKinds = std::find(header.begin(), header.end(), "kind") != header.end();
             for (const char* column : {"file1", "n", "output"}) {
-                if (std::find(header.begin(), header.end(), column) == header.end()) {
+                if ((!bKinds || std::string(column) != "n") &&
+                    std::find(header.begin(), header.end(), column) == header.end()) {
                     error = LineError(name, nLine, Text(Msg::JobsMissingColumn, {column}));
                     return std::nullopt;
                 }

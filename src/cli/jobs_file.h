@@ -1,16 +1,19 @@
 // A file of jobs for `trevask-cli batch`: CSV with a header row, or JSON.
 //
-// CSV: the first row names the columns, in any order: kind (synth or spectrum; synth when the
-// column is absent), file1, pos1, file2, pos2, n, ampl, phase, k, invert, output, format. Fields
-// may be quoted with "..." ("" inside for a quote). Empty rows and rows beginning with '#' are
-// skipped. JSON: an array of objects with the same names (or {"jobs": [...]}); numbers may be
-// given as numbers or strings.
+// CSV: the first row names the columns, in any order: kind (synth, spectrum or stft; synth when
+// the column is absent), file1, pos1, file2, pos2, n, ampl, phase, k, invert, output, format, and
+// the short-time synthesis's mode, window, length, hop, pad, seed, snr, scale. n must be a column
+// unless kind is one. Fields may be quoted with "..." ("" inside for a quote). Empty rows and rows
+// beginning with '#' are skipped. JSON: an array of objects with the same names (or
+// {"jobs": [...]}); numbers may be given as numbers or strings.
 //
 // A synth job needs file1, file2, n, ampl, phase and output (pos1, pos2, k default to 0, invert to
 // false); its recipe goes beside the output as <output without .wav>.recipe.json. A spectrum job
 // needs file1, n and output (pos1 defaults to 0; format csv or json, by default from the output's
-// extension). Relative input paths are taken from the jobs file's folder, relative outputs from
-// outDir.
+// extension). An stft job needs file1 (and file2 for the swap) and output; the other values are
+// the stft command's options without their dashes, with the same defaults and checks, and its
+// recipe goes beside the output as for a synth job. Relative input paths are taken from the jobs
+// file's folder, relative outputs from outDir.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,5 @@
 #include "cli/stft_command.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -57,79 +56,18 @@ private:
     int nShown = -1;
 };
 
-std::optional<uint64_t> WholeUnsigned(const std::string& text)
-{
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The request of args, with its lengths in samples at rate; nothing (with the text) for a word
 // that means nothing.
 std::optional<StftRequest> RequestOf(const StftArgs& a, uint32_t rate, std::string& error)
 {
-    StftRequest r;
-    const auto mode = StftModeFromName(a.mode);
-    if (!mode) {
-        error = Text(Msg::StftBadMode, {a.mode});
+    const StftWords words{a.mode, a.window, a.length, a.hop, std::to_string(a.padFactor), a.seed, a.snr, a.scale};
+    auto r = StftRequestFromWords(words, !a.file2.empty(), rate, "--", error);
+    if (!r)
         return std::nullopt;
-    }
-    r.mode = *mode;
-    if (StftModeUsesTwoSounds(r.mode) != !a.file2.empty()) {
-        error = Text(StftModeUsesTwoSounds(r.mode) ? Msg::StftTwoSounds : Msg::StftOneSound, {a.mode});
-        return std::nullopt;
-    }
-    const auto window = ParseWindowSpec(a.window);
-    if (!window) {
-        error = Text(Msg::StftBadWindow, {a.window});
-        return std::nullopt;
-    }
-    r.window = *window;
-    const auto L = ParseStftLength(a.length, rate);
-    if (!L) {
-        error = Text(Msg::StftBadLengthText, {a.length});
-        return std::nullopt;
-    }
-    r.L = *L;
-    const auto H = ParseStftHop(a.hop, r.L);
-    if (!H || *H > r.L) {
-        error = Text(Msg::StftBadHop, {std::to_string(r.L), a.hop});
-        return std::nullopt;
-    }
-    r.H = *H;
-    r.padFactor = a.padFactor;
-    const auto seed = WholeUnsigned(a.seed);
-    if (!seed) {
-        error = Text(Msg::BadValue, {a.seed, "--seed"});
-        return std::nullopt;
-    }
-    r.seed = *seed;
-    if (!a.snr.empty()) {
-        double snr = 0.0;
-        const auto [end, parseError] = std::from_chars(a.snr.data(), a.snr.data() + a.snr.size(), snr);
-        if (parseError != std::errc() || end != a.snr.data() + a.snr.size() || !std::isfinite(snr)) {
-            error = Text(Msg::StftBadSnr, {a.snr});
-            return std::nullopt;
-        }
-        r.snrDb = snr;
-    }
-    const auto scale = StftScaleFromName(a.scale);
-    if (!scale) {
-        error = Text(Msg::StftBadScale, {a.scale});
-        return std::nullopt;
-    }
-    r.scale = *scale;
-    r.nThreads = a.nThreads > 0 ? a.nThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    r.path1 = a.file1;
-    r.path2 = a.file2;
-    r.output = a.output;
-    const StftStatus parameters = CheckStftParameters(r);
-    if (parameters != StftStatus::Written) {
-        error = StftStatusText(parameters, r);
-        return std::nullopt;
-    }
+    r->nThreads = a.nThreads > 0 ? a.nThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    r->path1 = a.file1;
+    r->path2 = a.file2;
+    r->output = a.output;
     return r;
 }
 
@@ -160,6 +98,26 @@ StftOutcome Synthesise(const StftRequest& request, const SynthFileOptions& optio
 }
 
 } // namespace
+
+std::string StftRecipeText(const StftRequest& request, const StftOutcome& outcome, const RecipeFile* inputs,
+                           const std::string& outputSha256, const std::string& recipePath)
+{
+    const std::string folder = FolderOfPath(recipePath);
+    StftRecipe recipe;
+    recipe.version = ProgramVersion();
+    recipe.request = request;
+    recipe.nInputs = StftModeUsesTwoSounds(request.mode) ? 2 : 1;
+    for (int i = 0; i < recipe.nInputs; ++i) {
+        recipe.inputs[i] = inputs[i];
+        recipe.inputs[i].path = RelativeTo(folder, inputs[i].path);
+    }
+    recipe.M = outcome.M;
+    recipe.nRate = outcome.nRate;
+    recipe.nClipped = outcome.nClipped;
+    recipe.output =
+        RecipeFile{RelativeTo(folder, request.output), 44 + 2 * static_cast<uint64_t>(outcome.nSamples), outputSha256};
+    return StftRecipeToJson(recipe).dump(2) + "\n";
+}
 
 CLI::App* AddStftCommand(CLI::App& app, StftArgs& a)
 {
@@ -203,9 +161,8 @@ int RunStft(const StftArgs& a)
             return kExitFailed;
         }
     }
-    StftRecipe recipe;
-    recipe.nInputs = StftModeUsesTwoSounds(request->mode) ? 2 : 1;
-    for (int i = 0; i < recipe.nInputs; ++i) {
+    RecipeFile inputs[2];
+    for (int i = 0; i < (StftModeUsesTwoSounds(request->mode) ? 2 : 1); ++i) {
         const std::string& path = i == 0 ? a.file1 : a.file2;
         const auto digest = Sha256OfFile(path);
         std::error_code sizeError;
@@ -214,7 +171,7 @@ int RunStft(const StftArgs& a)
             Error(Text(Msg::CannotReadFile, {path}));
             return kExitFailed;
         }
-        recipe.inputs[i] = RecipeFile{path, size, *digest};
+        inputs[i] = RecipeFile{path, size, *digest};
     }
 
     std::string message;
@@ -232,19 +189,8 @@ int RunStft(const StftArgs& a)
     if (outcome.nClipped > 0)
         Error(Text(Msg::StftClipped, {std::to_string(outcome.nClipped)}));
     if (!a.recipe.empty()) {
-        // Paths relative to the recipe's folder, so that a folder of sounds and recipes can move.
-        const std::string folder = FolderOfPath(a.recipe);
-        recipe.version = ProgramVersion();
-        recipe.request = *request;
-        for (int i = 0; i < recipe.nInputs; ++i)
-            recipe.inputs[i].path = RelativeTo(folder, recipe.inputs[i].path);
-        recipe.M = outcome.M;
-        recipe.nRate = outcome.nRate;
-        recipe.nClipped = outcome.nClipped;
-        recipe.output = RecipeFile{RelativeTo(folder, a.output), 44 + 2 * static_cast<uint64_t>(outcome.nSamples),
-                                   *digest};
         const PlaceResult written =
-            WriteFileAtomically(a.recipe, StftRecipeToJson(recipe).dump(2) + "\n", a.bForce);
+            WriteFileAtomically(a.recipe, StftRecipeText(*request, outcome, inputs, *digest, a.recipe), a.bForce);
         if (written != PlaceResult::Placed) {
             Error(written == PlaceResult::Exists ? Text(Msg::OutputExists, {a.recipe})
                                                  : Text(Msg::CannotWriteFile, {a.recipe}));

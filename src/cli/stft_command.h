@@ -7,6 +7,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/recipe.h"
+#include "core/stft_synthesis.h"
+
 namespace CLI {
 class App;
 }
@@ -31,6 +34,13 @@ CLI::App* AddStftCommand(CLI::App& app, StftArgs& args);
 
 // Runs it; the exit status. A usage error (a word that means nothing) is 2, before any file is read.
 int RunStft(const StftArgs& args);
+
+// The recipe of a finished synthesis, as the text written at recipePath: the inputs as described
+// before the synthesis read them (one, or two for a mode of two sounds), every parameter, and the
+// output with its digest; paths relative to the recipe's folder, so that a folder of sounds and
+// recipes can move. The command and a batch job write it alike.
+std::string StftRecipeText(const StftRequest& request, const StftOutcome& outcome, const RecipeFile* inputs,
+                           const std::string& outputSha256, const std::string& recipePath);
 
 // Replays a short-time synthesis's recipe read from recipePath: checks the inputs' digests, makes
 // the file again and compares its digest; with output, places it there. The exit status.

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/messages.h"
+
 using nlohmann::json;
 
 namespace {
@@ -19,13 +21,28 @@ std::optional<double> WholeNumber(std::string_view text)
     return value;
 }
 
-std::optional<int> WholeCount(std::string_view text)
+// The whole text as a decimal integer of type T; nothing otherwise.
+template <class T>
+std::optional<T> WholeInteger(std::string_view text)
 {
-    int value = 0;
+    T value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+std::optional<int> WholeCount(std::string_view text) { return WholeInteger<int>(text); }
+
+bool InMilliseconds(std::string_view text) { return text.size() > 2 && text.substr(text.size() - 2) == "ms"; }
+
+// The milliseconds of a length text "32ms" as a number above 0; nothing otherwise.
+std::optional<double> Milliseconds(std::string_view text)
+{
+    if (!InMilliseconds(text))
+        return std::nullopt;
+    const auto ms = WholeNumber(text.substr(0, text.size() - 2));
+    return ms && *ms > 0.0 ? ms : std::nullopt;
 }
 
 } // namespace
@@ -61,9 +78,9 @@ std::string WindowSpecText(const WindowSpec& window)
 
 std::optional<int> ParseStftLength(std::string_view text, uint32_t rate)
 {
-    if (text.size() > 2 && text.substr(text.size() - 2) == "ms") {
-        const auto ms = WholeNumber(text.substr(0, text.size() - 2));
-        if (!ms || *ms <= 0.0 || *ms * rate / 1000.0 > 1e9)
+    if (InMilliseconds(text)) {
+        const auto ms = Milliseconds(text);
+        if (!ms || *ms * rate / 1000.0 > 1e9)
             return std::nullopt;
         const long samples = std::lround(*ms * rate / 1000.0);
         return samples >= 1 ? std::optional<int>(static_cast<int>(samples)) : std::nullopt;
@@ -79,6 +96,83 @@ std::optional<int> ParseStftHop(std::string_view text, int L)
             return std::max(1, L / d);
     const auto samples = WholeCount(text);
     return samples && *samples >= 1 ? samples : std::nullopt;
+}
+
+std::optional<StftRequest> StftRequestFromWords(const StftWords& w, bool bTwoSounds, uint32_t rate,
+                                                std::string_view prefix, std::string& error)
+{
+    StftRequest r;
+    const auto mode = StftModeFromName(w.mode);
+    if (!mode) {
+        error = Text(Msg::StftBadMode, {w.mode});
+        return std::nullopt;
+    }
+    r.mode = *mode;
+    if (StftModeUsesTwoSounds(r.mode) != bTwoSounds) {
+        error = Text(StftModeUsesTwoSounds(r.mode) ? Msg::StftTwoSounds : Msg::StftOneSound, {w.mode});
+        return std::nullopt;
+    }
+    const auto window = ParseWindowSpec(w.window);
+    if (!window) {
+        error = Text(Msg::StftBadWindow, {w.window});
+        return std::nullopt;
+    }
+    r.window = *window;
+    // Without the rate a length in milliseconds has no number of samples yet (0).
+    const bool bLengthLater = rate == 0 && InMilliseconds(w.length);
+    const auto L = bLengthLater ? (Milliseconds(w.length) ? std::optional<int>(0) : std::nullopt)
+                                : ParseStftLength(w.length, rate);
+    if (!L) {
+        error = Text(Msg::StftBadLengthText, {w.length});
+        return std::nullopt;
+    }
+    r.L = *L;
+    const auto H = ParseStftHop(w.hop, bLengthLater ? 1 : r.L);
+    if (!H || (!bLengthLater && *H > r.L)) {
+        error = Text(Msg::StftBadHop, {bLengthLater ? w.length : std::to_string(r.L), w.hop});
+        return std::nullopt;
+    }
+    r.H = *H;
+    const auto pad = WholeCount(w.pad);
+    if (!pad) {
+        error = Text(Msg::BadValue, {w.pad, std::string(prefix) + "pad"});
+        return std::nullopt;
+    }
+    r.padFactor = *pad;
+    const auto seed = WholeInteger<uint64_t>(w.seed);
+    if (!seed) {
+        error = Text(Msg::BadValue, {w.seed, std::string(prefix) + "seed"});
+        return std::nullopt;
+    }
+    r.seed = *seed;
+    if (!w.snr.empty()) {
+        double snr = 0.0;
+        const auto [end, parseError] = std::from_chars(w.snr.data(), w.snr.data() + w.snr.size(), snr);
+        if (parseError != std::errc() || end != w.snr.data() + w.snr.size() || !std::isfinite(snr)) {
+            error = Text(Msg::StftBadSnr, {w.snr});
+            return std::nullopt;
+        }
+        r.snrDb = snr;
+    }
+    const auto scale = StftScaleFromName(w.scale);
+    if (!scale) {
+        error = Text(Msg::StftBadScale, {w.scale});
+        return std::nullopt;
+    }
+    r.scale = *scale;
+    // Without the length in samples, the rest is checked with the least length and a hop of one
+    // sample, which every window and padding allows.
+    StftRequest checked = r;
+    if (bLengthLater) {
+        checked.L = 16;
+        checked.H = 1;
+    }
+    const StftStatus parameters = CheckStftParameters(checked);
+    if (parameters != StftStatus::Written) {
+        error = StftStatusText(parameters, checked);
+        return std::nullopt;
+    }
+    return r;
 }
 
 bool IsStftRecipe(const json& j) { return j.is_object() && j.contains("kind") && j["kind"] == "stft"; }

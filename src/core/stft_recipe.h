@@ -29,6 +29,29 @@ std::optional<int> ParseStftLength(std::string_view text, uint32_t rate);
 // A hop from "1/2", "1/4", "1/8" (of L, rounded down, at least 1) or "256" (samples).
 std::optional<int> ParseStftHop(std::string_view text, int L);
 
+// The words of a request as a user types them, whether as trevask-cli stft's options or as the
+// fields of a batch job: one set of rules and messages for both.
+struct StftWords {
+    std::string mode = "swap";
+    std::string window = "hann";
+    std::string length = "32ms";
+    std::string hop = "1/4";
+    std::string pad = "1";
+    std::string seed = "0";
+    std::string snr; // "": no noise
+    std::string scale = "peak";
+};
+
+// The request the words name for one sound or two (bTwoSounds: a second sound is given), its
+// lengths in samples at rate; paths, output and threads are left as they are. rate 0 stands for a
+// sound not yet opened: a length in milliseconds is then checked as a text and its value left 0,
+// and everything that needs no length in samples is checked all the same. Nothing, with the
+// reason in the program's language in error, for a word that means nothing or a value out of
+// range (the first in the order of the fields). A message names a field as prefix and its name
+// ("--" and "seed" for an option, "" and "seed" for a jobs file's column).
+std::optional<StftRequest> StftRequestFromWords(const StftWords& words, bool bTwoSounds, uint32_t rate,
+                                                std::string_view prefix, std::string& error);
+
 struct StftRecipe {
     std::string version;
     int nInputs = 1;

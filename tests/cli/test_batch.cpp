@@ -264,6 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "kind,file1,n,output\nspectrum,a.wav,64,s.csv\nspectrum,b.wav,64,s.csv.json\n", 3},
         Malformed{"NoJobs", "j.csv", "file1,file2,n,ampl,phase,output\n", 1},
         Malformed{"JsonSyntax", "j.json", "[\n {\"file1\": \"a.wav\",\n  \"n\": 64,,\n }\n]\n", 3},
+        Malformed{"StftWindow", "j.csv", "kind,file1,file2,window,output\nstft,a.wav,b.wav,hann,x.wav\n"
+                                         "stft,a.wav,b.wav,triangle,y.wav\n", 3},
+        Malformed{"StftSwapOfOneSound", "j.csv", "kind,file1,output\nstft,a.wav,x.wav\n", 2},
+        Malformed{"StftSeed", "j.csv", "kind,file1,mode,seed,output\n\nstft,a.wav,identity,-1,x.wav\n", 3},
+        Malformed{"StftLengthInMilliseconds", "j.csv", "kind,file1,file2,length,output\nstft,a.wav,b.wav,0ms,x.wav\n", 2},
+        Malformed{"StftJsonHop", "j.json",
+                  "[\n  {\"kind\": \"stft\", \"file1\": \"a.wav\", \"file2\": \"b.wav\", \"output\": \"x.wav\"},\n"
+                  "  {\"kind\": \"stft\", \"file1\": \"a.wav\", \"file2\": \"b.wav\", \"hop\": 0,\n"
+                  "   \"output\": \"y.wav\"}\n]\n",
+                  3},
         Malformed{"JsonMissingValue", "j.json",
                   "{\"jobs\": [\n  {\"file1\": \"a.wav\", \"file2\": \"b.wav\", \"n\": 64, \"ampl\": \"1\", "
                   "\"phase\": \"2\", \"output\": \"x.wav\"},\n\n  {\"file1\": \"a.wav\", \"n\": 64, \"ampl\": 1, "
@@ -315,6 +325,113 @@ TEST_F(BatchTest, JsonJobsRunLikeCsvJobs)
     ASSERT_EQ(run.nStatus, 0) << run.err;
     EXPECT_EQ(ReadWholeFile(In("one.wav")), ExpectedSynthBytes(In("a.wav"), 0, In("b.wav"), 100, 256, 1, 2, 0.0f, 0));
     EXPECT_EQ(nlohmann::json::parse(ReadWholeFile(In("b.json")))["n"], 64);
+}
+
+// Short-time syntheses run in a batch beside window syntheses, each writing the very sound and
+// recipe the single command writes for the same values (one of them clips and says so), from CSV
+// and from JSON alike; their recipes replay.
+TEST_F(BatchTest, StftJobsWriteWhatTheStftCommandWrites)
+{
+    // Full-scale noise: with zero phase every frame's energy gathers at its start and clips.
+    std::vector<int16_t> loud(5000);
+    uint32_t state = 12345;
+    for (int16_t& v : loud) {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<int16_t>(state >> 31 ? 30000 : -30000);
+    }
+    WriteWholeFile(In("loud.wav"), Pcm16File(loud, 1, 16000));
+    WriteText(In("jobs.csv"),
+              "kind,file1,pos1,file2,pos2,n,ampl,phase,output,mode,window,length,hop,pad,seed,snr,scale\n"
+              "synth,a.wav,0,b.wav,100,256,1,2,one.wav,,,,,,,,\n"
+              "stft,a.wav,,b.wav,,,,,swap.wav,,kaiser:6,20ms,1/8,2,,,rms\n"
+              "stft,b.wav,,,,,,,random.wav,magnitude-random-phase,hamming,300,100,,7,15,\n"
+              "synth,b.wav,40,a.wav,0,1024,2,1,two.wav,,,,,,,,\n"
+              "stft,loud.wav,,,,,,,clipped.wav,magnitude-zero-phase,rect,64,,,,,none\n");
+    WriteText(In("jobs.json"), R"([
+  {"kind": "stft", "file1": "a.wav", "file2": "b.wav", "window": "kaiser:6", "length": "20ms", "hop": "1/8",
+   "pad": 2, "scale": "rms", "output": "swap.wav"},
+  {"kind": "stft", "file1": "b.wav", "mode": "magnitude-random-phase", "window": "hamming", "length": 300,
+   "hop": 100, "seed": 7, "snr": 15, "output": "random.wav"}
+])");
+    const CliRun csv = RunCli({"batch", In("jobs.csv"), "-j", "2", "--out-dir", dir.File("csv")}, {}, "en_US.UTF-8");
+    ASSERT_EQ(csv.nStatus, 0) << csv.err;
+    const size_t clippedLine = csv.err.find("clipped.wav ");
+    ASSERT_NE(clippedLine, std::string::npos) << csv.err;
+    EXPECT_LT(csv.err.find("beyond the 16-bit range", clippedLine), csv.err.find('\n', clippedLine))
+        << "a clipped job says so on its line: " << csv.err;
+    ASSERT_EQ(RunCli({"batch", In("jobs.json"), "-j", "2", "--out-dir", dir.File("json")}).nStatus, 0);
+
+    struct Single {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Single singles[] = {
+        {"one", {"synth", "in/a.wav@0", "in/b.wav@100", "--n", "256", "--ampl", "1", "--phase", "2"}},
+        {"swap", {"stft", "in/a.wav", "in/b.wav", "--window", "kaiser:6", "--length", "20ms", "--hop", "1/8", "--pad",
+                  "2", "--scale", "rms"}},
+        {"random", {"stft", "in/b.wav", "--mode", "magnitude-random-phase", "--window", "hamming", "--length", "300",
+                    "--hop", "100", "--seed", "7", "--snr", "15"}},
+        {"two", {"synth", "in/b.wav@40", "in/a.wav@0", "--n", "1024", "--ampl", "2", "--phase", "1"}},
+        {"clipped", {"stft", "in/loud.wav", "--mode", "magnitude-zero-phase", "--window", "rect", "--length", "64",
+                     "--scale", "none"}},
+    };
+    fs::create_directories(dir.File("single"));
+    for (const Single& single : singles) {
+        std::vector<std::string> args = single.args;
+        const std::string name = single.name;
+        for (const std::string& extra : {std::string("-o"), "single/" + name + ".wav", std::string("--recipe"),
+                                         "single/" + name + ".recipe.json"})
+            args.push_back(extra);
+        const CliRun run = RunCli(args, dir.Path().string());
+        ASSERT_EQ(run.nStatus, 0) << name << ": " << run.err;
+        for (const std::string& file : {name + ".wav", name + ".recipe.json"}) {
+            const Bytes expected = ReadWholeFile(dir.File("single/" + file));
+            ASSERT_GT(expected.size(), 44u) << file;
+            EXPECT_EQ(ReadWholeFile(dir.File("csv/" + file)), expected) << file;
+            if (name == "swap" || name == "random") {
+                EXPECT_EQ(ReadWholeFile(dir.File("json/" + file)), expected) << file;
+            }
+        }
+    }
+    EXPECT_GT(nlohmann::json::parse(ReadWholeFile(dir.File("csv/clipped.recipe.json")))["clipped"].get<int>(), 0);
+    const CliRun replay = RunCli({"replay", dir.File("csv/swap.recipe.json")});
+    EXPECT_EQ(replay.nStatus, 0) << replay.err;
+}
+
+// The stft command and an stft job refuse a bad word with one message, in both languages.
+TEST_F(BatchTest, TheStftCommandAndAJobsFileRefuseABadWordWithOneMessage)
+{
+    struct Case {
+        const char* column;
+        const char* value;
+    };
+    const Case cases[] = {{"mode", "sideways"}, {"window", "hann:3"}, {"length", "12q"}, {"length", "8"},
+                          {"hop", "1/3"},       {"hop", "2000"},       {"pad", "3"},      {"snr", "nan"},
+                          {"scale", "loud"},    {"mode", "identity"}};
+    for (const Case& c : cases) {
+        // A length in samples, so that the job's words are checked whole before any sound is read.
+        std::map<std::string, std::string> words = {{"length", "512"}};
+        words[c.column] = c.value;
+        std::string header = "kind,file1,file2,output", row = "stft,a.wav,b.wav,x.wav";
+        std::vector<std::string> args = {"stft", "a.wav", "b.wav", "-o", "x.wav"};
+        for (const auto& [column, value] : words) {
+            header += "," + column;
+            row += "," + value;
+            args.push_back("--" + column);
+            args.push_back(value);
+        }
+        WriteText(In("j.csv"), header + "\n" + row + "\n");
+        for (const char* locale : {"C", "en_US.UTF-8"}) {
+            const CliRun batch = RunCli({"batch", In("j.csv")}, {}, locale);
+            const CliRun stft = RunCli(args, dir.File("in"), locale);
+            ASSERT_EQ(batch.nStatus, 2) << batch.err;
+            ASSERT_EQ(stft.nStatus, 2) << stft.err;
+            const std::string lineHead = In("j.csv") + (std::string(locale) == "C" ? ", строка 2: " : ", line 2: ");
+            ASSERT_EQ(batch.err.rfind(lineHead, 0), 0u) << batch.err;
+            EXPECT_EQ(batch.err.substr(lineHead.size()), stft.err) << c.column << " " << c.value;
+        }
+    }
+    EXPECT_FALSE(fs::exists(In("x.wav")));
 }
 
 TEST_F(BatchTest, OnATerminalTheProgressIsOneBarRedrawnInPlace)
