@@ -7,16 +7,19 @@
 //   - peak memory of the job on its own, in a child process, for a 1-minute and a 10-minute sound
 //     (the budget is 100 MB whatever the length).
 //
-// The numpy/scipy version of the job is bench/numpy_stft_job.py, timed as a whole process beside
-// trevask-cli (bench/README.md).
+// With --whole-processes it then times the job as whole processes, as a user runs it: `trevask-cli
+// stft` beside bench/numpy_stft_job.py (numpy and scipy.signal.stft/istft on Debian's
+// /usr/bin/python3; over a minute and about 3.7 GB of memory), and compares their output files.
 //
-//   bench_stft [--benchmark options]        (TMPDIR chooses the temporary folder)
+//   bench_stft [--whole-processes] [--benchmark options]        (TMPDIR chooses the temporary folder)
 #include <benchmark/benchmark.h>
 
 #include <fftw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -175,6 +178,85 @@ double PeakMegabytes(const std::string& a, const std::string& b, int threads)
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// A whole process of argv: its wall-clock and processor seconds (user and system) and its peak
+// resident memory in MB; a negative wall time when it could not run or failed.
+struct ProcessRun {
+    double wall = -1.0, cpu = 0.0, megabytes = 0.0;
+};
+
+ProcessRun RunProcess(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ProcessRun run;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+ProcessRun MedianRun(std::vector<ProcessRun> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.wall < b.wall; });
+    return runs[runs.size() / 2];
+}
+
+// trevask-cli stft against numpy_stft_job.py on the 10-minute pair, each as a whole process: three
+// runs of ours around two of numpy's, alternately, medians compared; then the two output files
+// sample by sample.
+void CompareWholeProcesses(int threads)
+{
+    const std::string ours = (TheSounds().dir / "ours.wav").string();
+    const std::string theirs = (TheSounds().dir / "numpy.wav").string();
+    const std::vector<std::string> cli = {TREVASK_CLI, "stft", TheSounds().a, TheSounds().b, "--mode", "swap",
+                                          "--window", "hann", "--length", std::to_string(kL), "--hop",
+                                          std::to_string(kH), "--scale", "peak", "-j", std::to_string(threads),
+                                          "-o", ours, "--force"};
+    const std::vector<std::string> numpy = {"/usr/bin/python3", TREVASK_BENCH_DIR "/numpy_stft_job.py",
+                                            TheSounds().a, TheSounds().b, theirs};
+    std::vector<ProcessRun> oursRuns, numpyRuns;
+    for (int round = 0; round < 3; ++round) {
+        oursRuns.push_back(RunProcess(cli));
+        if (round < 2)
+            numpyRuns.push_back(RunProcess(numpy));
+    }
+    for (const auto& runs : {oursRuns, numpyRuns})
+        for (const ProcessRun& run : runs)
+            if (run.wall < 0) {
+                std::printf("\nwhole processes: a run failed\n");
+                return;
+            }
+    const ProcessRun a = MedianRun(oursRuns), b = MedianRun(numpyRuns);
+    std::printf("\nWhole processes, 10-minute 48 kHz swap, Hann L = %d, H = %d, peak 32765 (medians of %zu and %zu):\n",
+                kL, kH, oursRuns.size(), numpyRuns.size());
+    std::printf("  trevask-cli stft -j %d  %8.2f s wall %8.2f s CPU %8.1f MB peak\n", threads, a.wall, a.cpu,
+                a.megabytes);
+    std::printf("  numpy_stft_job.py      %8.2f s wall %8.2f s CPU %8.1f MB peak\n", b.wall, b.cpu, b.megabytes);
+    std::printf("  numpy / trevask: %.1f wall, %.1f CPU (target 20): %s\n", b.wall / a.wall, b.cpu / a.cpu,
+                b.wall / a.wall >= 20.0 ? "met" : "MISSED");
+    const std::vector<float> x = ReadAll(ours), y = ReadAll(theirs);
+    double worst = x.size() == y.size() ? 0.0 : -1.0;
+    for (size_t i = 0; worst >= 0.0 && i < x.size(); ++i)
+        worst = std::max(worst, static_cast<double>(std::fabs(x[i] - y[i])));
+    if (worst < 0.0)
+        std::printf("  the two files differ in length: %zu and %zu samples\n", x.size(), y.size());
+    else
+        std::printf("  the two files: %zu samples each, at most %.0f steps apart\n", x.size(), worst);
+}
+
 } // namespace
 
 BENCHMARK(BM_Stft)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
@@ -182,6 +264,14 @@ BENCHMARK(BM_FftwReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 int main(int argc, char** argv)
 {
+    bool bWholeProcesses = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--whole-processes") == 0) {
+            bWholeProcesses = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            --i;
+        }
     benchmark::Initialize(&argc, argv);
     TheSounds();
     RatioReporter reporter;
@@ -200,6 +290,8 @@ int main(int argc, char** argv)
     const double long2 = PeakMegabytes(TheSounds().a, TheSounds().b, 2);
     std::printf("  peak memory: 1 minute %.1f MB, 10 minutes %.1f MB (2 threads: %.1f MB); budget 100 MB: %s\n",
                 short1, long1, long2, std::max(long1, long2) < 100.0 ? "met" : "MISSED");
+    if (bWholeProcesses)
+        CompareWholeProcesses(2);
     benchmark::Shutdown();
     return 0;
 }
