@@ -5,13 +5,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/messages.h"
 #include "engine/stft.h"
@@ -87,12 +88,24 @@ public:
             readers[s].fSigma = plan.sigma[s];
             readers[s].nSeed = plan.request.seed;
         }
-        values.resize(static_cast<size_t>(plan.geometry.L));
         bins1.resize(static_cast<size_t>(plan.geometry.Bins()));
         bins2.resize(bins1.size());
     }
 
-    // Adds frame m's output into segment, which starts at sample segmentStart.
+    // Reads the samples of frames first .. end-1 of each sound once, for the frames that follow
+    // (neighbouring frames overlap: at a hop of L/4 each sample lies under four of them).
+    void ReadBlock(int64_t first, int64_t end)
+    {
+        blockStart = plan.geometry.FrameStart(first);
+        const int span = static_cast<int>(plan.geometry.FrameStart(end - 1) + plan.geometry.L - blockStart);
+        for (int s = 0; s < (StftModeUsesTwoSounds(plan.request.mode) ? 2 : 1); ++s) {
+            blockValues[s].resize(static_cast<size_t>(span));
+            readers[s].Read(blockStart, span, blockValues[s].data());
+        }
+    }
+
+    // Adds frame m's output into segment, which starts at sample segmentStart; m lies in the block
+    // last read.
     void Synthesise(int64_t m, std::vector<double>& segment, int64_t segmentStart)
     {
         const int64_t start = plan.geometry.FrameStart(m);
@@ -103,7 +116,7 @@ public:
         work.SynthesiseAdd(bins1.data(), segment.data() + (start - segmentStart));
     }
 
-    // Adds |X| of frame m of sound 1 into sums (Bins() entries).
+    // Adds |X| of frame m of sound 1 into sums (Bins() entries); m lies in the block last read.
     void AddMagnitudes(int64_t m, std::vector<double>& sums)
     {
         Analyse(0, plan.geometry.FrameStart(m), bins1.data());
@@ -114,8 +127,7 @@ public:
 private:
     void Analyse(int source, int64_t start, FFTComplex* bins)
     {
-        readers[source].Read(start, plan.geometry.L, values.data());
-        work.Analyse(values.data(), bins);
+        work.Analyse(blockValues[source].data() + (start - blockStart), bins);
     }
 
     // bins1 becomes the spectrum of the output frame m.
@@ -163,7 +175,8 @@ private:
     const Plan& plan;
     StftFrameWork work;
     SoundReader readers[2];
-    std::vector<float> values;
+    std::vector<float> blockValues[2]; // each sound's samples from blockStart on
+    int64_t blockStart = 0;
     std::vector<FFTComplex> bins1, bins2;
 };
 
@@ -257,6 +270,27 @@ private:
     int64_t nPerBlock;
 };
 
+// Rounded to the nearest sample value, values[i] * gain into samples[i]; values beyond the range
+// are held at its limits. Returns how many were.
+template <class Value>
+int64_t RoundSamples(const Value* values, size_t count, double gain, int16_t* samples)
+{
+    int64_t clipped = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double v = std::nearbyint(static_cast<double>(values[i]) * gain);
+        if (v > 32767.0) {
+            samples[i] = 32767;
+            ++clipped;
+        } else if (v < -32768.0) {
+            samples[i] = -32768;
+            ++clipped;
+        } else {
+            samples[i] = static_cast<int16_t>(v);
+        }
+    }
+    return clipped;
+}
+
 // The output samples as they are finished: straight into the file when no gain is to come, else
 // as floats in an unnamed temporary file until the gain is known.
 class OutputSink {
@@ -274,13 +308,17 @@ public:
     {
         if (bFailed)
             return;
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count; ++i)
             peak = std::max(peak, std::fabs(values[i]));
-            sumSquares += values[i] * values[i];
-        }
+        if (scale == StftScale::Rms) // in order: the level is that of this one sum
+            for (size_t i = 0; i < count; ++i)
+                sumSquares += values[i] * values[i];
         nCount += static_cast<int64_t>(count);
         if (scale == StftScale::None) {
-            Emit(values, count, 1.0);
+            samples.resize(count);
+            nClipped += RoundSamples(values, count, 1.0, samples.data());
+            if (!AppendSynthSamples(file, samples.data(), count))
+                bFailed = true;
             return;
         }
         floats.assign(values, values + count);
@@ -288,51 +326,67 @@ public:
             bFailed = true;
     }
 
-    // Writes what was held, scaled by gain.
-    bool Complete(double gain)
+    // Writes what was held, scaled by gain. The held values are read back and rounded in chunks
+    // on nThreads threads at once (each sample on its own, so in any order), and the chunks are
+    // written in order.
+    bool Complete(double gain, int nThreads)
     {
         if (bFailed)
             return false;
         if (scale == StftScale::None)
             return true;
-        if (std::fflush(spill.get()) != 0 || std::fseek(spill.get(), 0, SEEK_SET) != 0)
+        if (std::fflush(spill.get()) != 0)
             return false;
-        std::vector<double> block;
-        for (int64_t left = nCount; left > 0;) {
-            const size_t count = static_cast<size_t>(std::min<int64_t>(left, 65536));
-            floats.resize(count);
-            if (std::fread(floats.data(), sizeof(float), count, spill.get()) != count)
-                return false;
-            block.assign(floats.begin(), floats.end());
-            Emit(block.data(), count, gain);
-            left -= static_cast<int64_t>(count);
+        const int fd = fileno(spill.get());
+        constexpr int64_t kChunk = 1 << 18;
+        const size_t T = static_cast<size_t>(std::max(1, nThreads));
+        std::vector<std::vector<float>> held(T);
+        std::vector<std::vector<int16_t>> rounded(T);
+        std::vector<int64_t> clipped(T, 0);
+        std::vector<char> read(T, 1);
+        for (int64_t from = 0; from < nCount; from += static_cast<int64_t>(T) * kChunk) {
+            auto round = [&](size_t t) {
+                const int64_t first = from + static_cast<int64_t>(t) * kChunk;
+                const size_t count = static_cast<size_t>(std::clamp<int64_t>(nCount - first, 0, kChunk));
+                held[t].resize(count);
+                rounded[t].resize(count);
+                read[t] = ReadHeld(fd, first, held[t]);
+                if (read[t])
+                    clipped[t] += RoundSamples(held[t].data(), count, gain, rounded[t].data());
+            };
+            std::vector<std::thread> helpers;
+            for (size_t t = 1; t < T; ++t)
+                helpers.emplace_back(round, t);
+            round(0);
+            for (std::thread& helper : helpers)
+                helper.join();
+            for (size_t t = 0; t < T; ++t)
+                if (!read[t] || !AppendSynthSamples(file, rounded[t].data(), rounded[t].size()))
+                    return false;
         }
-        return !bFailed;
+        for (const int64_t count : clipped)
+            nClipped += count;
+        return true;
     }
 
     double Peak() const { return peak; }
+    // Of the samples put, for a sink that scales to a level (StftScale::Rms), else 0.
     double Rms() const { return nCount > 0 ? std::sqrt(sumSquares / static_cast<double>(nCount)) : 0.0; }
     int64_t Clipped() const { return nClipped; }
 
 private:
-    // Rounded to the nearest sample value; values beyond the range are held at its limits and counted.
-    void Emit(const double* values, size_t count, double gain)
+    // values.size() held values from value number first on.
+    static bool ReadHeld(int fd, int64_t first, std::vector<float>& values)
     {
-        samples.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            const double v = std::nearbyint(values[i] * gain);
-            if (v > 32767.0) {
-                samples[i] = 32767;
-                ++nClipped;
-            } else if (v < -32768.0) {
-                samples[i] = -32768;
-                ++nClipped;
-            } else {
-                samples[i] = static_cast<int16_t>(v);
-            }
+        auto* bytes = reinterpret_cast<char*>(values.data());
+        const size_t size = values.size() * sizeof(float);
+        for (size_t done = 0; done < size;) {
+            const ssize_t got = pread(fd, bytes + done, size - done, static_cast<off_t>(first * 4 + done));
+            if (got <= 0)
+                return false;
+            done += static_cast<size_t>(got);
         }
-        if (!AppendSynthSamples(file, samples.data(), count))
-            bFailed = true;
+        return true;
     }
 
     struct FileClose {
@@ -526,6 +580,7 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
             const bool completed = runner.Run(
                 [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
                     result.assign(sums.size(), 0.0);
+                    worker.ReadBlock(first, end);
                     for (int64_t m = first; m < end; ++m)
                         worker.AddMagnitudes(m, result);
                 },
@@ -548,35 +603,44 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
         for (int n = 0; n < request.L; ++n)
             plan.norm[static_cast<size_t>(n % request.H)] += plan.window[n] * plan.window[n];
 
+        // A block's frames reach into the next block's first L - H samples; every other sample of
+        // a block gets nothing from any other block, so the worker that made it finishes it
+        // (divides it by the window energy) and the calling thread only adds the overlaps and
+        // passes the samples on in order. The sums are those of adding every frame in order into
+        // zeros.
+        const int64_t overlap = request.L - request.H;
+        // Divides values[i], sample start + i, for i in [from, to) by the window energy there.
+        auto normalise = [&](double* values, int64_t start, int64_t from, int64_t to) {
+            size_t r = static_cast<size_t>((start + from + request.L) % request.H);
+            for (int64_t i = from; i < to; ++i) {
+                values[i] = (0.0 + values[i]) / plan.norm[r];
+                r = r + 1 == plan.norm.size() ? 0 : r + 1;
+            }
+        };
         OutputSink sink(file, request.scale);
-        std::deque<double> pending; // overlap-added sums from sample pendingStart on
-        int64_t pendingStart = plan.geometry.FrameStart(0);
-        std::vector<double> finished;
+        std::vector<double> tail(static_cast<size_t>(overlap), 0.0); // the last block's sums past its end
         const bool completed = runner.Run(
             [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
                 const int64_t start = plan.geometry.FrameStart(first);
                 result.assign(static_cast<size_t>(plan.geometry.FrameStart(end - 1) + request.L - start), 0.0);
+                worker.ReadBlock(first, end);
                 for (int64_t m = first; m < end; ++m)
                     worker.Synthesise(m, result, start);
+                normalise(result.data(), start, overlap, plan.geometry.FrameStart(end) - start);
             },
             [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+                // Samples from the next block's first frame on get more from it (those of the last
+                // block lie beyond the sound).
                 const int64_t start = plan.geometry.FrameStart(first);
-                const int64_t needed = start - pendingStart + static_cast<int64_t>(result.size());
-                if (static_cast<int64_t>(pending.size()) < needed)
-                    pending.resize(static_cast<size_t>(needed), 0.0);
-                for (size_t i = 0; i < result.size(); ++i)
-                    pending[static_cast<size_t>(start - pendingStart) + i] += result[i];
-                // Samples before the next frame's start get nothing more.
-                const int64_t upTo = end < plan.nFrames ? plan.geometry.FrameStart(end) : plan.nLength;
-                finished.clear();
-                for (int64_t n = pendingStart; n < upTo; ++n) {
-                    const double sum = pending.front();
-                    pending.pop_front();
-                    if (n >= 0 && n < plan.nLength)
-                        finished.push_back(sum / plan.norm[static_cast<size_t>((n + request.L) % request.H)]);
-                }
-                pendingStart = std::max(pendingStart, upTo);
-                sink.Put(finished.data(), finished.size());
+                const int64_t count = plan.geometry.FrameStart(end) - start;
+                const int64_t head = std::min(overlap, count);
+                for (int64_t i = 0; i < head; ++i)
+                    result[static_cast<size_t>(i)] = tail[static_cast<size_t>(i)] + result[static_cast<size_t>(i)];
+                normalise(result.data(), start, 0, head);
+                std::copy(result.begin() + count, result.begin() + count + overlap, tail.begin());
+                const int64_t from = std::clamp<int64_t>(-start, 0, count);
+                const int64_t to = std::clamp<int64_t>(plan.nLength - start, from, count);
+                sink.Put(result.data() + from, static_cast<size_t>(to - from));
                 return report(end - first);
             });
         if (!completed) {
@@ -589,7 +653,7 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
             gain = 32765.0 / std::max(sink.Peak(), 1e-20);
         else if (request.scale == StftScale::Rms)
             gain = sink.Rms() > 0.0 ? std::sqrt(meanSquare1) / sink.Rms() : 1.0;
-        if (!sink.Complete(gain) || !FinishSynthFile(std::move(file), nullptr, 0)) {
+        if (!sink.Complete(gain, request.nThreads) || !FinishSynthFile(std::move(file), nullptr, 0)) {
             outcome.status = StftStatus::CannotWrite;
             return outcome;
         }

@@ -3,6 +3,7 @@
 // and not the threads, and bad requests are refused with nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -163,6 +164,42 @@ TEST_F(StftTest, RandomPhaseAndNoiseFollowTheSeedNotTheThreads)
     r.output = dir.File("other.wav");
     ASSERT_EQ(RunStftSynthesis(r).status, StftStatus::Written);
     EXPECT_NE(ReadWholeFile(dir.File("one.wav")), ReadWholeFile(dir.File("other.wav")));
+}
+
+// A sound long enough for many blocks of frames (each thread's share of the work, overlap-added
+// across their borders) and several chunks of the final rounding: the identity still gives it
+// back sample by sample, and a scaled swap is the same file on one thread and on several.
+TEST_F(StftTest, ALongSoundCrossesBlocksAndChunksWholeWhateverTheThreads)
+{
+    const std::vector<int16_t> long1 = Voice(300001, 140.0, 4), long2 = Voice(290000, 95.0, 5);
+    WriteWholeFile(dir.File("long1.wav"), Pcm16File(long1, 1, 8000));
+    WriteWholeFile(dir.File("long2.wav"), Pcm16File(long2, 1, 8000));
+    StftRequest r = Request(StftMode::Identity, WindowShape::Hann, 300, 75);
+    r.path1 = dir.File("long1.wav");
+    r.scale = StftScale::None;
+    r.nThreads = 3;
+    ASSERT_EQ(RunStftSynthesis(r).status, StftStatus::Written);
+    const std::vector<int16_t> out = SamplesOf(r.output);
+    ASSERT_EQ(out.size(), long1.size());
+    int worst = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        worst = std::max(worst, std::abs(out[i] - long1[i]));
+    EXPECT_LE(worst, 1);
+
+    r = Request(StftMode::Swap, WindowShape::Hamming, 1000, 250);
+    r.path1 = dir.File("long1.wav");
+    r.path2 = dir.File("long2.wav");
+    Bytes first;
+    for (const int threads : {1, 2, 3}) {
+        r.nThreads = threads;
+        r.output = dir.File("swap" + std::to_string(threads) + ".wav");
+        ASSERT_EQ(RunStftSynthesis(r).status, StftStatus::Written);
+        const Bytes bytes = ReadWholeFile(r.output);
+        ASSERT_EQ(bytes.size(), 44u + 2u * long2.size());
+        if (first.empty())
+            first = bytes;
+        EXPECT_EQ(bytes, first) << threads << " threads";
+    }
 }
 
 TEST_F(StftTest, NoiseAtAGivenSnrHasThatLevel)
