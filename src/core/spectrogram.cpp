@@ -40,7 +40,7 @@ std::string SpectrogramStatusText(SpectrogramStatus status, const SpectrogramSet
     case SpectrogramStatus::BadPadding: return Text(Msg::StftBadPadding);
     case SpectrogramStatus::BadParameter: return Text(Msg::StftBadWindow, {ShapeName(s.window.shape)});
     case SpectrogramStatus::EmptySound: return Text(Msg::StftEmptySound, {path});
-    case SpectrogramStatus::Cancelled: return Text(Msg::StftCancelled);
+    case SpectrogramStatus::Cancelled: return Text(Msg::SpectrogramCancelled);
     case SpectrogramStatus::CannotOpen:
     case SpectrogramStatus::Done: break;
     }
