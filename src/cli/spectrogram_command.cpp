@@ -66,8 +66,9 @@ public:
     {
         const size_t n = static_cast<size_t>(block.nFrames) * static_cast<size_t>(block.bins);
         for (size_t i = 0; i < n; ++i) {
+            const float level = LevelDb(block.power[i]);
             uint32_t bits;
-            std::memcpy(&bits, &block.levels[i], 4);
+            std::memcpy(&bits, &level, 4);
             const char le[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
                                 static_cast<char>(bits >> 24)};
             content.append(le, 4);
@@ -92,9 +93,9 @@ public:
     {
         for (int i = 0; i < block.nFrames; ++i) {
             out << layout.FrameTime(block.firstFrame + i);
-            const float* row = block.levels + static_cast<size_t>(i) * static_cast<size_t>(block.bins);
+            const float* row = block.power + static_cast<size_t>(i) * static_cast<size_t>(block.bins);
             for (int k = 0; k < block.bins; ++k)
-                out << "," << row[k];
+                out << "," << LevelDb(row[k]);
             out << "\n";
         }
     }

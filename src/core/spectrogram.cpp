@@ -62,14 +62,14 @@ public:
         double sum = 0.0;
         for (double w : window)
             sum += w;
-        // 20 log10(2 |X| / (sum w * 32768)) = 20 log10 |X| + offset
-        offset = static_cast<float>(20.0 * std::log10(2.0 / (sum * 32768.0)));
+        // (2 |X| / (sum w * 32768))^2 = |X|^2 * scale
+        scale = static_cast<float>(std::pow(2.0 / (sum * 32768.0), 2.0));
         const StftGeometry& g = layout.geometry;
         const size_t span = static_cast<size_t>(framesPerBlock - 1) * static_cast<size_t>(g.H) + static_cast<size_t>(g.L);
         values.resize(span);
         decoded.resize(span);
         bins.resize(static_cast<size_t>(g.Bins()));
-        levels.resize(static_cast<size_t>(framesPerBlock) * bins.size());
+        power.resize(static_cast<size_t>(framesPerBlock) * bins.size());
     }
 
     // Frames first .. first + count - 1 into levels.
@@ -81,15 +81,13 @@ public:
         Read(start, span);
         for (int i = 0; i < count; ++i) {
             work.Analyse(values.data() + static_cast<size_t>(i) * static_cast<size_t>(g.H), bins.data());
-            float* row = levels.data() + static_cast<size_t>(i) * bins.size();
-            for (size_t k = 0; k < bins.size(); ++k) {
-                const float power = bins[k].re * bins[k].re + bins[k].im * bins[k].im;
-                row[k] = power > 0.0f ? 10.0f * std::log10(power) + offset : kSilentLevelDb;
-            }
+            float* row = power.data() + static_cast<size_t>(i) * bins.size();
+            for (size_t k = 0; k < bins.size(); ++k)
+                row[k] = (bins[k].re * bins[k].re + bins[k].im * bins[k].im) * scale;
         }
     }
 
-    const float* Levels() const { return levels.data(); }
+    const float* Power() const { return power.data(); }
 
 private:
     // values[0 .. count-1] = samples start .. start + count - 1, zero outside the sound.
@@ -108,11 +106,11 @@ private:
     const SpectrogramLayout& layout;
     CXWave sound;
     StftFrameWork work;
-    float offset = 0.0f;
+    float scale = 0.0f;
     std::vector<float> values;
     std::vector<FFTComplex> decoded;
     std::vector<FFTComplex> bins;
-    std::vector<float> levels;
+    std::vector<float> power;
 };
 
 } // namespace
@@ -177,7 +175,7 @@ SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSett
             thread.join();
         for (int t = 0; t < used; ++t) {
             const SpectrogramBlock block{firsts[static_cast<size_t>(t)], counts[static_cast<size_t>(t)],
-                                         layout.geometry.Bins(), workers[static_cast<size_t>(t)]->Levels()};
+                                         layout.geometry.Bins(), workers[static_cast<size_t>(t)]->Power()};
             if (sink && !sink(block)) {
                 outcome.status = SpectrogramStatus::Cancelled;
                 return outcome;

@@ -6,9 +6,13 @@
 //
 // The level of bin k of frame m is 20 log10(2 |X_m[k]| / (sum_n w[n] * 32768)): a sine of amplitude
 // 32768 centred on a bin reads 0 dB whatever the window, its length or the padding. A bin without
-// energy reads kSilentLevelDb.
+// energy reads kSilentLevelDb. Blocks carry the power ratio (2 |X| / (sum w * 32768))^2, whose
+// 10 log10 is that level: a picture keeps the largest ratio of each pixel and takes one logarithm
+// per pixel rather than one per bin, which would cost more than the transforms.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +21,12 @@
 #include "engine/window_shapes.h"
 
 inline constexpr float kSilentLevelDb = -300.0f;
+
+// The level in dB of a power ratio (kSilentLevelDb for none, and for anything below it).
+inline float LevelDb(float power)
+{
+    return power > 1e-30f ? std::max(10.0f * std::log10(power), kSilentLevelDb) : kSilentLevelDb;
+}
 
 struct SpectrogramSettings {
     WindowSpec window{WindowShape::Hann, 0.0};
@@ -42,12 +52,13 @@ enum class SpectrogramStatus {
 // Checks the settings alone: Done when they are all right.
 SpectrogramStatus CheckSpectrogramSettings(const SpectrogramSettings& settings);
 
-// Frames firstFrame .. firstFrame + nFrames - 1, each of `bins` levels (M/2 + 1), frame by frame.
+// Frames firstFrame .. firstFrame + nFrames - 1, each of `bins` power ratios (M/2 + 1; LevelDb
+// gives their levels), frame by frame.
 struct SpectrogramBlock {
     int64_t firstFrame = 0;
     int nFrames = 0;
     int bins = 0;
-    const float* levels = nullptr;
+    const float* power = nullptr;
 };
 
 // The frames of a sound: their geometry and where they lie in time.

@@ -94,7 +94,7 @@ SpectrogramRaster::SpectrogramRaster(const SpectrogramLayout& layout_, const Spe
     : layout(layout_), frame(frame_)
 {
     const int W = frame.width, Hpx = frame.height;
-    cells.assign(static_cast<size_t>(W) * static_cast<size_t>(Hpx), std::numeric_limits<float>::quiet_NaN());
+    cells.assign(static_cast<size_t>(W) * static_cast<size_t>(Hpx), -1.0f);
 
     // Frame m lies at time ((m + 1) H - L / 2) / rate: the frames of a column are those whose time
     // falls in it.
@@ -160,14 +160,14 @@ void SpectrogramRaster::Add(const SpectrogramBlock& block)
         const int64_t a = std::max(columnFirst[static_cast<size_t>(x)], block.firstFrame);
         const int64_t b = std::min(columnLast[static_cast<size_t>(x)], blockEnd);
         for (int64_t m = a; m <= b; ++m) {
-            const float* levels = block.levels + static_cast<size_t>(m - block.firstFrame) * static_cast<size_t>(block.bins);
+            const float* power = block.power + static_cast<size_t>(m - block.firstFrame) * static_cast<size_t>(block.bins);
             for (int y = 0; y < frame.height; ++y) {
-                float level = levels[rowFirst[static_cast<size_t>(y)]];
+                float loudest = power[rowFirst[static_cast<size_t>(y)]];
                 for (int k = rowFirst[static_cast<size_t>(y)] + 1; k <= rowLast[static_cast<size_t>(y)]; ++k)
-                    level = std::max(level, levels[k]);
+                    loudest = std::max(loudest, power[k]);
                 float& cell = cells[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
-                cell = std::isnan(cell) ? level : std::max(cell, level);
-                maximum = std::max(maximum, level);
+                cell = std::max(cell, loudest); // a cell not yet computed holds -1
+                maximum = std::max(maximum, loudest);
             }
         }
     }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/spectrogram.h"
@@ -38,11 +39,15 @@ public:
     // Takes the frames of a block that fall in the picture.
     void Add(const SpectrogramBlock& block);
 
-    // The level of column x (0 at t0), row y (0 at the top, f1); NaN while none of its frames has
-    // arrived.
-    float Level(int x, int y) const { return cells[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)]; }
+    // The level of column x (0 at t0), row y (0 at the top, f1), in dB; NaN while none of its frames
+    // has arrived.
+    float Level(int x, int y) const
+    {
+        const float power = cells[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)];
+        return power < 0.0f ? std::numeric_limits<float>::quiet_NaN() : LevelDb(power);
+    }
     // The largest level shown so far (kSilentLevelDb when none).
-    float Maximum() const { return maximum; }
+    float Maximum() const { return LevelDb(maximum); }
 
     const SpectrogramFrame& Frame() const { return frame; }
     // The frequency at the middle of row y, and the time at the middle of column x.
@@ -54,8 +59,8 @@ private:
     SpectrogramFrame frame;
     std::vector<int64_t> columnFirst, columnLast; // frames of each column
     std::vector<int> rowFirst, rowLast;           // bins of each row
-    std::vector<float> cells;
-    float maximum = kSilentLevelDb;
+    std::vector<float> cells; // power ratios; -1 while not computed
+    float maximum = 0.0f;
 };
 
 struct Rgb {

@@ -28,7 +28,8 @@ protected:
         s.H = 46;
         std::vector<float> levels;
         const SpectrogramOutcome o = RunSpectrogram(dir.File("a.wav"), s, 1, {}, [&](const SpectrogramBlock& b) {
-            levels.insert(levels.end(), b.levels, b.levels + static_cast<size_t>(b.nFrames) * static_cast<size_t>(b.bins));
+            for (size_t i = 0; i < static_cast<size_t>(b.nFrames) * static_cast<size_t>(b.bins); ++i)
+                levels.push_back(LevelDb(b.power[i]));
             return true;
         });
         EXPECT_EQ(o.status, SpectrogramStatus::Done);

@@ -21,7 +21,8 @@ constexpr uint32_t kRate = 8000;
 // Every frame's levels, in order.
 struct Matrix {
     SpectrogramOutcome outcome;
-    std::vector<float> levels;
+    std::vector<float> levels; // dB
+    std::vector<float> power;  // as the blocks carry them
     int bins = 0;
     const float* Frame(int64_t m) const { return levels.data() + static_cast<size_t>(m) * static_cast<size_t>(bins); }
     int Loudest(int64_t m) const
@@ -44,8 +45,11 @@ Matrix Compute(const std::string& path, const SpectrogramSettings& settings, int
         [&](const SpectrogramBlock& block) {
             EXPECT_EQ(block.firstFrame, expected) << "blocks out of order";
             expected += block.nFrames;
-            matrix.levels.insert(matrix.levels.end(), block.levels,
-                                 block.levels + static_cast<size_t>(block.nFrames) * static_cast<size_t>(block.bins));
+            for (size_t i = 0; i < static_cast<size_t>(block.nFrames) * static_cast<size_t>(block.bins); ++i)
+            {
+                matrix.levels.push_back(LevelDb(block.power[i]));
+                matrix.power.push_back(block.power[i]);
+            }
             return true;
         });
     return matrix;
@@ -265,7 +269,7 @@ TEST_F(SpectrogramTest, EachPictureCellHoldsTheLoudestOfWhatItCovers)
                           Case{300, 200, FrequencyScale::Logarithmic}}) {
         SpectrogramRaster raster(layout, WholeSpectrogramFrame(layout, c.width, c.height, c.scale));
         EXPECT_TRUE(std::isnan(raster.Level(0, 0)));
-        raster.Add(SpectrogramBlock{0, static_cast<int>(layout.nFrames), m.bins, m.levels.data()});
+        raster.Add(SpectrogramBlock{0, static_cast<int>(layout.nFrames), m.bins, m.power.data()});
         float loudest = kSilentLevelDb;
         for (float v : m.levels)
             loudest = std::max(loudest, v);
