@@ -156,19 +156,28 @@ void SpectrogramRaster::Add(const SpectrogramBlock& block)
 {
     const int64_t blockEnd = block.firstFrame + block.nFrames - 1;
     const size_t W = static_cast<size_t>(frame.width);
+    const size_t bins = static_cast<size_t>(block.bins);
+    column.resize(bins);
     for (int x = 0; x < frame.width; ++x) {
         const int64_t a = std::max(columnFirst[static_cast<size_t>(x)], block.firstFrame);
         const int64_t b = std::min(columnLast[static_cast<size_t>(x)], blockEnd);
-        for (int64_t m = a; m <= b; ++m) {
-            const float* power = block.power + static_cast<size_t>(m - block.firstFrame) * static_cast<size_t>(block.bins);
-            for (int y = 0; y < frame.height; ++y) {
-                float loudest = power[rowFirst[static_cast<size_t>(y)]];
-                for (int k = rowFirst[static_cast<size_t>(y)] + 1; k <= rowLast[static_cast<size_t>(y)]; ++k)
-                    loudest = std::max(loudest, power[k]);
-                float& cell = cells[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
-                cell = std::max(cell, loudest); // a cell not yet computed holds -1
-                maximum = std::max(maximum, loudest);
-            }
+        if (a > b)
+            continue;
+        // The loudest of the column's frames in this block, bin by bin, then of its rows' bins.
+        const float* power = block.power + static_cast<size_t>(a - block.firstFrame) * bins;
+        std::copy_n(power, bins, column.begin());
+        for (int64_t m = a + 1; m <= b; ++m) {
+            power += bins;
+            for (size_t k = 0; k < bins; ++k)
+                column[k] = std::max(column[k], power[k]);
+        }
+        for (int y = 0; y < frame.height; ++y) {
+            float loudest = column[static_cast<size_t>(rowFirst[static_cast<size_t>(y)])];
+            for (int k = rowFirst[static_cast<size_t>(y)] + 1; k <= rowLast[static_cast<size_t>(y)]; ++k)
+                loudest = std::max(loudest, column[static_cast<size_t>(k)]);
+            float& cell = cells[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
+            cell = std::max(cell, loudest); // a cell not yet computed holds -1
+            maximum = std::max(maximum, loudest);
         }
     }
 }

@@ -59,7 +59,8 @@ private:
     SpectrogramFrame frame;
     std::vector<int64_t> columnFirst, columnLast; // frames of each column
     std::vector<int> rowFirst, rowLast;           // bins of each row
-    std::vector<float> cells; // power ratios; -1 while not computed
+    std::vector<float> cells;  // power ratios; -1 while not computed
+    std::vector<float> column; // the loudest of one column's frames, bin by bin
     float maximum = 0.0f;
 };
 
