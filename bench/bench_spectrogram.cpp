@@ -64,6 +64,7 @@ std::optional<SpectrogramRaster> Picture(int threads)
 
 void BM_WholeMatrixToPicture(benchmark::State& state)
 {
+    TheSound(); // written before the timing
     for (auto _ : state) {
         const auto raster = Picture(static_cast<int>(state.range(0)));
         if (!raster)
@@ -77,6 +78,7 @@ BENCHMARK(BM_WholeMatrixToPicture)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 
 void BM_FirstScreenful(benchmark::State& state)
 {
+    TheSound();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         double first = 0.0;

@@ -94,7 +94,7 @@ SpectrogramRaster::SpectrogramRaster(const SpectrogramLayout& layout_, const Spe
     : layout(layout_), frame(frame_)
 {
     const int W = frame.width, Hpx = frame.height;
-    cells.assign(static_cast<size_t>(W) * static_cast<size_t>(Hpx), -1.0f);
+    cells.assign(static_cast<size_t>(W) * static_cast<size_t>(Hpx), std::numeric_limits<float>::quiet_NaN());
 
     // Frame m lies at time ((m + 1) H - L / 2) / rate: the frames of a column are those whose time
     // falls in it.
@@ -176,8 +176,9 @@ void SpectrogramRaster::Add(const SpectrogramBlock& block)
             for (int k = rowFirst[static_cast<size_t>(y)] + 1; k <= rowLast[static_cast<size_t>(y)]; ++k)
                 loudest = std::max(loudest, column[static_cast<size_t>(k)]);
             float& cell = cells[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
-            cell = std::max(cell, loudest); // a cell not yet computed holds -1
-            maximum = std::max(maximum, loudest);
+            const float level = LevelDb(loudest);
+            cell = std::isnan(cell) ? level : std::max(cell, level);
+            maximum = std::max(maximum, level);
         }
     }
 }

@@ -41,13 +41,9 @@ public:
 
     // The level of column x (0 at t0), row y (0 at the top, f1), in dB; NaN while none of its frames
     // has arrived.
-    float Level(int x, int y) const
-    {
-        const float power = cells[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)];
-        return power < 0.0f ? std::numeric_limits<float>::quiet_NaN() : LevelDb(power);
-    }
+    float Level(int x, int y) const { return cells[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)]; }
     // The largest level shown so far (kSilentLevelDb when none).
-    float Maximum() const { return LevelDb(maximum); }
+    float Maximum() const { return maximum; }
 
     const SpectrogramFrame& Frame() const { return frame; }
     // The frequency at the middle of row y, and the time at the middle of column x.
@@ -59,9 +55,9 @@ private:
     SpectrogramFrame frame;
     std::vector<int64_t> columnFirst, columnLast; // frames of each column
     std::vector<int> rowFirst, rowLast;           // bins of each row
-    std::vector<float> cells;  // power ratios; -1 while not computed
+    std::vector<float> cells;  // levels in dB (one logarithm per cell and block); NaN while not computed
     std::vector<float> column; // the loudest of one column's frames, bin by bin
-    float maximum = 0.0f;
+    float maximum = kSilentLevelDb;
 };
 
 struct Rgb {
