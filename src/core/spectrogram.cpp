@@ -116,7 +116,7 @@ private:
 } // namespace
 
 SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSettings& settings, int nThreads,
-                                  const SpectrogramStart& start, const SpectrogramSink& sink)
+                                  const SpectrogramStart& start, const SpectrogramSink& sink, SpectrogramRange range)
 {
     SpectrogramOutcome outcome;
     outcome.status = CheckSpectrogramSettings(settings);
@@ -143,10 +143,16 @@ SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSett
         return outcome;
     }
 
+    const int64_t firstFrame = std::clamp<int64_t>(range.first, 0, layout.nFrames);
+    const int64_t endFrame =
+        range.count < 0 ? layout.nFrames : std::clamp<int64_t>(firstFrame + range.count, firstFrame, layout.nFrames);
+    if (firstFrame >= endFrame)
+        return outcome;
+
     // Blocks of about 64k samples of sound each, small enough to show a long file filling in.
-    const int perBlock = static_cast<int>(std::clamp<int64_t>(65536 / settings.H, 1, layout.nFrames));
+    const int perBlock = static_cast<int>(std::clamp<int64_t>(65536 / settings.H, 1, endFrame - firstFrame));
     const std::vector<double> window = MakeWindow(settings.window, settings.L);
-    const int threads = static_cast<int>(std::clamp<int64_t>(nThreads, 1, (layout.nFrames + perBlock - 1) / perBlock));
+    const int threads = static_cast<int>(std::clamp<int64_t>(nThreads, 1, (endFrame - firstFrame + perBlock - 1) / perBlock));
     std::vector<std::unique_ptr<BlockWorker>> workers;
     try {
         for (int t = 0; t < threads; ++t)
@@ -160,11 +166,11 @@ SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSett
     // the sink in order.
     std::vector<int64_t> firsts(static_cast<size_t>(threads));
     std::vector<int> counts(static_cast<size_t>(threads));
-    for (int64_t next = 0; next < layout.nFrames;) {
+    for (int64_t next = firstFrame; next < endFrame;) {
         int used = 0;
-        for (; used < threads && next < layout.nFrames; ++used) {
+        for (; used < threads && next < endFrame; ++used) {
             firsts[static_cast<size_t>(used)] = next;
-            counts[static_cast<size_t>(used)] = static_cast<int>(std::min<int64_t>(perBlock, layout.nFrames - next));
+            counts[static_cast<size_t>(used)] = static_cast<int>(std::min<int64_t>(perBlock, endFrame - next));
             next += counts[static_cast<size_t>(used)];
         }
         std::vector<std::thread> running;

@@ -84,10 +84,17 @@ using SpectrogramStart = std::function<bool(const SpectrogramLayout&)>;
 // Called with each block in frame order, on the calling thread; returning false cancels.
 using SpectrogramSink = std::function<bool(const SpectrogramBlock&)>;
 
+// The frames to compute: first .. first + count - 1 (count < 0: to the last), clamped to the sound's.
+struct SpectrogramRange {
+    int64_t first = 0;
+    int64_t count = -1;
+};
+
 // The spectrogram of the sound at path (its channel mean on the 16-bit scale, as every analysis of
 // the program reads it) on nThreads threads.
 SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSettings& settings, int nThreads,
-                                  const SpectrogramStart& start, const SpectrogramSink& sink);
+                                  const SpectrogramStart& start, const SpectrogramSink& sink,
+                                  SpectrogramRange range = {});
 
 // The text of a status other than Done and CannotOpen, in the program's language.
 std::string SpectrogramStatusText(SpectrogramStatus status, const SpectrogramSettings& settings,

@@ -46,6 +46,11 @@ public:
     float Maximum() const { return maximum; }
 
     const SpectrogramFrame& Frame() const { return frame; }
+    // The frames the picture shows: all that need computing for it.
+    SpectrogramRange FramesShown() const
+    {
+        return SpectrogramRange{columnFirst.front(), columnLast.back() - columnFirst.front() + 1};
+    }
     // The frequency at the middle of row y, and the time at the middle of column x.
     double RowFrequency(int y) const;
     double ColumnTime(int x) const;
