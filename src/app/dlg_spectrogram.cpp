@@ -14,6 +14,11 @@ void CTrevaskDlg::ShowSpectrogram(int nWhich)
     QPointer<SpectrogramWindow>& window = pSpectrograms[nWhich];
     if (!window) {
         window = new SpectrogramWindow(this);
+        // The cursor linked by frequency with the window viewer of the same sound.
+        if (CWaveSpectrum* viewer = nWhich == 0 ? pSynthSpectrum : nWhich == 1 ? pSpectrum1 : pSpectrum2) {
+            connect(window, &SpectrogramWindow::cursorMoved, viewer, &CWaveSpectrum::SetCursorFrequency);
+            connect(viewer, &CWaveSpectrum::cursorMoved, window, &SpectrogramWindow::SetCursorFrequency);
+        }
         if (nWhich != 0) {
             QSlider* slider = nWhich == 1 ? Slider1 : Slider2;
             CWaveSpectrum* spectrum = nWhich == 1 ? pSpectrum1 : pSpectrum2;

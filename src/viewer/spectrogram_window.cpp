@@ -350,6 +350,12 @@ QString SpectrogramWindow::ReadoutAt(QPoint p) const
     return text;
 }
 
+void SpectrogramWindow::SetCursorFrequency(double fHz)
+{
+    fCursorHz = fHz;
+    canvas->update();
+}
+
 bool SpectrogramWindow::ExportPng(const QString& path) const
 {
     return canvas->grab().toImage().save(path, "PNG");
@@ -412,6 +418,17 @@ void SpectrogramCanvas::paintEvent(QPaintEvent*)
         p.setPen(QPen(Qt::white, 1));
         p.drawLine(QPointF(xa, plot.top()), QPointF(xa, plot.bottom()));
         p.drawLine(QPointF(xb, plot.top()), QPointF(xb, plot.bottom()));
+        p.restore();
+    }
+    // The linked viewers' cursor.
+    if (std::isfinite(owner->fCursorHz) && owner->fCursorHz >= view.f0 && owner->fCursorHz <= view.f1 &&
+        (view.scale == FrequencyScale::Linear || owner->fCursorHz > 0.0)) {
+        const double u = view.scale == FrequencyScale::Logarithmic ? std::log(owner->fCursorHz / view.f0) / std::log(view.f1 / view.f0)
+                                                                   : (owner->fCursorHz - view.f0) / (view.f1 - view.f0);
+        const double y = plot.top() + (1.0 - u) * plot.height();
+        p.save();
+        p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         p.restore();
     }
     p.drawRect(plot.adjusted(-1, -1, 0, 0));
@@ -502,6 +519,14 @@ void SpectrogramCanvas::mouseMoveEvent(QMouseEvent* event)
         }
     }
     owner->pReadout->setText(owner->ReadoutAt(at - plot.topLeft()));
+    if (plot.contains(at)) {
+        const SpectrogramFrame view = owner->View();
+        const double u = 1.0 - (at.y() - plot.top() + 0.5) / plot.height();
+        const double f = view.scale == FrequencyScale::Logarithmic ? view.f0 * std::pow(view.f1 / view.f0, u)
+                                                                   : view.f0 + u * (view.f1 - view.f0);
+        owner->SetCursorFrequency(f);
+        emit owner->cursorMoved(f);
+    }
 }
 
 void SpectrogramCanvas::mousePressEvent(QMouseEvent* event)
@@ -554,4 +579,9 @@ void SpectrogramCanvas::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void SpectrogramCanvas::leaveEvent(QEvent*) { owner->pReadout->setText(QStringLiteral(" ")); }
+void SpectrogramCanvas::leaveEvent(QEvent*)
+{
+    owner->pReadout->setText(QStringLiteral(" "));
+    owner->SetCursorFrequency(std::numeric_limits<double>::quiet_NaN());
+    emit owner->cursorMoved(std::numeric_limits<double>::quiet_NaN());
+}

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,7 +64,14 @@ public:
     // Writes the picture (plot, axes and colour bar as shown) as PNG; false when it could not.
     bool ExportPng(const QString& path) const;
 
+    // A line across the picture at this frequency (NaN removes it): where a linked window viewer's
+    // cursor is.
+    void SetCursorFrequency(double fHz);
+    double CursorLineFrequency() const { return fCursorHz; }
+
 signals:
+    // The mouse moved over the picture to this frequency (NaN when it left): for the linked viewers.
+    void cursorMoved(double fHz);
     // The user clicked at the start of this sample: move the file's analysis window there.
     void PositionChosen(int64_t sample);
     // A computation finished (the picture is whole).
@@ -90,6 +98,7 @@ private:
     double fTopHz = 0.0;          // zoomed top frequency (0: half the rate)
     int64_t nMarkPos = 0;
     int nMarkN = 0;
+    double fCursorHz = std::numeric_limits<double>::quiet_NaN();
 
     std::shared_ptr<Job> job;
     std::thread worker;

@@ -131,6 +131,12 @@ TEST_F(DialogViewersTest, ASpectrogramWindowFollowsItsFileAndMovesItsSlider)
     EXPECT_EQ(dlg->Slider1->value(), 123);
     EXPECT_EQ(dlg->Slider2->value(), 0);
 
+    // The cursors are linked by frequency with file 1's viewer.
+    emit window->cursorMoved(1000.0);
+    EXPECT_NEAR(dlg->pSpectrum1->CursorFrequency(), 1000.0, 8000.0 / 64);
+    dlg->pSpectrum1->SetCursorBin(5);
+    EXPECT_DOUBLE_EQ(window->CursorLineFrequency(), dlg->pSpectrum1->CursorFrequency());
+
     // Another file opened into slot 1 replaces the picture's file.
     OpenFile(1, PathOf("two.wav"));
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("two"))) << window->windowTitle().toStdString();
