@@ -144,6 +144,18 @@ Window: %3 ms
         <source>Копировать команду trevask-cli</source>
         <translation>Copy the trevask-cli command</translation>
     </message>
+    <message>
+        <source>Спектрограмма файла 1</source>
+        <translation>Spectrogram of file 1</translation>
+    </message>
+    <message>
+        <source>Спектрограмма файла 2</source>
+        <translation>Spectrogram of file 2</translation>
+    </message>
+    <message>
+        <source>Спектрограмма синтезированного звука</source>
+        <translation>Spectrogram of the synthesised sound</translation>
+    </message>
 </context>
 <context>
     <name>CWaveSpectrum</name>
@@ -263,6 +275,97 @@ Window: %3 ms
     <message>
         <source>&lt;h3&gt;Справка недоступна&lt;/h3&gt;&lt;p&gt;Не найден файл справки:&lt;/p&gt;&lt;p&gt;&lt;tt&gt;</source>
         <translation>&lt;h3&gt;Help unavailable&lt;/h3&gt;&lt;p&gt;The help file was not found:&lt;/p&gt;&lt;p&gt;&lt;tt&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrogramWindow</name>
+    <message>
+        <source> мс</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>авто</source>
+        <translation>auto</translation>
+    </message>
+    <message>
+        <source> дБ</source>
+        <translation> dB</translation>
+    </message>
+    <message>
+        <source>Логарифмическая частота</source>
+        <translation>Logarithmic frequency</translation>
+    </message>
+    <message>
+        <source>Сохранить PNG...</source>
+        <translation>Save PNG...</translation>
+    </message>
+    <message>
+        <source>&amp;Окно:</source>
+        <translation>&amp;Window:</translation>
+    </message>
+    <message>
+        <source>&amp;Длина:</source>
+        <translation>&amp;Length:</translation>
+    </message>
+    <message>
+        <source>&amp;Шаг:</source>
+        <translation>&amp;Hop:</translation>
+    </message>
+    <message>
+        <source>Д&amp;ополнение:</source>
+        <translation>&amp;Padding:</translation>
+    </message>
+    <message>
+        <source>&amp;Низ:</source>
+        <translation>&amp;Floor:</translation>
+    </message>
+    <message>
+        <source>Д&amp;иапазон:</source>
+        <translation>&amp;Span:</translation>
+    </message>
+    <message>
+        <source>Файл не открывается.</source>
+        <translation>The file does not open.</translation>
+    </message>
+    <message>
+        <source>Спектрограмма</source>
+        <translation>Spectrogram</translation>
+    </message>
+    <message>
+        <source>Спектрограмма - %1</source>
+        <translation>Spectrogram - %1</translation>
+    </message>
+    <message>
+        <source>%1 с, %2 Гц</source>
+        <translation>%1 s, %2 Hz</translation>
+    </message>
+    <message>
+        <source>, тишина</source>
+        <translation>, silence</translation>
+    </message>
+    <message>
+        <source>, %1 дБ</source>
+        <translation>, %1 dB</translation>
+    </message>
+    <message>
+        <source>Сохранить спектрограмму</source>
+        <translation>Save the spectrogram</translation>
+    </message>
+    <message>
+        <source>Изображения PNG (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>Время, с</source>
+        <translation>Time, s</translation>
+    </message>
+    <message>
+        <source>Частота, Гц</source>
+        <translation>Frequency, Hz</translation>
+    </message>
+    <message>
+        <source>дБ</source>
+        <translation>dB</translation>
     </message>
 </context>
 </TS>

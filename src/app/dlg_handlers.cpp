@@ -273,6 +273,7 @@ void CTrevaskDlg::UpdateWindowInfo(int nFile)
     WaveOverview* overview = nFile == 1 ? pOverview1 : pOverview2;
     QLabel* info = nFile == 1 ? pInfo1 : pInfo2;
     overview->setEnabled(pSlider->isEnabled());
+    SyncSpectrogram(nFile);
     if (!pSpectrum || !pSpectrum->IsOpen()) {
         info->clear();
         return;

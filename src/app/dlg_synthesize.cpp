@@ -80,6 +80,7 @@ void CTrevaskDlg::OnSynthesize()
         Message(text);
         EnableDlgItem(IDC_PLAYSYNTH, false);
     }
+    SyncSpectrogram(0);
 }
 
 bool CTrevaskDlg::ReopenSynthWave(const QString& path) { return SynthWave.Open(path.toStdString()); }

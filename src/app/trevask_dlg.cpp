@@ -263,9 +263,21 @@ void CTrevaskDlg::contextMenuEvent(QContextMenuEvent* event)
     QAction* copy = menu.addAction(tr("Копировать команду trevask-cli"));
     copy->setData(IDM_COPYCOMMAND);
     copy->setEnabled(!SynthCommandLine().isEmpty());
+    menu.addSeparator();
+    QAction* spectrograms[3] = {menu.addAction(tr("Спектрограмма файла 1")), menu.addAction(tr("Спектрограмма файла 2")),
+                                menu.addAction(tr("Спектрограмма синтезированного звука"))};
+    spectrograms[0]->setEnabled(pSpectrum1 && pSpectrum1->IsOpen());
+    spectrograms[1]->setEnabled(pSpectrum2 && pSpectrum2->IsOpen());
+    spectrograms[2]->setEnabled(SynthWave.IsOpen());
     if (QAction* chosen = menu.exec(event->globalPos())) {
         if (chosen == copy)
             OnCopySynthCommand();
+        else if (chosen == spectrograms[0])
+            ShowSpectrogram(1);
+        else if (chosen == spectrograms[1])
+            ShowSpectrogram(2);
+        else if (chosen == spectrograms[2])
+            ShowSpectrogram(0);
         else
             OnSysCommand(chosen->data().toInt());
     }

@@ -27,6 +27,7 @@ class QScrollBar;
 class QSettings;
 class RecentFiles;
 class WaveOverview;
+class SpectrogramWindow;
 class IPrompts;
 class QSlider;
 
@@ -74,6 +75,10 @@ public:
     // The sound playing in the background (started by the play buttons).
     BackgroundPlayer& Player() const { return *player; }
 
+    // Opens (or raises) the spectrogram window of file 1 or 2, or of the synthesised file (0).
+    void ShowSpectrogram(int nWhich);
+    // That window, or null while it was never opened.
+    SpectrogramWindow* GetSpectrogram(int nWhich) const;
     // The help window opened by "?" (null until first opened).
     HelpWindow* GetHelpWindow() const { return pHelp; }
 
@@ -139,6 +144,10 @@ protected:
     void done(int r) override; // also stops the sound
 
 private:
+    // Brings a shown spectrogram window up to date with its file and analysis window.
+    void SyncSpectrogram(int nWhich);
+    QPointer<SpectrogramWindow> pSpectrograms[3];
+
     void CreateControls();
     void ApplyLayout();
     void PlaceControls();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/batch.h"
+#include "cli/spectrogram_command.h"
 #include "cli/stft_command.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
@@ -356,6 +357,9 @@ int RunCli(int argc, char** argv)
     StftArgs stftArgs;
     CLI::App* stft = AddStftCommand(app, stftArgs);
 
+    SpectrogramArgs spectrogramArgs;
+    CLI::App* spectrogram = AddSpectrogramCommand(app, spectrogramArgs);
+
     std::string jobsPath, outDir;
     int nThreads = 0;
     bool bBatchForce = false;
@@ -389,6 +393,8 @@ int RunCli(int argc, char** argv)
             return RunReplay(replayRecipe, replayOutput, bReplayForce);
         if (*stft)
             return RunStft(stftArgs);
+        if (*spectrogram)
+            return RunSpectrogramCommand(spectrogramArgs);
         if (*batch)
             return RunBatchCommand(jobsPath, nThreads, outDir, bBatchForce);
     } catch (const UsageError& e) {

@@ -138,6 +138,24 @@ enum class Msg {
     StftCancelled,
     StftClipped,
     StftProgress,
+    // the spectrogram
+    HelpSpectrogram,
+    HelpSpectrogramFile,
+    HelpSpectrogramLength,
+    HelpSpectrogramOut,
+    HelpSpectrogramFloor,
+    HelpSpectrogramSpan,
+    HelpSpectrogramLog,
+    HelpSpectrogramWidth,
+    HelpSpectrogramHeight,
+    SpectrogramBadFormat,
+    SpectrogramBadRange,
+    SpectrogramBadSize,
+    SpectrogramCancelled,
+    SpectrogramProgress,
+    PlotTime,
+    PlotFrequency,
+    PlotLevel,
     // pieces of texts
     ListOr, // joins the last item of a list: " или ", " or "
 

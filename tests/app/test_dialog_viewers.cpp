@@ -6,6 +6,7 @@
 
 #include "app/support_dialog.h"
 #include "sound/analysed_wave.h"
+#include "viewer/spectrogram_window.h"
 #include "viewer/wave_spectrum.h"
 
 namespace {
@@ -110,6 +111,39 @@ TEST_F(DialogViewersTest, CursorsOfTheViewersAreLinked)
     one->MoveCursorToX(plot.left() + plot.width() / 4); // both files at 8000 Hz and one N
     ASSERT_GE(one->CursorBin(), 0);
     EXPECT_EQ(dlg->pSpectrum2->CursorBin(), one->CursorBin());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogViewersTest, ASpectrogramWindowFollowsItsFileAndMovesItsSlider)
+{
+    OpenBoth();
+    dlg->ShowSpectrogram(1);
+    SpectrogramWindow* window = dlg->GetSpectrogram(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("one"))) << window->windowTitle().toStdString();
+
+    // A click in it moves file 1's slider, as the overview's does.
+    emit window->PositionChosen(123);
+    EXPECT_EQ(dlg->Slider1->value(), 123);
+    EXPECT_EQ(dlg->Slider2->value(), 0);
+
+    // The cursors are linked by frequency with file 1's viewer.
+    emit window->cursorMoved(1000.0);
+    EXPECT_NEAR(dlg->pSpectrum1->CursorFrequency(), 1000.0, 8000.0 / 64);
+    dlg->pSpectrum1->SetCursorBin(5);
+    EXPECT_DOUBLE_EQ(window->CursorLineFrequency(), dlg->pSpectrum1->CursorFrequency());
+
+    // Another file opened into slot 1 replaces the picture's file.
+    OpenFile(1, PathOf("two.wav"));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("two"))) << window->windowTitle().toStdString();
+    // The same window again, not a second one.
+    dlg->ShowSpectrogram(1);
+    EXPECT_EQ(dlg->GetSpectrogram(1), window);
+    EXPECT_EQ(dlg->GetSpectrogram(2), nullptr);
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST(Manual, NamesEveryCommandAndOption)
     std::string manual(page.begin(), page.end());
     for (size_t at; (at = manual.find("\\-")) != std::string::npos;)
         manual.replace(at, 2, "-"); // roff's minus sign
-    for (const char* command : {"info", "spectrum", "synth", "replay", "batch"}) {
+    for (const char* command : {"info", "spectrum", "synth", "replay", "batch", "stft", "spectrogram"}) {
         EXPECT_NE(manual.find(std::string(".B trevask-cli ") + command), std::string::npos) << command;
         const CliRun help = RunCli({command, "--help"}, {}, "en_US.UTF-8");
         ASSERT_EQ(help.nStatus, 0) << command;

@@ -1,0 +1,192 @@
+#include "core/spectrogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/messages.h"
+#include "sound/xwave.h"
+
+SpectrogramSettings DefaultSpectrogramSettings(uint32_t rate)
+{
+    SpectrogramSettings settings;
+    settings.L = std::clamp(static_cast<int>(std::lround(0.023 * rate)), 16, kMaxFFTSize);
+    settings.H = std::max(1, settings.L / 4);
+    return settings;
+}
+
+SpectrogramStatus CheckSpectrogramSettings(const SpectrogramSettings& s)
+{
+    if (s.L < 16 || s.L > kMaxFFTSize)
+        return SpectrogramStatus::BadLength;
+    if (s.H < 1 || s.H > s.L)
+        return SpectrogramStatus::BadHop;
+    if ((s.padFactor != 1 && s.padFactor != 2 && s.padFactor != 4) || StftTransformLength(s.L, s.padFactor) == 0)
+        return SpectrogramStatus::BadPadding;
+    if (!IsValidWindowParameter(s.window))
+        return SpectrogramStatus::BadParameter;
+    return SpectrogramStatus::Done;
+}
+
+std::string SpectrogramStatusText(SpectrogramStatus status, const SpectrogramSettings& s, const std::string& path)
+{
+    switch (status) {
+    case SpectrogramStatus::BadLength: return Text(Msg::StftBadLength, {std::to_string(s.L)});
+    case SpectrogramStatus::BadHop: return Text(Msg::StftBadHop, {std::to_string(s.L), std::to_string(s.H)});
+    case SpectrogramStatus::BadPadding: return Text(Msg::StftBadPadding);
+    case SpectrogramStatus::BadParameter: return Text(Msg::StftBadWindow, {ShapeName(s.window.shape)});
+    case SpectrogramStatus::EmptySound: return Text(Msg::StftEmptySound, {path});
+    case SpectrogramStatus::Cancelled: return Text(Msg::SpectrogramCancelled);
+    case SpectrogramStatus::CannotOpen:
+    case SpectrogramStatus::Done: break;
+    }
+    return {};
+}
+
+namespace {
+
+// One thread's work: its own open sound, transform plan and buffers.
+class BlockWorker {
+public:
+    BlockWorker(const std::string& path, const SpectrogramLayout& layout, const std::vector<double>& window,
+                int framesPerBlock)
+        : layout(layout), work(layout.geometry, window)
+    {
+        sound.bShowMessages = false; // the first opening has reported any problem
+        if (!sound.Open(path))
+            throw std::runtime_error("the sound did not open again");
+        double sum = 0.0;
+        for (double w : window)
+            sum += w;
+        // (2 |X| / (sum w * 32768))^2 = |X|^2 * scale
+        scale = static_cast<float>(std::pow(2.0 / (sum * 32768.0), 2.0));
+        const StftGeometry& g = layout.geometry;
+        const size_t span = static_cast<size_t>(framesPerBlock - 1) * static_cast<size_t>(g.H) + static_cast<size_t>(g.L);
+        values.resize(span);
+        decoded.resize(span);
+        bins.resize(static_cast<size_t>(g.Bins()));
+        power.resize(static_cast<size_t>(framesPerBlock) * bins.size());
+    }
+
+    // Frames first .. first + count - 1 into levels.
+    void Compute(int64_t first, int count)
+    {
+        const StftGeometry& g = layout.geometry;
+        const int64_t start = g.FrameStart(first);
+        const int span = (count - 1) * g.H + g.L;
+        Read(start, span);
+        for (int i = 0; i < count; ++i) {
+            work.Analyse(values.data() + static_cast<size_t>(i) * static_cast<size_t>(g.H), bins.data());
+            float* row = power.data() + static_cast<size_t>(i) * bins.size();
+            for (size_t k = 0; k < bins.size(); ++k)
+                row[k] = (bins[k].re * bins[k].re + bins[k].im * bins[k].im) * scale;
+        }
+    }
+
+    const float* Power() const { return power.data(); }
+
+private:
+    // values[0 .. count-1] = samples start .. start + count - 1, zero outside the sound.
+    void Read(int64_t start, int count)
+    {
+        std::fill_n(values.begin(), count, 0.0f);
+        const int64_t from = std::max<int64_t>(start, 0);
+        const int64_t to = std::min<int64_t>(start + count, layout.nSamples);
+        if (from >= to)
+            return;
+        sound.DecodeWindowValues(static_cast<int32_t>(from), static_cast<int32_t>(to - from), decoded.data());
+        for (int64_t n = from; n < to; ++n)
+            values[static_cast<size_t>(n - start)] = decoded[static_cast<size_t>(n - from)].re;
+    }
+
+    const SpectrogramLayout& layout;
+    CXWave sound;
+    StftFrameWork work;
+    float scale = 0.0f;
+    std::vector<float> values;
+    std::vector<FFTComplex> decoded;
+    std::vector<FFTComplex> bins;
+    std::vector<float> power;
+};
+
+} // namespace
+
+SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSettings& settings, int nThreads,
+                                  const SpectrogramStart& start, const SpectrogramSink& sink, SpectrogramRange range)
+{
+    SpectrogramOutcome outcome;
+    outcome.status = CheckSpectrogramSettings(settings);
+    if (outcome.status != SpectrogramStatus::Done)
+        return outcome;
+
+    CXWave sound;
+    if (!sound.Open(path)) {
+        outcome.status = SpectrogramStatus::CannotOpen;
+        return outcome;
+    }
+    SpectrogramLayout& layout = outcome.layout;
+    layout.geometry = StftGeometry{settings.L, settings.H, StftTransformLength(settings.L, settings.padFactor)};
+    layout.nRate = sound.GetSampleRate();
+    layout.nSamples = sound.GetSampleCount();
+    layout.nFrames = layout.geometry.FrameCount(layout.nSamples);
+    sound.Close();
+    if (layout.nSamples <= 0 || layout.nRate == 0) {
+        outcome.status = SpectrogramStatus::EmptySound;
+        return outcome;
+    }
+    if (start && !start(layout)) {
+        outcome.status = SpectrogramStatus::Cancelled;
+        return outcome;
+    }
+
+    const int64_t firstFrame = std::clamp<int64_t>(range.first, 0, layout.nFrames);
+    const int64_t endFrame =
+        range.count < 0 ? layout.nFrames : std::clamp<int64_t>(firstFrame + range.count, firstFrame, layout.nFrames);
+    if (firstFrame >= endFrame)
+        return outcome;
+
+    // Blocks of about 64k samples of sound each, small enough to show a long file filling in.
+    const int perBlock = static_cast<int>(std::clamp<int64_t>(65536 / settings.H, 1, endFrame - firstFrame));
+    const std::vector<double> window = MakeWindow(settings.window, settings.L);
+    const int threads = static_cast<int>(std::clamp<int64_t>(nThreads, 1, (endFrame - firstFrame + perBlock - 1) / perBlock));
+    std::vector<std::unique_ptr<BlockWorker>> workers;
+    try {
+        for (int t = 0; t < threads; ++t)
+            workers.push_back(std::make_unique<BlockWorker>(path, layout, window, perBlock));
+    } catch (const std::exception&) {
+        outcome.status = SpectrogramStatus::CannotOpen;
+        return outcome;
+    }
+
+    // Rounds of one block per thread: the blocks of a round are computed at once, then handed to
+    // the sink in order.
+    std::vector<int64_t> firsts(static_cast<size_t>(threads));
+    std::vector<int> counts(static_cast<size_t>(threads));
+    for (int64_t next = firstFrame; next < endFrame;) {
+        int used = 0;
+        for (; used < threads && next < endFrame; ++used) {
+            firsts[static_cast<size_t>(used)] = next;
+            counts[static_cast<size_t>(used)] = static_cast<int>(std::min<int64_t>(perBlock, endFrame - next));
+            next += counts[static_cast<size_t>(used)];
+        }
+        std::vector<std::thread> running;
+        for (int t = 1; t < used; ++t)
+            running.emplace_back([&, t] { workers[static_cast<size_t>(t)]->Compute(firsts[static_cast<size_t>(t)], counts[static_cast<size_t>(t)]); });
+        workers[0]->Compute(firsts[0], counts[0]);
+        for (std::thread& thread : running)
+            thread.join();
+        for (int t = 0; t < used; ++t) {
+            const SpectrogramBlock block{firsts[static_cast<size_t>(t)], counts[static_cast<size_t>(t)],
+                                         layout.geometry.Bins(), workers[static_cast<size_t>(t)]->Power()};
+            if (sink && !sink(block)) {
+                outcome.status = SpectrogramStatus::Cancelled;
+                return outcome;
+            }
+        }
+    }
+    return outcome;
+}

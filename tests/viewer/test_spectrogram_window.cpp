@@ -1,0 +1,118 @@
+// The spectrogram window: it fills in on its thread and then shows a chirp's ridge where the chirp
+// is; its readout names the time, the frequency and the level under the mouse; a click asks for the
+// analysis window there; new settings and a new sound compute again, and a file that does not open
+// says so.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+#include "support_viewer.h"
+#include "support_wav.h"
+#include "viewer/spectrogram_window.h"
+
+namespace {
+
+constexpr uint32_t kRate = 8000;
+
+// 300 Hz rising to 3500 Hz over 2 s: f(t) = 300 + 1600 t.
+std::vector<int16_t> Chirp()
+{
+    std::vector<int16_t> s(2 * kRate);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        s[i] = static_cast<int16_t>(std::lround(12000.0 * std::sin(2 * M_PI * (300 * t + 800 * t * t))));
+    }
+    return s;
+}
+
+class SpectrogramWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteWholeFile(dir.File("chirp.wav"), Pcm16File(Chirp(), 1, kRate));
+        window.resize(900, 500);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void Show(const std::string& name)
+    {
+        QSignalSpy done(&window, &SpectrogramWindow::Completed);
+        window.SetSound(QString::fromStdString(dir.File(name)), QStringLiteral("chirp"));
+        ASSERT_TRUE(done.wait(10000) || window.IsComplete());
+    }
+    TempDir dir;
+    SpectrogramWindow window;
+};
+
+TEST_F(SpectrogramWindowTest, TheRidgeOfAChirpLiesOnItsFrequency)
+{
+    Show("chirp.wav");
+    const QImage picture = window.Picture();
+    const SpectrogramFrame view = window.View();
+    ASSERT_EQ(picture.width(), view.width);
+    ASSERT_EQ(picture.height(), view.height);
+    int checked = 0;
+    for (int x = view.width / 10; x < view.width * 9 / 10; x += 7) {
+        // The brightest pixel of the column (viridis: the brightest is the loudest).
+        int best = 0;
+        for (int y = 1; y < view.height; ++y)
+            if (qGray(picture.pixel(x, y)) > qGray(picture.pixel(x, best)))
+                best = y;
+        const double t = view.t0 + (x + 0.5) * (view.t1 - view.t0) / view.width;
+        const double f = view.f1 * (1.0 - (best + 0.5) / view.height);
+        EXPECT_NEAR(f, 300.0 + 1600.0 * t, 40.0) << "column " << x;
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+    // The readout at the ridge in the middle: 1 s, 1900 Hz, loud.
+    const int x = static_cast<int>((1.0 - view.t0) / (view.t1 - view.t0) * view.width);
+    const int y = static_cast<int>((1.0 - 1900.0 / view.f1) * view.height);
+    const QString text = window.ReadoutAt(QPoint(x, y));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("1.00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("19"))) << text.toStdString();
+    const double level = text.section(QStringLiteral(", "), 2).section(QLatin1Char(' '), 0, 0).toDouble();
+    EXPECT_GT(level, -20.0) << text.toStdString();
+}
+
+TEST_F(SpectrogramWindowTest, AClickAsksForTheWindowCentredThere)
+{
+    Show("chirp.wav");
+    window.SetWindowMark(0, 1024);
+    QSignalSpy chosen(&window, &SpectrogramWindow::PositionChosen);
+    const QRect plot = window.PlotRect();
+    const SpectrogramFrame view = window.View();
+    const int x = plot.left() + plot.width() / 2;
+    QTest::mouseClick(window.Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(x, plot.center().y()));
+    ASSERT_EQ(chosen.count(), 1);
+    const double t = view.t0 + (x - plot.left() + 0.5) * (view.t1 - view.t0) / plot.width();
+    EXPECT_NEAR(static_cast<double>(chosen.at(0).at(0).value<int64_t>()), t * kRate - 512, 2.0);
+}
+
+TEST_F(SpectrogramWindowTest, NewSettingsAndNewSoundsComputeAgain)
+{
+    Show("chirp.wav");
+    const QImage linear = window.Picture();
+    QSignalSpy done(&window, &SpectrogramWindow::Completed);
+    window.SetLogFrequency(true);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(window.View().scale, FrequencyScale::Logarithmic);
+    EXPECT_NE(window.Picture(), linear);
+
+    // Zoomed to the second half: the ridge starts higher.
+    window.SetLogFrequency(false);
+    ASSERT_TRUE(done.wait(10000));
+    window.SetTimeRange(1.0, 2.0);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(window.View().t0, 1.0);
+    const QString left = window.ReadoutAt(QPoint(0, 0));
+    EXPECT_TRUE(left.startsWith(QStringLiteral("1.00"))) << left.toStdString();
+
+    // A file that does not open: no picture, nothing computes.
+    window.SetSound(QString::fromStdString(dir.File("none.wav")), QStringLiteral("none"));
+    EXPECT_TRUE(window.Picture().isNull());
+    EXPECT_TRUE(window.ReadoutAt(QPoint(5, 5)).isEmpty());
+}
+
+} // namespace
