@@ -13,6 +13,8 @@
 
 #include "cli/batch.h"
 #include "cli/stft_command.h"
+#include "cli/score_command.h"
+#include "cli/sweep_command.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
 #include "cli/jobs_file.h"
@@ -397,6 +399,10 @@ int RunCli(int argc, char** argv)
 
     StftArgs stftArgs;
     CLI::App* stft = AddStftCommand(app, stftArgs);
+    ScoreArgs scoreArgs;
+    CLI::App* score = AddScoreCommand(app, scoreArgs);
+    SweepArgs sweepArgs;
+    CLI::App* sweep = AddSweepCommand(app, sweepArgs);
 
     std::string jobsPath, outDir;
     int nThreads = 0;
@@ -431,6 +437,10 @@ int RunCli(int argc, char** argv)
             return RunReplay(replayRecipe, replayOutput, bReplayForce);
         if (*stft)
             return RunStft(stftArgs);
+        if (*score)
+            return RunScore(scoreArgs);
+        if (*sweep)
+            return RunSweep(sweepArgs);
         if (*batch)
             return RunBatchCommand(jobsPath, nThreads, outDir, bBatchForce);
     } catch (const UsageError& e) {
