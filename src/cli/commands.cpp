@@ -14,6 +14,8 @@
 #include "cli/batch.h"
 #include "cli/spectrogram_command.h"
 #include "cli/stft_command.h"
+#include "cli/score_command.h"
+#include "cli/sweep_command.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
 #include "cli/jobs_file.h"
@@ -356,6 +358,10 @@ int RunCli(int argc, char** argv)
 
     StftArgs stftArgs;
     CLI::App* stft = AddStftCommand(app, stftArgs);
+    ScoreArgs scoreArgs;
+    CLI::App* score = AddScoreCommand(app, scoreArgs);
+    SweepArgs sweepArgs;
+    CLI::App* sweep = AddSweepCommand(app, sweepArgs);
 
     SpectrogramArgs spectrogramArgs;
     CLI::App* spectrogram = AddSpectrogramCommand(app, spectrogramArgs);
@@ -395,6 +401,10 @@ int RunCli(int argc, char** argv)
             return RunStft(stftArgs);
         if (*spectrogram)
             return RunSpectrogramCommand(spectrogramArgs);
+        if (*score)
+            return RunScore(scoreArgs);
+        if (*sweep)
+            return RunSweep(sweepArgs);
         if (*batch)
             return RunBatchCommand(jobsPath, nThreads, outDir, bBatchForce);
     } catch (const UsageError& e) {

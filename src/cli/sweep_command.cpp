@@ -1,0 +1,386 @@
+#include "cli/sweep_command.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "cli/commands.h"
+#include "cli/files.h"
+#include "cli/jobs.h"
+#include "cli/listening_kit.h"
+#include "cli/sound_values.h"
+#include "core/intelligibility.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/sha256.h"
+#include "core/stft_recipe.h"
+#include "core/stft_synthesis.h"
+#include "plot/line_plot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Error(const std::string& text) { std::cerr << text << "\n"; }
+
+struct UsageError {
+    std::string text;
+};
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::string item;
+    std::istringstream in(text);
+    while (std::getline(in, item, ','))
+        items.push_back(item);
+    return items;
+}
+
+std::optional<double> WholeDouble(const std::string& text)
+{
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+uint64_t SeedOf(const std::string& text, const char* option)
+{
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw UsageError{Text(Msg::BadValue, {text, option})};
+    return value;
+}
+
+// One stimulus of the sweep: its request and, once made, its scores.
+struct Stimulus {
+    StftRequest request;
+    std::string lengthText; // the length in milliseconds as typed
+    std::string recipe;
+    bool bOk = false;
+    std::string error;
+    double stoi = 0.0, estoi = 0.0;
+};
+
+// "hann", "kaiser-8.6": the window's words as part of a file name.
+std::string WindowFileText(const WindowSpec& window)
+{
+    std::string text = WindowSpecText(window);
+    for (char& c : text)
+        if (c == ':')
+            c = '-';
+    return text;
+}
+
+// The stimuli of every mode and length, in table order (by mode, then length).
+std::vector<Stimulus> StimuliOf(const SweepArgs& a, uint32_t rate, int64_t nSamples, const std::string& folder)
+{
+    std::vector<StftMode> modes;
+    for (const std::string& name : SplitList(a.modes)) {
+        const auto mode = StftModeFromName(name);
+        if (!mode)
+            throw UsageError{Text(Msg::StftBadMode, {name})};
+        if (StftModeUsesTwoSounds(*mode))
+            throw UsageError{Text(Msg::StftOneSound, {name})};
+        modes.push_back(*mode);
+    }
+    const auto window = ParseWindowSpec(a.window);
+    if (!window)
+        throw UsageError{Text(Msg::StftBadWindow, {a.window})};
+    std::optional<double> snr;
+    if (!a.snr.empty() && !(snr = WholeDouble(a.snr)))
+        throw UsageError{Text(Msg::StftBadSnr, {a.snr})};
+    const uint64_t seed = SeedOf(a.seed, "--seed");
+    const std::vector<std::string> lengths = SplitList(a.lengths);
+    if (modes.empty() || lengths.empty())
+        throw UsageError{Text(Msg::SweepNothing)};
+
+    std::vector<Stimulus> stimuli;
+    for (const StftMode mode : modes) {
+        for (const std::string& length : lengths) {
+            Stimulus s;
+            StftRequest& r = s.request;
+            r.path1 = a.speech;
+            r.mode = mode;
+            r.window = *window;
+            const auto L = WholeDouble(length) ? ParseStftLength(length + "ms", rate) : std::nullopt;
+            if (!L)
+                throw UsageError{Text(Msg::StftBadLengthText, {length})};
+            r.L = *L;
+            const auto H = ParseStftHop(a.hop, r.L);
+            if (!H || *H > r.L)
+                throw UsageError{Text(Msg::StftBadHop, {std::to_string(r.L), a.hop})};
+            r.H = *H;
+            r.seed = seed;
+            r.snrDb = snr;
+            r.nThreads = 1;
+            if (const StftStatus status = CheckStftParameters(r); status != StftStatus::Written)
+                throw UsageError{StftStatusText(status, r)};
+            if (r.L > nSamples)
+                throw UsageError{Text(Msg::StftShorterThanWindow, {std::to_string(nSamples), std::to_string(r.L)})};
+            s.lengthText = length;
+            std::string name = std::string(StftModeName(mode)) + "-" + WindowFileText(r.window) + "-" + length + "ms";
+            if (snr)
+                name += "-snr" + a.snr + "dB";
+            r.output = (fs::path(folder) / "stimuli" / (name + ".wav")).string();
+            s.recipe = (fs::path(folder) / "stimuli" / (name + ".json")).string();
+            stimuli.push_back(std::move(s));
+        }
+    }
+    return stimuli;
+}
+
+// Makes the stimulus with its recipe and scores it against the speech.
+void MakeAndScore(Stimulus& s, const RecipeFile& input, const SoundValues& speech, bool bForce)
+{
+    NoticeCollector notices;
+    const StftOutcome outcome = RunStftSynthesis(s.request, SynthFileOptions{FolderFlush::ByCaller, bForce});
+    if (outcome.status != StftStatus::Written) {
+        const std::string read = notices.Take();
+        s.error = outcome.status == StftStatus::CannotOpen ? read : StftStatusText(outcome.status, s.request);
+        return;
+    }
+    const auto digest = Sha256OfFile(s.request.output);
+    if (!digest) {
+        s.error = Text(Msg::CannotReadFile, {s.request.output});
+        return;
+    }
+    const std::string folder = FolderOfPath(s.recipe);
+    StftRecipe recipe;
+    recipe.version = ProgramVersion();
+    recipe.nInputs = 1;
+    recipe.inputs[0] = input;
+    recipe.inputs[0].path = RelativeTo(folder, input.path);
+    recipe.request = s.request;
+    recipe.M = outcome.M;
+    recipe.nRate = outcome.nRate;
+    recipe.nClipped = outcome.nClipped;
+    recipe.output = RecipeFile{RelativeTo(folder, s.request.output), 44 + 2 * static_cast<uint64_t>(outcome.nSamples),
+                               *digest};
+    const PlaceResult written = WriteFileAtomically(s.recipe, StftRecipeToJson(recipe).dump(2) + "\n", bForce);
+    if (written != PlaceResult::Placed) {
+        s.error = written == PlaceResult::Exists ? Text(Msg::OutputExists, {s.recipe}) : Text(Msg::CannotWriteFile, {s.recipe});
+        return;
+    }
+    SoundValues made;
+    if (!ReadSoundValues(s.request.output, made, s.error))
+        return;
+    const IntelligibilityScores scores = StoiAndEstoi(speech.values, made.values, speech.nRate);
+    if (scores.status != IntelligibilityStatus::Scored) {
+        s.error = Text(Msg::SweepNoScore, {s.request.output, IntelligibilityStatusName(scores.status)});
+        return;
+    }
+    s.stoi = scores.stoi;
+    s.estoi = scores.estoi;
+    s.bOk = true;
+}
+
+// "12/40 stimuli" on a terminal, redrawn as stimuli finish; nothing when standard error is no terminal.
+class SweepProgress {
+public:
+    explicit SweepProgress(size_t total) : nTotal(total), bTerminal(isatty(STDERR_FILENO) == 1) { Show(); }
+    ~SweepProgress()
+    {
+        if (bTerminal)
+            std::cerr << "\r\033[K" << std::flush;
+    }
+    void Done()
+    {
+        std::lock_guard lock(mutex);
+        ++nDone;
+        Show();
+    }
+
+private:
+    void Show()
+    {
+        if (bTerminal)
+            std::cerr << "\r" << Text(Msg::SweepProgress, {std::to_string(nDone), std::to_string(nTotal)}) << std::flush;
+    }
+    std::mutex mutex;
+    size_t nTotal, nDone = 0;
+    bool bTerminal;
+};
+
+std::string TableText(const std::vector<Stimulus>& stimuli)
+{
+    std::string csv = "mode,window,length_ms,hop,snr,stoi,estoi\n";
+    for (const Stimulus& s : stimuli) {
+        const StftRequest& r = s.request;
+        csv += std::string(StftModeName(r.mode)) + "," + WindowSpecText(r.window) + "," + s.lengthText + "," +
+               std::to_string(r.H) + "," + (r.snrDb ? DoubleText(*r.snrDb) : "") + "," + DoubleText(s.stoi) + "," +
+               DoubleText(s.estoi) + "\n";
+    }
+    return csv;
+}
+
+LinePlot PlotOf(const std::vector<Stimulus>& stimuli, const SweepArgs& a)
+{
+    LinePlot plot;
+    plot.bLogX = true;
+    plot.xLabel = Text(Msg::SweepPlotX);
+    plot.yLabel = "ESTOI";
+    plot.title = Text(Msg::SweepPlotTitle, {WindowSpecText(stimuli.front().request.window), a.hop});
+    if (!a.snr.empty())
+        plot.title += ", SNR " + a.snr + " dB";
+    double lowest = 0.0;
+    for (const Stimulus& s : stimuli) {
+        const std::string mode = StftModeName(s.request.mode);
+        if (plot.series.empty() || plot.series.back().label != mode)
+            plot.series.push_back(PlotSeries{mode, {}, {}});
+        plot.series.back().x.push_back(*WholeDouble(s.lengthText));
+        plot.series.back().y.push_back(s.estoi);
+        lowest = std::min(lowest, s.estoi);
+    }
+    plot.yMin = std::floor(lowest * 10) / 10;
+    return plot;
+}
+
+// Draws the plot to a temporary beside path and puts it in place.
+bool WritePlot(const LinePlot& plot, const std::string& path, bool bSvg)
+{
+    const std::string temporary = path + ".part";
+    const bool bDrawn = bSvg ? WritePlotSvg(plot, PlotLayout{}, temporary) : WritePlotPng(plot, PlotLayout{}, temporary);
+    std::error_code error;
+    if (bDrawn)
+        fs::rename(temporary, path, error);
+    if (!bDrawn || error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CLI::App* AddSweepCommand(CLI::App& app, SweepArgs& a)
+{
+    CLI::App* sweep = app.add_subcommand("sweep", Text(Msg::HelpSweep));
+    sweep->add_option("SPEECH", a.speech, Text(Msg::HelpSweepSpeech))->required();
+    sweep->add_option("-o,--output", a.outDir, Text(Msg::HelpSweepOut))->required();
+    sweep->add_option("--lengths", a.lengths, Text(Msg::HelpSweepLengths));
+    sweep->add_option("--window", a.window, Text(Msg::HelpStftWindow));
+    sweep->add_option("--hop", a.hop, Text(Msg::HelpStftHop));
+    sweep->add_option("--modes", a.modes, Text(Msg::HelpSweepModes));
+    sweep->add_option("--snr", a.snr, Text(Msg::HelpStftSnr));
+    sweep->add_option("--seed", a.seed, Text(Msg::HelpStftSeed));
+    sweep->add_option("-j,--threads", a.nThreads, Text(Msg::HelpSweepThreads))->check(CLI::PositiveNumber);
+    sweep->add_flag("--kit", a.bKit, Text(Msg::HelpSweepKit));
+    sweep->add_option("--kit-seed", a.kitSeed, Text(Msg::HelpSweepKitSeed));
+    sweep->add_flag("--force", a.bForce, Text(Msg::HelpForce));
+    return sweep;
+}
+
+int RunSweep(const SweepArgs& a)
+{
+    SoundValues speech;
+    std::string error;
+    if (!ReadSoundValues(a.speech, speech, error)) {
+        Error(error);
+        return kExitFailed;
+    }
+    std::vector<Stimulus> stimuli;
+    uint64_t kitSeed = 0;
+    try {
+        stimuli = StimuliOf(a, speech.nRate, static_cast<int64_t>(speech.values.size()), a.outDir);
+        kitSeed = SeedOf(a.kitSeed, "--kit-seed");
+    } catch (const UsageError& e) {
+        Error(Text(Msg::UsageError, {e.text}));
+        return kExitUsage;
+    }
+    const std::string table = (fs::path(a.outDir) / "table.csv").string();
+    if (!a.bForce && FileExists(table)) {
+        Error(Text(Msg::OutputExists, {table}));
+        return kExitFailed;
+    }
+    std::error_code folderError;
+    fs::create_directories(fs::path(a.outDir) / "stimuli", folderError);
+    if (!fs::is_directory(fs::path(a.outDir) / "stimuli")) {
+        Error(Text(Msg::CannotCreateFolder, {(fs::path(a.outDir) / "stimuli").string()}));
+        return kExitFailed;
+    }
+    const auto digest = Sha256OfFile(a.speech);
+    std::error_code sizeError;
+    const auto size = fs::file_size(a.speech, sizeError);
+    if (!digest || sizeError) {
+        Error(Text(Msg::CannotReadFile, {a.speech}));
+        return kExitFailed;
+    }
+    const RecipeFile input{a.speech, size, *digest};
+
+    // Whole stimuli on the threads, each made on one thread: short windows have too little work
+    // per frame to share.
+    const size_t nWorkers = std::min<size_t>(
+        stimuli.size(), a.nThreads > 0 ? static_cast<size_t>(a.nThreads) : std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    {
+        SweepProgress progress(stimuli.size());
+        const auto work = [&] {
+            for (size_t i; (i = next++) < stimuli.size();) {
+                MakeAndScore(stimuli[i], input, speech, a.bForce);
+                progress.Done();
+            }
+        };
+        std::vector<std::thread> workers;
+        for (size_t w = 1; w < nWorkers; ++w)
+            workers.emplace_back(work);
+        work();
+        for (std::thread& t : workers)
+            t.join();
+    }
+    FlushFolder((fs::path(a.outDir) / "stimuli").string());
+    bool bFailed = false;
+    for (const Stimulus& s : stimuli) {
+        if (!s.bOk) {
+            Error(s.error);
+            bFailed = true;
+        }
+    }
+    if (bFailed)
+        return kExitFailed;
+
+    const std::string csv = TableText(stimuli);
+    if (WriteFileAtomically(table, csv, a.bForce) != PlaceResult::Placed) {
+        Error(Text(Msg::CannotWriteFile, {table}));
+        return kExitFailed;
+    }
+    const LinePlot plot = PlotOf(stimuli, a);
+    for (const bool bSvg : {true, false}) {
+        const std::string path = (fs::path(a.outDir) / (bSvg ? "estoi.svg" : "estoi.png")).string();
+        if (!WritePlot(plot, path, bSvg)) {
+            Error(Text(Msg::CannotWriteFile, {path}));
+            return kExitFailed;
+        }
+    }
+    if (a.bKit) {
+        std::vector<KitStimulus> kit;
+        for (const Stimulus& s : stimuli) {
+            const StftRequest& r = s.request;
+            kit.push_back({r.output, std::string(StftModeName(r.mode)) + "," + WindowSpecText(r.window) + "," +
+                                         s.lengthText + "," + std::to_string(r.H) + "," +
+                                         (r.snrDb ? DoubleText(*r.snrDb) : "") + "," +
+                                         RelativeTo(a.outDir, r.output)});
+        }
+        if (!WriteListeningKit(a.outDir, kit, "mode,window,length_ms,hop,snr,stimulus", kitSeed, ProgramLanguage(),
+                               a.bForce, error)) {
+            Error(error);
+            return kExitFailed;
+        }
+    }
+    FlushFolder(a.outDir);
+    std::cout << csv;
+    return kExitOk;
+}
