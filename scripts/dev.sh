@@ -18,6 +18,7 @@ PACKAGES=(
   desktop-file-utils appstream dpkg-dev file
   libcli11-dev nlohmann-json3-dev libssl-dev
   lintian man-db python3-numpy python3-scipy python3-pandas
+  python3-dev pybind11-dev python3-pybind11 python3-pytest
 )
 
 install_missing() {

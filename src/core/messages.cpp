@@ -193,6 +193,25 @@ const Pair kTexts[] = {
      "{} samples were beyond the 16-bit range and were written as its limits."},
     {Msg::StftProgress, "кадры", "frames"},
 
+    {Msg::ArrayBadType, "{} должен быть массивом значений float32 или float64, а не {}.",
+     "{} must be an array of float32 or float64 values, not {}."},
+    {Msg::ArrayBadShape, "{} должен иметь форму (кадры,) или (кадры, каналы) хотя бы с одним каналом, а не {}.",
+     "{} must have the shape (frames,) or (frames, channels) with at least one channel, not {}."},
+    {Msg::ArrayNotFinite, "{} содержит NaN или бесконечность.", "{} holds a NaN or an infinity."},
+    {Msg::SamplesBadType, "{} должен быть одномерным массивом отсчётов int16, а не {}.",
+     "{} must be a one-dimensional array of int16 samples, not {}."},
+    {Msg::BadSampleRate, "Частота дискретизации должна быть целым числом от 1 до 2147483647 Гц, а не {}.",
+     "The sample rate must be a whole number from 1 to 2147483647 Hz, not {}."},
+    {Msg::IntelligibilityLengths, "Эталонный и проверяемый сигналы разной длины: {} и {} отсчётов.",
+     "The reference and the test signal differ in length: {} and {} samples."},
+    {Msg::IntelligibilityRate, "Частота дискретизации должна быть целым числом герц от 1000 до 384000, а не {}.",
+     "The sample rate must be a whole number of hertz from 1000 to 384000, not {}."},
+    {Msg::IntelligibilityTooShort,
+     "Сигналы слишком коротки: после удаления тихих кадров осталось {} кадров, а нужно хотя бы 30.",
+     "The signals are too short: {} frames are left once the silent ones are removed, at least 30 are needed."},
+    {Msg::IntelligibilitySilent, "Эталонный сигнал состоит из одной цифровой тишины.",
+     "The reference signal is digital silence throughout."},
+
     {Msg::ListOr, " или ", " or "},
 };
 

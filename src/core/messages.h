@@ -138,6 +138,16 @@ enum class Msg {
     StftCancelled,
     StftClipped,
     StftProgress,
+    // arrays given to the Python module, and the measures' outcomes
+    ArrayBadType,
+    ArrayBadShape,
+    ArrayNotFinite,
+    SamplesBadType,
+    BadSampleRate,
+    IntelligibilityLengths,
+    IntelligibilityRate,
+    IntelligibilityTooShort,
+    IntelligibilitySilent,
     // pieces of texts
     ListOr, // joins the last item of a list: " или ", " or "
 

@@ -34,9 +34,11 @@ uint64_t Mix(uint64_t x)
 double Unit(uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
 
 // One sound as the synthesis reads it: the first nLength values of its frames (channel means on the
-// 16-bit scale, zero beyond nLength), plus white noise of standard deviation fSigma.
+// 16-bit scale, zero beyond nLength), plus white noise of standard deviation fSigma. The values come
+// from pValues when the sound is held in memory, else from the open file.
 struct SoundReader {
     CXWave wave;
+    const float* pValues = nullptr;
     int nSource = 0;
     int64_t nLength = 0;
     double fSigma = 0.0;
@@ -50,7 +52,9 @@ struct SoundReader {
         const int64_t from = std::max<int64_t>(start, 0);
         const int64_t to = std::min<int64_t>(start + count, nLength);
         std::fill_n(values, count, 0.0f);
-        if (from < to) {
+        if (from < to && pValues) {
+            std::copy(pValues + from, pValues + to, values + (from - start));
+        } else if (from < to) {
             wave.DecodeWindowValues(static_cast<int32_t>(from), static_cast<int32_t>(to - from), decoded.data());
             for (int64_t n = from; n < to; ++n)
                 values[n - start] = decoded[static_cast<size_t>(n - from)].re;
@@ -70,6 +74,7 @@ struct Plan {
     int64_t nFrames = 0;
     double sigma[2] = {0.0, 0.0};
     std::vector<double> averageMagnitude; // PhaseAverageMagnitude
+    const float* values[2] = {nullptr, nullptr}; // sounds held in memory, else null (read from the files)
 };
 
 // Everything a thread needs for frames: its transform work and its own open sounds.
@@ -80,7 +85,8 @@ public:
         const int sounds = StftModeUsesTwoSounds(plan.request.mode) ? 2 : 1;
         for (int s = 0; s < sounds; ++s) {
             readers[s].wave.bShowMessages = false; // the first opening has reported any problem
-            if (!readers[s].wave.Open(s == 0 ? plan.request.path1 : plan.request.path2))
+            readers[s].pValues = plan.values[s];
+            if (!plan.values[s] && !readers[s].wave.Open(s == 0 ? plan.request.path1 : plan.request.path2))
                 throw std::runtime_error("a sound did not open again");
             readers[s].nSource = s;
             readers[s].nLength = plan.nLength;
@@ -257,11 +263,14 @@ private:
     int64_t nPerBlock;
 };
 
-// The output samples as they are finished: straight into the file when no gain is to come, else
-// as floats in an unnamed temporary file until the gain is known.
+// Where the finished 16-bit samples go, a block at a time: false when they could not be kept.
+using SampleOut = std::function<bool(const int16_t* samples, size_t count)>;
+
+// The output samples as they are finished: straight to out when no gain is to come, else as floats
+// in an unnamed temporary file until the gain is known.
 class OutputSink {
 public:
-    OutputSink(const SynthFilePtr& file, StftScale scale) : file(file), scale(scale)
+    OutputSink(const SampleOut& out, StftScale scale) : out(out), scale(scale)
     {
         if (scale != StftScale::None) {
             spill.reset(std::tmpfile());
@@ -331,14 +340,14 @@ private:
                 samples[i] = static_cast<int16_t>(v);
             }
         }
-        if (!AppendSynthSamples(file, samples.data(), count))
+        if (!out(samples.data(), count))
             bFailed = true;
     }
 
     struct FileClose {
         void operator()(FILE* f) const { std::fclose(f); }
     };
-    const SynthFilePtr& file;
+    const SampleOut& out;
     StftScale scale;
     std::unique_ptr<FILE, FileClose> spill;
     std::vector<float> floats;
@@ -360,6 +369,156 @@ double MeanSquare(CXWave& wave, int64_t n)
             sum += static_cast<double>(block[i].re) * block[i].re;
     }
     return n > 0 ? sum / static_cast<double>(n) : 0.0;
+}
+
+// The same of values held in memory.
+double MeanSquare(const float* values, int64_t n)
+{
+    double sum = 0.0;
+    for (int64_t i = 0; i < n; ++i)
+        sum += static_cast<double>(values[i]) * values[i];
+    return n > 0 ? sum / static_cast<double>(n) : 0.0;
+}
+
+// The plan of a checked request, before its sounds are known.
+Plan PlanOf(const StftRequest& request, StftOutcome& outcome)
+{
+    Plan plan;
+    plan.request = request;
+    plan.geometry = StftGeometry{request.L, request.H, StftTransformLength(request.L, request.padFactor)};
+    plan.window = MakeWindow(request.window, request.L);
+    outcome.M = plan.geometry.M;
+    return plan;
+}
+
+// Sets the output's length and frames from the shorter sound's frames; false (with the status)
+// for a sound without frames or shorter than the window.
+bool SetLength(Plan& plan, int64_t nLength, StftOutcome& outcome)
+{
+    plan.nLength = nLength;
+    if (plan.nLength <= 0) {
+        outcome.status = StftStatus::EmptySound;
+        return false;
+    }
+    if (plan.nLength < plan.request.L) {
+        outcome.status = StftStatus::ShorterThanWindow;
+        return false;
+    }
+    plan.nFrames = plan.geometry.FrameCount(plan.nLength);
+    outcome.nFrames = plan.nFrames;
+    return true;
+}
+
+// The noise levels for the SNR from the sounds' mean squares (meanSquare2 for a second sound only).
+void SetNoise(Plan& plan, double meanSquare1, double meanSquare2)
+{
+    if (!plan.request.snrDb)
+        return;
+    const double ratio = std::pow(10.0, *plan.request.snrDb / 10.0);
+    plan.sigma[0] = std::sqrt(meanSquare1 / ratio);
+    if (StftModeUsesTwoSounds(plan.request.mode))
+        plan.sigma[1] = std::sqrt(meanSquare2 / ratio);
+}
+
+// Every frame of the plan analysed, modified and overlap-added; the scaled samples go to out.
+// meanSquare1: sound 1's mean square (used by the RMS scale). Sets outcome's status (Written,
+// Cancelled, CannotWrite), gain, clipped and sample count.
+void RunFrames(Plan& plan, double meanSquare1, const SampleOut& out, const StftProgress& progress,
+               StftOutcome& outcome)
+{
+    const StftRequest& request = plan.request;
+    // Blocks of about 64k samples of output each.
+    const int64_t perBlock = std::max<int64_t>(1, 65536 / request.H);
+    BlockRunner runner(plan, perBlock);
+    const bool averagePass = request.mode == StftMode::PhaseAverageMagnitude;
+    const int64_t total = plan.nFrames * (averagePass ? 2 : 1);
+    int64_t done = 0;
+    auto report = [&](int64_t frames) {
+        done += frames;
+        return !progress || progress(done, total);
+    };
+
+    try {
+        if (averagePass) {
+            std::vector<double> sums(static_cast<size_t>(plan.geometry.Bins()), 0.0);
+            const bool completed = runner.Run(
+                [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
+                    result.assign(sums.size(), 0.0);
+                    for (int64_t m = first; m < end; ++m)
+                        worker.AddMagnitudes(m, result);
+                },
+                [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+                    for (size_t k = 0; k < sums.size(); ++k)
+                        sums[k] += result[k];
+                    return report(end - first);
+                });
+            if (!completed) {
+                outcome.status = StftStatus::Cancelled;
+                return;
+            }
+            plan.averageMagnitude.resize(sums.size());
+            for (size_t k = 0; k < sums.size(); ++k)
+                plan.averageMagnitude[k] = sums[k] / static_cast<double>(plan.nFrames);
+        }
+
+        // sum_m w^2[n - s_m] depends on n only through (n + L) mod H.
+        plan.norm.assign(static_cast<size_t>(request.H), 0.0);
+        for (int n = 0; n < request.L; ++n)
+            plan.norm[static_cast<size_t>(n % request.H)] += plan.window[n] * plan.window[n];
+
+        OutputSink sink(out, request.scale);
+        std::deque<double> pending; // overlap-added sums from sample pendingStart on
+        int64_t pendingStart = plan.geometry.FrameStart(0);
+        std::vector<double> finished;
+        const bool completed = runner.Run(
+            [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
+                const int64_t start = plan.geometry.FrameStart(first);
+                result.assign(static_cast<size_t>(plan.geometry.FrameStart(end - 1) + request.L - start), 0.0);
+                for (int64_t m = first; m < end; ++m)
+                    worker.Synthesise(m, result, start);
+            },
+            [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+                const int64_t start = plan.geometry.FrameStart(first);
+                const int64_t needed = start - pendingStart + static_cast<int64_t>(result.size());
+                if (static_cast<int64_t>(pending.size()) < needed)
+                    pending.resize(static_cast<size_t>(needed), 0.0);
+                for (size_t i = 0; i < result.size(); ++i)
+                    pending[static_cast<size_t>(start - pendingStart) + i] += result[i];
+                // Samples before the next frame's start get nothing more.
+                const int64_t upTo = end < plan.nFrames ? plan.geometry.FrameStart(end) : plan.nLength;
+                finished.clear();
+                for (int64_t n = pendingStart; n < upTo; ++n) {
+                    const double sum = pending.front();
+                    pending.pop_front();
+                    if (n >= 0 && n < plan.nLength)
+                        finished.push_back(sum / plan.norm[static_cast<size_t>((n + request.L) % request.H)]);
+                }
+                pendingStart = std::max(pendingStart, upTo);
+                sink.Put(finished.data(), finished.size());
+                return report(end - first);
+            });
+        if (!completed) {
+            outcome.status = StftStatus::Cancelled;
+            return;
+        }
+
+        double gain = 1.0;
+        if (request.scale == StftScale::Peak)
+            gain = 32765.0 / std::max(sink.Peak(), 1e-20);
+        else if (request.scale == StftScale::Rms)
+            gain = sink.Rms() > 0.0 ? std::sqrt(meanSquare1) / sink.Rms() : 1.0;
+        if (!sink.Complete(gain)) {
+            outcome.status = StftStatus::CannotWrite;
+            return;
+        }
+        outcome.gain = gain;
+        outcome.nClipped = sink.Clipped();
+        outcome.nSamples = plan.nLength;
+    } catch (const std::exception&) {
+        outcome.status = StftStatus::CannotWrite;
+        return;
+    }
+    outcome.status = StftStatus::Written;
 }
 
 } // namespace
@@ -461,12 +620,7 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
     outcome.status = CheckStftParameters(request);
     if (outcome.status != StftStatus::Written)
         return outcome;
-
-    Plan plan;
-    plan.request = request;
-    plan.geometry = StftGeometry{request.L, request.H, StftTransformLength(request.L, request.padFactor)};
-    plan.window = MakeWindow(request.window, request.L);
-    outcome.M = plan.geometry.M;
+    Plan plan = PlanOf(request, outcome);
 
     // The sounds, opened once here so that their problems are reported once.
     const bool two = StftModeUsesTwoSounds(request.mode);
@@ -480,126 +634,69 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
         return outcome;
     }
     outcome.nRate = sound1.GetSampleRate();
-    plan.nLength = two ? std::min(sound1.GetSampleCount(), sound2.GetSampleCount()) : sound1.GetSampleCount();
-    if (plan.nLength <= 0) {
-        outcome.status = StftStatus::EmptySound;
+    if (!SetLength(plan, two ? std::min(sound1.GetSampleCount(), sound2.GetSampleCount()) : sound1.GetSampleCount(),
+                   outcome))
         return outcome;
-    }
-    if (plan.nLength < request.L) {
-        outcome.status = StftStatus::ShorterThanWindow;
-        return outcome;
-    }
-    plan.nFrames = plan.geometry.FrameCount(plan.nLength);
-    outcome.nFrames = plan.nFrames;
 
     // Levels: the noise's for the SNR, sound 1's for the RMS scale.
     double meanSquare1 = -1.0;
     if (request.snrDb || request.scale == StftScale::Rms)
         meanSquare1 = MeanSquare(sound1, plan.nLength);
-    if (request.snrDb) {
-        const double ratio = std::pow(10.0, *request.snrDb / 10.0);
-        plan.sigma[0] = std::sqrt(meanSquare1 / ratio);
-        if (two)
-            plan.sigma[1] = std::sqrt(MeanSquare(sound2, plan.nLength) / ratio);
-    }
-
-    // Blocks of about 64k samples of output each.
-    const int64_t perBlock = std::max<int64_t>(1, 65536 / request.H);
-    BlockRunner runner(plan, perBlock);
-    const bool averagePass = request.mode == StftMode::PhaseAverageMagnitude;
-    const int64_t total = plan.nFrames * (averagePass ? 2 : 1);
-    int64_t done = 0;
-    auto report = [&](int64_t frames) {
-        done += frames;
-        return !progress || progress(done, total);
-    };
+    SetNoise(plan, meanSquare1, two && request.snrDb ? MeanSquare(sound2, plan.nLength) : 0.0);
 
     SynthFilePtr file = BeginSynthFile(request.output, outcome.nRate, options);
     if (!file) {
         outcome.status = StftStatus::CannotCreate;
         return outcome;
     }
-
-    try {
-        if (averagePass) {
-            std::vector<double> sums(static_cast<size_t>(plan.geometry.Bins()), 0.0);
-            const bool completed = runner.Run(
-                [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
-                    result.assign(sums.size(), 0.0);
-                    for (int64_t m = first; m < end; ++m)
-                        worker.AddMagnitudes(m, result);
-                },
-                [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
-                    for (size_t k = 0; k < sums.size(); ++k)
-                        sums[k] += result[k];
-                    return report(end - first);
-                });
-            if (!completed) {
-                outcome.status = StftStatus::Cancelled;
-                return outcome;
-            }
-            plan.averageMagnitude.resize(sums.size());
-            for (size_t k = 0; k < sums.size(); ++k)
-                plan.averageMagnitude[k] = sums[k] / static_cast<double>(plan.nFrames);
-        }
-
-        // sum_m w^2[n - s_m] depends on n only through (n + L) mod H.
-        plan.norm.assign(static_cast<size_t>(request.H), 0.0);
-        for (int n = 0; n < request.L; ++n)
-            plan.norm[static_cast<size_t>(n % request.H)] += plan.window[n] * plan.window[n];
-
-        OutputSink sink(file, request.scale);
-        std::deque<double> pending; // overlap-added sums from sample pendingStart on
-        int64_t pendingStart = plan.geometry.FrameStart(0);
-        std::vector<double> finished;
-        const bool completed = runner.Run(
-            [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
-                const int64_t start = plan.geometry.FrameStart(first);
-                result.assign(static_cast<size_t>(plan.geometry.FrameStart(end - 1) + request.L - start), 0.0);
-                for (int64_t m = first; m < end; ++m)
-                    worker.Synthesise(m, result, start);
-            },
-            [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
-                const int64_t start = plan.geometry.FrameStart(first);
-                const int64_t needed = start - pendingStart + static_cast<int64_t>(result.size());
-                if (static_cast<int64_t>(pending.size()) < needed)
-                    pending.resize(static_cast<size_t>(needed), 0.0);
-                for (size_t i = 0; i < result.size(); ++i)
-                    pending[static_cast<size_t>(start - pendingStart) + i] += result[i];
-                // Samples before the next frame's start get nothing more.
-                const int64_t upTo = end < plan.nFrames ? plan.geometry.FrameStart(end) : plan.nLength;
-                finished.clear();
-                for (int64_t n = pendingStart; n < upTo; ++n) {
-                    const double sum = pending.front();
-                    pending.pop_front();
-                    if (n >= 0 && n < plan.nLength)
-                        finished.push_back(sum / plan.norm[static_cast<size_t>((n + request.L) % request.H)]);
-                }
-                pendingStart = std::max(pendingStart, upTo);
-                sink.Put(finished.data(), finished.size());
-                return report(end - first);
-            });
-        if (!completed) {
-            outcome.status = StftStatus::Cancelled;
-            return outcome;
-        }
-
-        double gain = 1.0;
-        if (request.scale == StftScale::Peak)
-            gain = 32765.0 / std::max(sink.Peak(), 1e-20);
-        else if (request.scale == StftScale::Rms)
-            gain = sink.Rms() > 0.0 ? std::sqrt(meanSquare1) / sink.Rms() : 1.0;
-        if (!sink.Complete(gain) || !FinishSynthFile(std::move(file), nullptr, 0)) {
-            outcome.status = StftStatus::CannotWrite;
-            return outcome;
-        }
-        outcome.gain = gain;
-        outcome.nClipped = sink.Clipped();
-        outcome.nSamples = plan.nLength;
-    } catch (const std::exception&) {
+    const SampleOut out = [&file](const int16_t* samples, size_t count) {
+        return AppendSynthSamples(file, samples, count);
+    };
+    RunFrames(plan, meanSquare1, out, progress, outcome);
+    if (outcome.status != StftStatus::Written)
+        return outcome;
+    if (!FinishSynthFile(std::move(file), nullptr, 0)) {
         outcome.status = StftStatus::CannotWrite;
+        outcome.nSamples = 0;
+    }
+    return outcome;
+}
+
+StftOutcome RunStftSynthesisOnValues(const StftRequest& request, StftSoundValues sound1, StftSoundValues sound2,
+                                     std::vector<int16_t>& samples, const StftProgress& progress)
+{
+    samples.clear();
+    StftOutcome outcome;
+    outcome.status = CheckStftParameters(request);
+    if (outcome.status != StftStatus::Written)
+        return outcome;
+    Plan plan = PlanOf(request, outcome);
+    const bool two = StftModeUsesTwoSounds(request.mode);
+    if (two && sound1.nRate != sound2.nRate) {
+        outcome.status = StftStatus::RatesDiffer;
         return outcome;
     }
-    outcome.status = StftStatus::Written;
+    outcome.nRate = sound1.nRate;
+    // Frames are 32-bit positions, as a file's are.
+    const int64_t frames1 = std::min<int64_t>(sound1.nFrames, INT32_MAX);
+    const int64_t frames2 = std::min<int64_t>(sound2.nFrames, INT32_MAX);
+    if (!SetLength(plan, two ? std::min(frames1, frames2) : frames1, outcome))
+        return outcome;
+    plan.values[0] = sound1.values;
+    plan.values[1] = two ? sound2.values : nullptr;
+
+    double meanSquare1 = -1.0;
+    if (request.snrDb || request.scale == StftScale::Rms)
+        meanSquare1 = MeanSquare(sound1.values, plan.nLength);
+    SetNoise(plan, meanSquare1, two && request.snrDb ? MeanSquare(sound2.values, plan.nLength) : 0.0);
+
+    samples.reserve(static_cast<size_t>(plan.nLength));
+    const SampleOut out = [&samples](const int16_t* block, size_t count) {
+        samples.insert(samples.end(), block, block + count);
+        return true;
+    };
+    RunFrames(plan, meanSquare1, out, progress, outcome);
+    if (outcome.status != StftStatus::Written)
+        samples.clear();
     return outcome;
 }
