@@ -12,6 +12,7 @@ import struct
 import subprocess
 import sys
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -392,21 +393,22 @@ def test_two_threads_at_once_give_the_results_of_one(sounds):
 
 def test_the_work_runs_without_the_gil():
     x = np.sin(np.arange(22050 * 20) * 0.05).astype(np.float32) * 10000
-    inside = threading.Event()
-    done = threading.Event()
+    span = {}
 
     def work():
-        inside.set()
-        trevask.stft_synth(x, fs=22050, mode="phase-average-magnitude", window="chebwin", nperseg=4096, hop=64,
-                           threads=1)
-        done.set()
+        span["start"] = time.perf_counter()
+        trevask.stft_synth(x, fs=22050, mode="phase-average-magnitude", nperseg=4096, hop=128, threads=1)
+        span["end"] = time.perf_counter()
 
     thread = threading.Thread(target=work)
     thread.start()
-    inside.wait()
-    steps = 0
-    while not done.is_set():
-        steps += 1
+    # The longest pause of this thread while the other one computes: the whole call if the C++ work
+    # held the GIL, a few switch intervals (or the machine's own pauses) if it does not.
+    longest, last = 0.0, time.perf_counter()
+    while thread.is_alive():
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
     thread.join()
-    # Holding the GIL for the whole call would leave this thread a handful of steps at most.
-    assert steps > 10000
+    duration = span["end"] - span["start"]
+    assert duration > 0.3, "the call is too short to tell"
+    assert longest < 0.5 * duration
