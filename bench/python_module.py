@@ -30,7 +30,7 @@ def median_of(repeats, number, statement):
 
 
 def cxx_spectrum_work(bench, n):
-    out = subprocess.run([bench, f"--benchmark_filter=BM_SpectrumWork/{n}$", "--benchmark_repetitions=15",
+    out = subprocess.run([bench, f"--benchmark_filter=BM_SpectrumWork/{n}$", "--benchmark_repetitions=5",
                           "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
                          capture_output=True, text=True, check=True).stdout
     for b in json.loads(out)["benchmarks"]:
@@ -54,10 +54,18 @@ def main():
     rng = np.random.default_rng(1)
     x = np.round(rng.uniform(-32768, 32767, n + 100)).astype(np.float32)
     trevask.spectrum(x, n, pos=100)
-    python = median_of(15, 2000, lambda: trevask.spectrum(x, n, pos=100))
-    cxx = cxx_spectrum_work(bench, n)
+    # Rounds of the Python loop and the C++ benchmark one after the other, so that a busy machine
+    # slows both alike; the medians of the rounds.
+    python, cxx = [], []
+    for _ in range(5):
+        python.append(median_of(5, 1000, lambda: trevask.spectrum(x, n, pos=100)))
+        cxx.append(cxx_spectrum_work(bench, n))
+    python, cxx = float(np.median(python)), float(np.median(cxx))
     print(f"spectrum N={n}: Python call {python * 1e6:.1f} us, C++ work {cxx * 1e6:.1f} us, "
           f"overhead {(python - cxx) * 1e6:.1f} us (target < 20 us)")
+    # The whole call at the smallest N, where the work is about a microsecond: a bound of the overhead.
+    small = median_of(7, 5000, lambda: trevask.spectrum(x, 64, pos=100))
+    print(f"spectrum N=64: the whole Python call {small * 1e6:.1f} us")
 
     fs = 16000
     t = np.arange(3 * fs) / fs
