@@ -13,6 +13,7 @@ import json
 import os
 import subprocess
 import sys
+import time
 import timeit
 
 import numpy as np
@@ -24,18 +25,18 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "core"))
 import intelligibility_oracle as oracle  # noqa: E402
 
 
-def median_of(repeats, number, statement):
-    times = timeit.repeat(statement, repeat=repeats, number=number)
+def median_of(repeats, number, statement, timer=time.perf_counter):
+    times = timeit.repeat(statement, repeat=repeats, number=number, timer=timer)
     return float(np.median(times)) / number
 
 
-def cxx_spectrum_work(bench, n):
+def cxx_spectrum_work(bench, n, field):
     out = subprocess.run([bench, f"--benchmark_filter=BM_SpectrumWork/{n}$", "--benchmark_repetitions=5",
                           "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
                          capture_output=True, text=True, check=True).stdout
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            return b["real_time"] * {"us": 1e-6, "ns": 1e-9, "ms": 1e-3}[b["time_unit"]]
+            return b[field] * {"us": 1e-6, "ns": 1e-9, "ms": 1e-3}[b["time_unit"]]
     raise RuntimeError("no median in the benchmark's output")
 
 
@@ -55,17 +56,19 @@ def main():
     x = np.round(rng.uniform(-32768, 32767, n + 100)).astype(np.float32)
     trevask.spectrum(x, n, pos=100)
     # Rounds of the Python loop and the C++ benchmark one after the other, so that a busy machine
-    # slows both alike; the medians of the rounds.
-    python, cxx = [], []
-    for _ in range(5):
-        python.append(median_of(5, 1000, lambda: trevask.spectrum(x, n, pos=100)))
-        cxx.append(cxx_spectrum_work(bench, n))
-    python, cxx = float(np.median(python)), float(np.median(cxx))
-    print(f"spectrum N={n}: Python call {python * 1e6:.1f} us, C++ work {cxx * 1e6:.1f} us, "
-          f"overhead {(python - cxx) * 1e6:.1f} us (target < 20 us)")
+    # slows both alike; the medians of the rounds, in wall-clock time and in the process's CPU time
+    # (which a machine shared with other work disturbs less).
+    for name, timer, field in [("wall", time.perf_counter, "real_time"), ("CPU", time.process_time, "cpu_time")]:
+        python, cxx = [], []
+        for _ in range(5):
+            python.append(median_of(5, 1000, lambda: trevask.spectrum(x, n, pos=100), timer))
+            cxx.append(cxx_spectrum_work(bench, n, field))
+        python, cxx = float(np.median(python)), float(np.median(cxx))
+        print(f"spectrum N={n} ({name} time): Python call {python * 1e6:.1f} us, C++ work {cxx * 1e6:.1f} us, "
+              f"overhead {(python - cxx) * 1e6:.1f} us (target < 20 us)")
     # The whole call at the smallest N, where the work is about a microsecond: a bound of the overhead.
-    small = median_of(7, 5000, lambda: trevask.spectrum(x, 64, pos=100))
-    print(f"spectrum N=64: the whole Python call {small * 1e6:.1f} us")
+    small = median_of(7, 5000, lambda: trevask.spectrum(x, 64, pos=100), time.process_time)
+    print(f"spectrum N=64: the whole Python call {small * 1e6:.1f} us of CPU time")
 
     fs = 16000
     t = np.arange(3 * fs) / fs
