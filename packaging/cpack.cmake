@@ -15,7 +15,10 @@ acoustics, speech and signal processing. Example sounds are installed in
 .
 trevask-cli does the same analysis and synthesis without a display: spectra
 as CSV or JSON, synthesised files byte for byte equal to the program's, recipes
-that replay a synthesis bit for bit, and batches of jobs in parallel.")
+that replay a synthesis bit for bit, and batches of jobs in parallel.
+.
+The Python module trevask does the same analysis, synthesis and
+intelligibility measures on numpy arrays, with the same bits.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -29,6 +32,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The Python module is built for the system's python3 of this release, and works on numpy arrays.
+if(TREVASK_BUILD_PYTHON)
+  math(EXPR _next_minor "${Python3_VERSION_MINOR} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+         ", python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}),"
+         " python3 (<< ${Python3_VERSION_MAJOR}.${_next_minor}), python3-numpy")
+endif()
 # Qt's own texts (file dialogs, message box buttons) in Russian; without them they stay English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 

@@ -9,6 +9,8 @@
 #   share/metainfo/org.trevask.Trevask.metainfo.xml      the AppStream description
 #   share/doc/trevask/copyright                          the licence
 #   share/doc/trevask/changelog.gz                       the Debian changelog
+#   lib/python3/dist-packages/trevask/                   the Python module (src/python/CMakeLists.txt;
+#                                                        lib/python3.X/... under a prefix other than /usr)
 # Included from the top-level CMakeLists.txt after the program's and the tools' folders.
 include(GNUInstallDirs)
 

@@ -19,6 +19,7 @@ PACKAGES=(
   libcli11-dev nlohmann-json3-dev libssl-dev
   lintian man-db python3-numpy python3-scipy python3-pandas
   libcairo2-dev chromium espeak-ng
+  python3-dev pybind11-dev python3-pybind11 python3-pytest
 )
 
 install_missing() {

@@ -18,6 +18,7 @@
 #include "core/sha256.h"
 #include "core/spectrum_table.h"
 #include "core/synth_checks.h"
+#include "core/window_checks.h"
 
 // ---- notices ------------------------------------------------------------------------------------
 
@@ -70,10 +71,9 @@ bool OpenWave(CXWave& wave, const std::string& path, NoticeCollector& notices, s
 // The first frame of a window must lie within the file, as the dialog's slider does (0 .. frames).
 bool CheckPosition(const CXWave& wave, int32_t nPos, const std::string& path, std::string& message)
 {
-    if (nPos >= 0 && nPos <= wave.GetSampleCount())
+    if (IsWindowStart(nPos, wave.GetSampleCount()))
         return true;
-    message = Text(Msg::PositionBeyondEnd,
-                   {std::to_string(nPos), path, std::to_string(wave.GetSampleCount())});
+    message = WindowStartText(nPos, path, wave.GetSampleCount());
     return false;
 }
 

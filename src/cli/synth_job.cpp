@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/synth_request.h"
+#include "core/window_checks.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ bool ReadSize(const std::string& text, int& N, std::string& error)
     return true;
 }
 
-std::string BadSizeText(const std::string& value) { return Text(Msg::BadSize, {FftSizeList(", "), value}); }
+std::string BadSizeText(const std::string& value) { return BadFftSizeText(value); }
 
 std::optional<SynthJob> BuildSynthJob(const SynthJobFields& f, std::string& error)
 {

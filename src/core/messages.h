@@ -192,6 +192,16 @@ enum class Msg {
     KitSave,
     KitAnswered,
     KitSaved,
+    // arrays given to the Python module, and the measures' outcomes
+    ArrayBadType,
+    ArrayBadShape,
+    ArrayNotFinite,
+    SamplesBadType,
+    BadSampleRate,
+    IntelligibilityLengths,
+    IntelligibilityRate,
+    IntelligibilityTooShort,
+    IntelligibilitySilent,
     // pieces of texts
     ListOr, // joins the last item of a list: " или ", " or "
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,9 +36,11 @@ uint64_t Mix(uint64_t x)
 double Unit(uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
 
 // One sound as the synthesis reads it: the first nLength values of its frames (channel means on the
-// 16-bit scale, zero beyond nLength), plus white noise of standard deviation fSigma.
+// 16-bit scale, zero beyond nLength), plus white noise of standard deviation fSigma. The values come
+// from pValues when the sound is held in memory, else from the open file.
 struct SoundReader {
     CXWave wave;
+    const float* pValues = nullptr;
     int nSource = 0;
     int64_t nLength = 0;
     double fSigma = 0.0;
@@ -51,7 +54,9 @@ struct SoundReader {
         const int64_t from = std::max<int64_t>(start, 0);
         const int64_t to = std::min<int64_t>(start + count, nLength);
         std::fill_n(values, count, 0.0f);
-        if (from < to) {
+        if (from < to && pValues) {
+            std::copy(pValues + from, pValues + to, values + (from - start));
+        } else if (from < to) {
             wave.DecodeWindowValues(static_cast<int32_t>(from), static_cast<int32_t>(to - from), decoded.data());
             for (int64_t n = from; n < to; ++n)
                 values[n - start] = decoded[static_cast<size_t>(n - from)].re;
@@ -71,6 +76,7 @@ struct Plan {
     int64_t nFrames = 0;
     double sigma[2] = {0.0, 0.0};
     std::vector<double> averageMagnitude; // PhaseAverageMagnitude
+    const float* values[2] = {nullptr, nullptr}; // sounds held in memory, else null (read from the files)
 };
 
 // Everything a thread needs for frames: its transform work and its own open sounds.
@@ -81,7 +87,8 @@ public:
         const int sounds = StftModeUsesTwoSounds(plan.request.mode) ? 2 : 1;
         for (int s = 0; s < sounds; ++s) {
             readers[s].wave.bShowMessages = false; // the first opening has reported any problem
-            if (!readers[s].wave.Open(s == 0 ? plan.request.path1 : plan.request.path2))
+            readers[s].pValues = plan.values[s];
+            if (!plan.values[s] && !readers[s].wave.Open(s == 0 ? plan.request.path1 : plan.request.path2))
                 throw std::runtime_error("a sound did not open again");
             readers[s].nSource = s;
             readers[s].nLength = plan.nLength;
@@ -291,11 +298,14 @@ int64_t RoundSamples(const Value* values, size_t count, double gain, int16_t* sa
     return clipped;
 }
 
+// Where the finished 16-bit samples go, a block at a time: false when they could not be kept.
+using SampleOut = std::function<bool(const int16_t* samples, size_t count)>;
+
 // The output samples as they are finished: straight into the file when no gain is to come, else
 // as floats in an unnamed temporary file until the gain is known.
 class OutputSink {
 public:
-    OutputSink(const SynthFilePtr& file, StftScale scale) : file(file), scale(scale)
+    OutputSink(const SampleOut& out, StftScale scale) : out(out), scale(scale)
     {
         if (scale != StftScale::None) {
             spill.reset(std::tmpfile());
@@ -317,7 +327,7 @@ public:
         if (scale == StftScale::None) {
             samples.resize(count);
             nClipped += RoundSamples(values, count, 1.0, samples.data());
-            if (!AppendSynthSamples(file, samples.data(), count))
+            if (!out(samples.data(), count))
                 bFailed = true;
             return;
         }
@@ -361,7 +371,7 @@ public:
             for (std::thread& helper : helpers)
                 helper.join();
             for (size_t t = 0; t < T; ++t)
-                if (!read[t] || !AppendSynthSamples(file, rounded[t].data(), rounded[t].size()))
+                if (!read[t] || !out(rounded[t].data(), rounded[t].size()))
                     return false;
         }
         for (const int64_t count : clipped)
@@ -392,7 +402,7 @@ private:
     struct FileClose {
         void operator()(FILE* f) const { std::fclose(f); }
     };
-    const SynthFilePtr& file;
+    const SampleOut& out;
     StftScale scale;
     std::unique_ptr<FILE, FileClose> spill;
     std::vector<float> floats;
@@ -414,6 +424,166 @@ double MeanSquare(CXWave& wave, int64_t n)
             sum += static_cast<double>(block[i].re) * block[i].re;
     }
     return n > 0 ? sum / static_cast<double>(n) : 0.0;
+}
+
+// The same of values held in memory.
+double MeanSquare(const float* values, int64_t n)
+{
+    double sum = 0.0;
+    for (int64_t i = 0; i < n; ++i)
+        sum += static_cast<double>(values[i]) * values[i];
+    return n > 0 ? sum / static_cast<double>(n) : 0.0;
+}
+
+// The plan of a checked request, before its sounds are known.
+Plan PlanOf(const StftRequest& request, StftOutcome& outcome)
+{
+    Plan plan;
+    plan.request = request;
+    plan.geometry = StftGeometry{request.L, request.H, StftTransformLength(request.L, request.padFactor)};
+    plan.window = MakeWindow(request.window, request.L);
+    outcome.M = plan.geometry.M;
+    return plan;
+}
+
+// Sets the output's length and frames from the shorter sound's frames; false (with the status)
+// for a sound without frames or shorter than the window.
+bool SetLength(Plan& plan, int64_t nLength, StftOutcome& outcome)
+{
+    plan.nLength = nLength;
+    if (plan.nLength <= 0) {
+        outcome.status = StftStatus::EmptySound;
+        return false;
+    }
+    if (plan.nLength < plan.request.L) {
+        outcome.status = StftStatus::ShorterThanWindow;
+        return false;
+    }
+    plan.nFrames = plan.geometry.FrameCount(plan.nLength);
+    outcome.nFrames = plan.nFrames;
+    return true;
+}
+
+// The noise levels for the SNR from the sounds' mean squares (meanSquare2 for a second sound only).
+void SetNoise(Plan& plan, double meanSquare1, double meanSquare2)
+{
+    if (!plan.request.snrDb)
+        return;
+    const double ratio = std::pow(10.0, *plan.request.snrDb / 10.0);
+    plan.sigma[0] = std::sqrt(meanSquare1 / ratio);
+    if (StftModeUsesTwoSounds(plan.request.mode))
+        plan.sigma[1] = std::sqrt(meanSquare2 / ratio);
+}
+
+// Every frame of the plan analysed, modified and overlap-added; the scaled samples go to out.
+// meanSquare1: sound 1's mean square (used by the RMS scale). Sets outcome's status (Written,
+// Cancelled, CannotWrite), gain, clipped and sample count.
+void RunFrames(Plan& plan, double meanSquare1, const SampleOut& out, const StftProgress& progress,
+               StftOutcome& outcome)
+{
+    const StftRequest& request = plan.request;
+    // Blocks of about 64k samples of output each.
+    const int64_t perBlock = std::max<int64_t>(1, 65536 / request.H);
+    BlockRunner runner(plan, perBlock);
+    const bool averagePass = request.mode == StftMode::PhaseAverageMagnitude;
+    const int64_t total = plan.nFrames * (averagePass ? 2 : 1);
+    int64_t done = 0;
+    auto report = [&](int64_t frames) {
+        done += frames;
+        return !progress || progress(done, total);
+    };
+
+    try {
+        if (averagePass) {
+            std::vector<double> sums(static_cast<size_t>(plan.geometry.Bins()), 0.0);
+            const bool completed = runner.Run(
+                [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
+                    result.assign(sums.size(), 0.0);
+                    worker.ReadBlock(first, end);
+                    for (int64_t m = first; m < end; ++m)
+                        worker.AddMagnitudes(m, result);
+                },
+                [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+                    for (size_t k = 0; k < sums.size(); ++k)
+                        sums[k] += result[k];
+                    return report(end - first);
+                });
+            if (!completed) {
+                outcome.status = StftStatus::Cancelled;
+                return;
+            }
+            plan.averageMagnitude.resize(sums.size());
+            for (size_t k = 0; k < sums.size(); ++k)
+                plan.averageMagnitude[k] = sums[k] / static_cast<double>(plan.nFrames);
+        }
+
+        // sum_m w^2[n - s_m] depends on n only through (n + L) mod H.
+        plan.norm.assign(static_cast<size_t>(request.H), 0.0);
+        for (int n = 0; n < request.L; ++n)
+            plan.norm[static_cast<size_t>(n % request.H)] += plan.window[n] * plan.window[n];
+
+        // A block's frames reach into the next block's first L - H samples; every other sample of
+        // a block gets nothing from any other block, so the worker that made it finishes it
+        // (divides it by the window energy) and the calling thread only adds the overlaps and
+        // passes the samples on in order. The sums are those of adding every frame in order into
+        // zeros.
+        const int64_t overlap = request.L - request.H;
+        // Divides values[i], sample start + i, for i in [from, to) by the window energy there.
+        auto normalise = [&](double* values, int64_t start, int64_t from, int64_t to) {
+            size_t r = static_cast<size_t>((start + from + request.L) % request.H);
+            for (int64_t i = from; i < to; ++i) {
+                values[i] = (0.0 + values[i]) / plan.norm[r];
+                r = r + 1 == plan.norm.size() ? 0 : r + 1;
+            }
+        };
+        OutputSink sink(out, request.scale);
+        std::vector<double> tail(static_cast<size_t>(overlap), 0.0); // the last block's sums past its end
+        const bool completed = runner.Run(
+            [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
+                const int64_t start = plan.geometry.FrameStart(first);
+                result.assign(static_cast<size_t>(plan.geometry.FrameStart(end - 1) + request.L - start), 0.0);
+                worker.ReadBlock(first, end);
+                for (int64_t m = first; m < end; ++m)
+                    worker.Synthesise(m, result, start);
+                normalise(result.data(), start, overlap, plan.geometry.FrameStart(end) - start);
+            },
+            [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+                // Samples from the next block's first frame on get more from it (those of the last
+                // block lie beyond the sound).
+                const int64_t start = plan.geometry.FrameStart(first);
+                const int64_t count = plan.geometry.FrameStart(end) - start;
+                const int64_t head = std::min(overlap, count);
+                for (int64_t i = 0; i < head; ++i)
+                    result[static_cast<size_t>(i)] = tail[static_cast<size_t>(i)] + result[static_cast<size_t>(i)];
+                normalise(result.data(), start, 0, head);
+                std::copy(result.begin() + count, result.begin() + count + overlap, tail.begin());
+                const int64_t from = std::clamp<int64_t>(-start, 0, count);
+                const int64_t to = std::clamp<int64_t>(plan.nLength - start, from, count);
+                sink.Put(result.data() + from, static_cast<size_t>(to - from));
+                return report(end - first);
+            });
+        if (!completed) {
+            outcome.status = StftStatus::Cancelled;
+            return;
+        }
+
+        double gain = 1.0;
+        if (request.scale == StftScale::Peak)
+            gain = 32765.0 / std::max(sink.Peak(), 1e-20);
+        else if (request.scale == StftScale::Rms)
+            gain = sink.Rms() > 0.0 ? std::sqrt(meanSquare1) / sink.Rms() : 1.0;
+        if (!sink.Complete(gain, request.nThreads)) {
+            outcome.status = StftStatus::CannotWrite;
+            return;
+        }
+        outcome.gain = gain;
+        outcome.nClipped = sink.Clipped();
+        outcome.nSamples = plan.nLength;
+    } catch (const std::exception&) {
+        outcome.status = StftStatus::CannotWrite;
+        return;
+    }
+    outcome.status = StftStatus::Written;
 }
 
 } // namespace
@@ -515,12 +685,7 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
     outcome.status = CheckStftParameters(request);
     if (outcome.status != StftStatus::Written)
         return outcome;
-
-    Plan plan;
-    plan.request = request;
-    plan.geometry = StftGeometry{request.L, request.H, StftTransformLength(request.L, request.padFactor)};
-    plan.window = MakeWindow(request.window, request.L);
-    outcome.M = plan.geometry.M;
+    Plan plan = PlanOf(request, outcome);
 
     // The sounds, opened once here so that their problems are reported once.
     const bool two = StftModeUsesTwoSounds(request.mode);
@@ -534,136 +699,69 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
         return outcome;
     }
     outcome.nRate = sound1.GetSampleRate();
-    plan.nLength = two ? std::min(sound1.GetSampleCount(), sound2.GetSampleCount()) : sound1.GetSampleCount();
-    if (plan.nLength <= 0) {
-        outcome.status = StftStatus::EmptySound;
+    if (!SetLength(plan, two ? std::min(sound1.GetSampleCount(), sound2.GetSampleCount()) : sound1.GetSampleCount(),
+                   outcome))
         return outcome;
-    }
-    if (plan.nLength < request.L) {
-        outcome.status = StftStatus::ShorterThanWindow;
-        return outcome;
-    }
-    plan.nFrames = plan.geometry.FrameCount(plan.nLength);
-    outcome.nFrames = plan.nFrames;
 
     // Levels: the noise's for the SNR, sound 1's for the RMS scale.
     double meanSquare1 = -1.0;
     if (request.snrDb || request.scale == StftScale::Rms)
         meanSquare1 = MeanSquare(sound1, plan.nLength);
-    if (request.snrDb) {
-        const double ratio = std::pow(10.0, *request.snrDb / 10.0);
-        plan.sigma[0] = std::sqrt(meanSquare1 / ratio);
-        if (two)
-            plan.sigma[1] = std::sqrt(MeanSquare(sound2, plan.nLength) / ratio);
-    }
-
-    // Blocks of about 64k samples of output each.
-    const int64_t perBlock = std::max<int64_t>(1, 65536 / request.H);
-    BlockRunner runner(plan, perBlock);
-    const bool averagePass = request.mode == StftMode::PhaseAverageMagnitude;
-    const int64_t total = plan.nFrames * (averagePass ? 2 : 1);
-    int64_t done = 0;
-    auto report = [&](int64_t frames) {
-        done += frames;
-        return !progress || progress(done, total);
-    };
+    SetNoise(plan, meanSquare1, two && request.snrDb ? MeanSquare(sound2, plan.nLength) : 0.0);
 
     SynthFilePtr file = BeginSynthFile(request.output, outcome.nRate, options);
     if (!file) {
         outcome.status = StftStatus::CannotCreate;
         return outcome;
     }
-
-    try {
-        if (averagePass) {
-            std::vector<double> sums(static_cast<size_t>(plan.geometry.Bins()), 0.0);
-            const bool completed = runner.Run(
-                [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
-                    result.assign(sums.size(), 0.0);
-                    worker.ReadBlock(first, end);
-                    for (int64_t m = first; m < end; ++m)
-                        worker.AddMagnitudes(m, result);
-                },
-                [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
-                    for (size_t k = 0; k < sums.size(); ++k)
-                        sums[k] += result[k];
-                    return report(end - first);
-                });
-            if (!completed) {
-                outcome.status = StftStatus::Cancelled;
-                return outcome;
-            }
-            plan.averageMagnitude.resize(sums.size());
-            for (size_t k = 0; k < sums.size(); ++k)
-                plan.averageMagnitude[k] = sums[k] / static_cast<double>(plan.nFrames);
-        }
-
-        // sum_m w^2[n - s_m] depends on n only through (n + L) mod H.
-        plan.norm.assign(static_cast<size_t>(request.H), 0.0);
-        for (int n = 0; n < request.L; ++n)
-            plan.norm[static_cast<size_t>(n % request.H)] += plan.window[n] * plan.window[n];
-
-        // A block's frames reach into the next block's first L - H samples; every other sample of
-        // a block gets nothing from any other block, so the worker that made it finishes it
-        // (divides it by the window energy) and the calling thread only adds the overlaps and
-        // passes the samples on in order. The sums are those of adding every frame in order into
-        // zeros.
-        const int64_t overlap = request.L - request.H;
-        // Divides values[i], sample start + i, for i in [from, to) by the window energy there.
-        auto normalise = [&](double* values, int64_t start, int64_t from, int64_t to) {
-            size_t r = static_cast<size_t>((start + from + request.L) % request.H);
-            for (int64_t i = from; i < to; ++i) {
-                values[i] = (0.0 + values[i]) / plan.norm[r];
-                r = r + 1 == plan.norm.size() ? 0 : r + 1;
-            }
-        };
-        OutputSink sink(file, request.scale);
-        std::vector<double> tail(static_cast<size_t>(overlap), 0.0); // the last block's sums past its end
-        const bool completed = runner.Run(
-            [&](FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result) {
-                const int64_t start = plan.geometry.FrameStart(first);
-                result.assign(static_cast<size_t>(plan.geometry.FrameStart(end - 1) + request.L - start), 0.0);
-                worker.ReadBlock(first, end);
-                for (int64_t m = first; m < end; ++m)
-                    worker.Synthesise(m, result, start);
-                normalise(result.data(), start, overlap, plan.geometry.FrameStart(end) - start);
-            },
-            [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
-                // Samples from the next block's first frame on get more from it (those of the last
-                // block lie beyond the sound).
-                const int64_t start = plan.geometry.FrameStart(first);
-                const int64_t count = plan.geometry.FrameStart(end) - start;
-                const int64_t head = std::min(overlap, count);
-                for (int64_t i = 0; i < head; ++i)
-                    result[static_cast<size_t>(i)] = tail[static_cast<size_t>(i)] + result[static_cast<size_t>(i)];
-                normalise(result.data(), start, 0, head);
-                std::copy(result.begin() + count, result.begin() + count + overlap, tail.begin());
-                const int64_t from = std::clamp<int64_t>(-start, 0, count);
-                const int64_t to = std::clamp<int64_t>(plan.nLength - start, from, count);
-                sink.Put(result.data() + from, static_cast<size_t>(to - from));
-                return report(end - first);
-            });
-        if (!completed) {
-            outcome.status = StftStatus::Cancelled;
-            return outcome;
-        }
-
-        double gain = 1.0;
-        if (request.scale == StftScale::Peak)
-            gain = 32765.0 / std::max(sink.Peak(), 1e-20);
-        else if (request.scale == StftScale::Rms)
-            gain = sink.Rms() > 0.0 ? std::sqrt(meanSquare1) / sink.Rms() : 1.0;
-        if (!sink.Complete(gain, request.nThreads) || !FinishSynthFile(std::move(file), nullptr, 0)) {
-            outcome.status = StftStatus::CannotWrite;
-            return outcome;
-        }
-        outcome.gain = gain;
-        outcome.nClipped = sink.Clipped();
-        outcome.nSamples = plan.nLength;
-    } catch (const std::exception&) {
+    const SampleOut out = [&file](const int16_t* samples, size_t count) {
+        return AppendSynthSamples(file, samples, count);
+    };
+    RunFrames(plan, meanSquare1, out, progress, outcome);
+    if (outcome.status != StftStatus::Written)
+        return outcome;
+    if (!FinishSynthFile(std::move(file), nullptr, 0)) {
         outcome.status = StftStatus::CannotWrite;
+        outcome.nSamples = 0;
+    }
+    return outcome;
+}
+
+StftOutcome RunStftSynthesisOnValues(const StftRequest& request, StftSoundValues sound1, StftSoundValues sound2,
+                                     std::vector<int16_t>& samples, const StftProgress& progress)
+{
+    samples.clear();
+    StftOutcome outcome;
+    outcome.status = CheckStftParameters(request);
+    if (outcome.status != StftStatus::Written)
+        return outcome;
+    Plan plan = PlanOf(request, outcome);
+    const bool two = StftModeUsesTwoSounds(request.mode);
+    if (two && sound1.nRate != sound2.nRate) {
+        outcome.status = StftStatus::RatesDiffer;
         return outcome;
     }
-    outcome.status = StftStatus::Written;
+    outcome.nRate = sound1.nRate;
+    // Frames are 32-bit positions, as a file's are.
+    const int64_t frames1 = std::min<int64_t>(sound1.nFrames, INT32_MAX);
+    const int64_t frames2 = std::min<int64_t>(sound2.nFrames, INT32_MAX);
+    if (!SetLength(plan, two ? std::min(frames1, frames2) : frames1, outcome))
+        return outcome;
+    plan.values[0] = sound1.values;
+    plan.values[1] = two ? sound2.values : nullptr;
+
+    double meanSquare1 = -1.0;
+    if (request.snrDb || request.scale == StftScale::Rms)
+        meanSquare1 = MeanSquare(sound1.values, plan.nLength);
+    SetNoise(plan, meanSquare1, two && request.snrDb ? MeanSquare(sound2.values, plan.nLength) : 0.0);
+
+    samples.reserve(static_cast<size_t>(plan.nLength));
+    const SampleOut out = [&samples](const int16_t* block, size_t count) {
+        samples.insert(samples.end(), block, block + count);
+        return true;
+    };
+    RunFrames(plan, meanSquare1, out, progress, outcome);
+    if (outcome.status != StftStatus::Written)
+        samples.clear();
     return outcome;
 }

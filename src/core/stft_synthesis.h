@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/window_shapes.h"
 #include "sound/synth_writer.h"
@@ -94,6 +95,22 @@ using StftProgress = std::function<bool(int64_t done, int64_t total)>;
 // Runs the request and writes its output; nothing is left at the output path unless Written.
 StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions& options = {},
                              const StftProgress& progress = {});
+
+// A sound held in memory: its frames' values (channel means on the 16-bit scale, as the reader
+// gives them), nFrames of them (only the first 2^31 - 1 are used, as of a file), at nRate hertz.
+// The values are not owned and must outlive the call.
+struct StftSoundValues {
+    const float* values = nullptr;
+    int64_t nFrames = 0;
+    uint32_t nRate = 0;
+};
+
+// RunStftSynthesis of sounds held in memory (request's paths and output are not used; sound2
+// for the Swap mode only): the samples that it would write for files of these values, bit for
+// bit, into samples (cleared first; empty unless the status is Written). CannotOpen, CannotCreate
+// and CannotWrite do not occur but for a temporary file the scaled output could not use.
+StftOutcome RunStftSynthesisOnValues(const StftRequest& request, StftSoundValues sound1, StftSoundValues sound2,
+                                     std::vector<int16_t>& samples, const StftProgress& progress = {});
 
 // The text of a status other than Written and CannotOpen (whose reason the reader gives), in the
 // program's language, with what the request asked for.

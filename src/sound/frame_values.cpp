@@ -178,6 +178,16 @@ auto WithKind(SampleKind kind, F&& f)
 
 } // namespace
 
+float ChannelMean(const double* samples, int32_t nChannels)
+{
+    if (nChannels == 1)
+        return static_cast<float>(samples[0]);
+    double sum = 0.0;
+    for (int32_t c = 0; c < nChannels; ++c)
+        sum += samples[c];
+    return static_cast<float>(sum / nChannels);
+}
+
 double SampleValue(SampleKind kind, const uint8_t* p)
 {
     return WithKind(kind, [p]<SampleKind K>() { return ValueOf<K>(p); });

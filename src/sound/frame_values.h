@@ -52,6 +52,13 @@ double SampleValue(SampleKind kind, const uint8_t* p);
 // For one channel this is the sample's value itself; for 16-bit stereo exactly (L + R) / 2.
 float FrameValue(const FrameLayout& layout, const uint8_t* frame);
 
+// The analysis value of one frame given as its channels' samples on the signed 16-bit scale
+// (samples[0 .. nChannels-1], as SampleValue decodes them): the same rule as FrameValue, summed in
+// channel order in double precision, divided by the channel count and rounded once to single
+// precision; a single sample is rounded to single precision as it is. For callers that hold the
+// samples themselves (arrays in memory) rather than a file's bytes.
+float ChannelMean(const double* samples, int32_t nChannels);
+
 // FrameValue of count frames that lie frameBytes apart from frames[0], into dest[0 .. count-1]:
 // the same values bit for bit, with the sample kind chosen once for the block instead of once per
 // sample.

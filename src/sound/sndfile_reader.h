@@ -75,6 +75,14 @@ public:
     // the decoder does not deliver are zero.
     void ReadValueBytes(int64_t first, int64_t count, uint8_t* dest);
 
+    // The samples of every channel of frames [first, first + count) of the file at path, frame by
+    // frame (count x Channels() values), on the signed 16-bit scale: each float sample that
+    // sf_readf_float gives, as SampleValue decodes a WAV file's float sample (times 32768), so
+    // that their channel mean is the frame's value. Decoded forward from the start of the file
+    // through a libsndfile handle of its own, so the reader's state is not touched; frames at
+    // or beyond Frames() and frames the decoder does not deliver are zeros.
+    void ReadChannelSamples(const std::string& path, int64_t first, int64_t count, double* dest) const;
+
 private:
     explicit SndfileReader(int descriptor) : fd(descriptor) {}
     // (Re)opens libsndfile from the start of the file; the format word and counts of the file, or

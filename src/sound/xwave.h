@@ -78,6 +78,14 @@ public:
     // beyond the window buffer.
     void DecodeWindowValues(int32_t nPos, int32_t nValues, FFTComplex* dest);
 
+    // Writes the samples of every channel of frames nFirst .. nFirst+nCount-1 into dest, frame by
+    // frame (nCount x GetFormat().nChannels values), on the signed 16-bit scale as SampleValue
+    // decodes them: the samples whose channel mean (ChannelMean) DecodeWindowValues gives. Frames
+    // outside the data and samples that cannot be read are zeros. A file read through libsndfile
+    // is decoded again from its start for this (as many frames as the reader counts); a
+    // block-compressed file gives its decoded 16-bit samples. Does not touch the window.
+    void DecodeChannelSamples(int64_t nFirst, int64_t nCount, double* dest);
+
     const std::string& GetPath() const { return strPath; }
     const WaveFormatEx& GetFormat() const { return WaveFormat; }
     int32_t GetWindowLength() const { return nWindowLength; }

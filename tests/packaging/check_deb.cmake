@@ -3,6 +3,8 @@
 #   -DMODE=fields  -DFIELDS=<Field=value> -DDEPENDS=<package names that Depends must name>
 #   -DMODE=man     -DPAGES=<compressed manual pages under the root>: each renders without a warning
 #   -DMODE=lintian -DLINTIAN=<lintian>: no error and no warning
+#   -DMODE=python  -DPYTHON=<python3>: the package's Python module imports from the package's
+#                  dist-packages folder (not from anywhere else) and analyses a window
 file(GLOB deb ${OUT}/*.deb)
 if(NOT deb)
   message(FATAL_ERROR "no .deb in ${OUT}")
@@ -96,6 +98,26 @@ elseif(MODE STREQUAL "lintian")
   message(STATUS "lintian:\n${report}")
   if(NOT rc EQUAL 0)
     list(APPEND failures "lintian reports errors or warnings (status ${rc})")
+  endif()
+
+elseif(MODE STREQUAL "python")
+  set(root ${OUT}/root_python)
+  file(REMOVE_RECURSE ${root})
+  execute_process(COMMAND dpkg-deb -x ${deb} ${root} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -x failed: ${rc}")
+  endif()
+  set(folder ${root}/usr/lib/python3/dist-packages)
+  set(script "import sys; sys.path.insert(0, '${folder}'); import numpy, trevask; "
+             "a, p = trevask.spectrum(numpy.ones(64, numpy.float32), 64); "
+             "assert a[0] == 64 and a[1:].max() == 0, a; print(trevask.__file__)")
+  string(CONCAT script ${script})
+  execute_process(COMMAND ${PYTHON} -I -c "${script}"
+                  OUTPUT_VARIABLE where ERROR_VARIABLE error RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0)
+    list(APPEND failures "import trevask failed: ${error}")
+  elseif(NOT where STREQUAL "${folder}/trevask/__init__.py")
+    list(APPEND failures "trevask was imported from ${where}, not from the package")
   endif()
 
 else()
