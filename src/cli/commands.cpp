@@ -18,6 +18,7 @@
 #include "cli/jobs_file.h"
 #include "cli/synth_job.h"
 #include "core/fft_sizes.h"
+#include "core/json_reading.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/recipe.h"
@@ -177,11 +178,16 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         Error(Text(Msg::CannotReadFile, {recipePath}));
         return kExitFailed;
     }
-    nlohmann::json json;
     std::string field;
     std::optional<Recipe> recipe;
+    JsonFault fault;
+    const auto parsed = ParseUserJson(std::string(std::istreambuf_iterator<char>(in), {}), fault);
+    if (!parsed) {
+        Error(Text(Msg::JobsLine, {recipePath, std::to_string(fault.nLine), fault.reason}));
+        return kExitUsage;
+    }
+    const nlohmann::json& json = *parsed;
     try {
-        json = nlohmann::json::parse(in);
         if (IsStftRecipe(json))
             return ReplayStft(json, recipePath, output, bForce);
         recipe = RecipeFromJson(json, field);
@@ -240,6 +246,7 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
                    : output;
     std::string digest;
     SynthFileOptions options{FolderFlush::ByCaller, !bCheckOnly && bForce};
+    options.format = SoundFormatOf(recipe->output.path); // the recipe's file, whatever -o is named
     options.check = [&](const std::vector<uint8_t>& bytes) {
         digest = Sha256OfBytes(bytes.data(), bytes.size());
         return !bCheckOnly && digest == recipe->output.sha256;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "sound/flac_encoding.h"
 #include "sound/synth_writer.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,15 @@ bool FileExists(const std::string& path)
 {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
+}
+
+SoundFormat SoundFormatOf(const std::string& path) { return IsFlacName(path) ? SoundFormat::Flac : SoundFormat::Wav; }
+
+uint64_t FileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : static_cast<uint64_t>(size);
 }
 
 std::string ResolveFrom(const std::string& folder, const std::string& path)

@@ -3,7 +3,10 @@
 // only when asked to; and the paths of the files a job names.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "sound/synth_writer.h"
 
 enum class PlaceResult { Placed, Exists, Failed };
 
@@ -14,6 +17,12 @@ enum class PlaceResult { Placed, Exists, Failed };
 PlaceResult WriteFileAtomically(const std::string& path, const std::string& content, bool bForce);
 
 bool FileExists(const std::string& path);
+
+// The format of a synthesised sound file at path: FLAC when its name ends in ".flac" (any case),
+// else WAV.
+SoundFormat SoundFormatOf(const std::string& path);
+// Its size in bytes; 0 when it cannot be read.
+uint64_t FileSize(const std::string& path);
 
 // path as seen from folder: unchanged when absolute, else folder/path ("" or "." folder: unchanged).
 std::string ResolveFrom(const std::string& folder, const std::string& path);

@@ -119,6 +119,8 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
     const SynthRequest& r = job.request;
     if (!IsFftSize(r.N))
         return Failure(BadSizeText(std::to_string(r.N)));
+    if (const std::string refusal = PhaseFactorRefusal(r.mix.fPhaseFactor, r.N); !refusal.empty())
+        return Failure(refusal); // a recipe's k bits are not checked elsewhere
     std::string message;
     if (!OpenWave(wave1, r.path1, notices, message) || !OpenWave(wave2, r.path2, notices, message) ||
         !CheckPosition(wave1, r.nPos1, r.path1, message) || !CheckPosition(wave2, r.nPos2, r.path2, message))
@@ -157,7 +159,7 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
         recipe->request = r;
         recipe->kText = job.kText.empty() ? FactorText(r.mix.fPhaseFactor) : job.kText;
         recipe->nRate = wave1.GetSampleRate();
-        recipe->output.nSize = 44 + 2 * static_cast<uint64_t>(r.N);
+        recipe->output.nSize = FileSize(path);
         recipe->output.sha256 = *digest;
     }
     return outcome;
@@ -172,8 +174,9 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
         return Failure(Text(Msg::OutputExists, {job.recipe}));
     Recipe recipe;
     // Written straight to its name: without --force the file is placed only where nothing stands.
-    JobOutcome outcome = Synthesize(job, out, SynthFileOptions{FolderFlush::ByCaller, bForce},
-                                    job.recipe.empty() ? nullptr : &recipe);
+    SynthFileOptions options{FolderFlush::ByCaller, bForce};
+    options.format = SoundFormatOf(out);
+    JobOutcome outcome = Synthesize(job, out, options, job.recipe.empty() ? nullptr : &recipe);
     if (!outcome.bOk)
         return outcome;
     placedFolders.insert(FolderHolding(out));

@@ -7,7 +7,7 @@
 // given as numbers or strings.
 //
 // A synth job needs file1, file2, n, ampl, phase and output (pos1, pos2, k default to 0, invert to
-// false); its recipe goes beside the output as <output without .wav>.recipe.json. A spectrum job
+// false); its recipe goes beside the output as <output without .wav or .flac>.recipe.json. A spectrum job
 // needs file1, n and output (pos1 defaults to 0; format csv or json, by default from the output's
 // extension). Relative input paths are taken from the jobs file's folder, relative outputs from
 // outDir.

@@ -217,8 +217,9 @@ int RunStft(const StftArgs& a)
     }
 
     std::string message;
-    const StftOutcome outcome =
-        Synthesise(*request, SynthFileOptions{FolderFlush::ByCaller, a.bForce}, notices, message);
+    SynthFileOptions options{FolderFlush::ByCaller, a.bForce};
+    options.format = SoundFormatOf(a.output);
+    const StftOutcome outcome = Synthesise(*request, options, notices, message);
     if (outcome.status != StftStatus::Written) {
         Error(message);
         return IsUsageStatus(outcome.status) ? kExitUsage : kExitFailed;
@@ -240,8 +241,7 @@ int RunStft(const StftArgs& a)
         recipe.M = outcome.M;
         recipe.nRate = outcome.nRate;
         recipe.nClipped = outcome.nClipped;
-        recipe.output = RecipeFile{RelativeTo(folder, a.output), 44 + 2 * static_cast<uint64_t>(outcome.nSamples),
-                                   *digest};
+        recipe.output = RecipeFile{RelativeTo(folder, a.output), FileSize(a.output), *digest};
         const PlaceResult written =
             WriteFileAtomically(a.recipe, StftRecipeToJson(recipe).dump(2) + "\n", a.bForce);
         if (written != PlaceResult::Placed) {
@@ -301,6 +301,7 @@ int ReplayStft(const nlohmann::json& json, const std::string& recipePath, const 
                                 : output;
     std::string digest;
     SynthFileOptions options{FolderFlush::ByCaller, !bCheckOnly && bForce};
+    options.format = SoundFormatOf(recipe->output.path); // the recipe's file, whatever -o is named
     options.check = [&](const std::vector<uint8_t>& bytes) {
         digest = Sha256OfBytes(bytes.data(), bytes.size());
         return !bCheckOnly && digest == recipe->output.sha256;

@@ -5,6 +5,7 @@
 #include "core/fft_sizes.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/synth_checks.h"
 #include "core/synth_request.h"
 
 namespace {
@@ -81,6 +82,10 @@ std::optional<SynthJob> BuildSynthJob(const SynthJobFields& f, std::string& erro
             return std::nullopt;
         }
         k = *parsed;
+    }
+    if (const std::string refusal = PhaseFactorRefusal(k, r.N); !refusal.empty()) {
+        error = refusal;
+        return std::nullopt;
     }
     const auto invert = ParseInvert(f.invert);
     if (!invert) {

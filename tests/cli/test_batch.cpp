@@ -279,7 +279,8 @@ TEST_F(BatchTest, TheCommandAndAJobsFileRefuseABadValueWithOneMessage)
         const char* column;
         const char* value;
     };
-    for (const Case& c : {Case{"n", "100"}, Case{"ampl", "3"}, Case{"phase", "flat"}, Case{"k", "1e40"}, Case{"k", "1.5x"}}) {
+    for (const Case& c : {Case{"n", "100"}, Case{"ampl", "3"}, Case{"phase", "flat"}, Case{"k", "1e40"}, Case{"k", "1.5x"},
+                         Case{"k", "100000"} /* finite but past the phase limit at N = 64 */}) {
         std::map<std::string, std::string> row = {{"n", "64"}, {"ampl", "1"}, {"phase", "2"}, {"k", "0"}};
         row[c.column] = c.value;
         WriteText(In("j.csv"), "file1,file2,n,ampl,phase,k,output\na.wav,b.wav," + row["n"] + "," + row["ampl"] + "," +
