@@ -232,6 +232,11 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         Error(Text(Msg::RecipeUnreadable, {recipePath, Text(Msg::RecipeField, {"n"})}));
         return kExitFailed;
     }
+    if (const std::string refusal = ReplayOutputRefusal(output, {recipePath, job.request.path1, job.request.path2});
+        !refusal.empty()) {
+        Error(refusal);
+        return kExitFailed;
+    }
     if (!output.empty() && !bForce && FileExists(output)) {
         Error(Text(Msg::OutputExists, {output}));
         return kExitFailed;
@@ -323,6 +328,10 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     if (!jobs) {
         Error(error);
         return kExitUsage;
+    }
+    if (const std::string refusal = OutputsOverlapInputs(*jobs); !refusal.empty()) {
+        Error(refusal);
+        return kExitFailed;
     }
     // The folder for the results is made when missing (with its parents), once the jobs are known.
     std::error_code folderError;

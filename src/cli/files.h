@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "sound/synth_writer.h"
 
@@ -23,6 +26,26 @@ bool FileExists(const std::string& path);
 SoundFormat SoundFormatOf(const std::string& path);
 // Its size in bytes; 0 when it cannot be read.
 uint64_t FileSize(const std::string& path);
+
+// The files a command reads, to refuse an output that is one of them (writing it would destroy the
+// input). A file is known by its device and inode when it exists (links followed), and by its
+// resolved path (absolute, links in the existing part followed, "." and ".." removed) in any case.
+class FileIdentities {
+public:
+    void Add(const std::string& path);
+    // The path given to Add of the file that path is, or "" when it is none of them.
+    std::string Find(const std::string& path) const;
+
+private:
+    std::map<std::pair<uint64_t, uint64_t>, std::string> byInode;
+    std::map<std::string, std::string> byPath;
+};
+// The message for an output that is the same file as an input ("" when output is empty or none).
+std::string SameFileRefusal(const FileIdentities& inputs, const std::string& output);
+// The refusal of a replay's output that is its recipe or one of its inputs ("" for none, or no output).
+std::string ReplayOutputRefusal(const std::string& output, std::initializer_list<std::string> inputs);
+// path made absolute with links in its existing part followed and "." and ".." removed.
+std::string ResolvedPath(const std::string& path);
 
 // path as seen from folder: unchanged when absolute, else folder/path ("" or "." folder: unchanged).
 std::string ResolveFrom(const std::string& folder, const std::string& path);

@@ -1,6 +1,8 @@
 #include "cli/jobs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include <malloc.h>
 
@@ -89,6 +91,49 @@ bool DescribeInput(InputDigests& digests, const std::string& path, RecipeFile& f
 
 } // namespace
 
+// ---- inputs and outputs -------------------------------------------------------------------------
+
+std::vector<std::string> JobInputs(const Job& job)
+{
+    if (job.kind == Job::Kind::Spectrum)
+        return {job.spectrum.path};
+    return {job.synth.request.path1, job.synth.request.path2};
+}
+
+std::vector<std::string> JobOutputs(const Job& job)
+{
+    std::vector<std::string> outputs;
+    if (job.kind == Job::Kind::Spectrum) {
+        outputs.push_back(job.spectrum.output);
+        if (!job.spectrum.output.empty() && !job.spectrum.bJson)
+            outputs.push_back(SpectrumSidecarPath(job.spectrum.output));
+    } else {
+        outputs.push_back(job.synth.request.output);
+        outputs.push_back(job.synth.recipe);
+    }
+    outputs.erase(std::remove(outputs.begin(), outputs.end(), std::string()), outputs.end());
+    return outputs;
+}
+
+std::string OutputsOverlapInputs(const std::vector<Job>& jobs)
+{
+    FileIdentities inputs;
+    for (const Job& job : jobs)
+        for (const std::string& path : JobInputs(job))
+            inputs.Add(path);
+    std::map<std::string, std::string> written; // resolved path -> the output as named
+    for (const Job& job : jobs) {
+        for (const std::string& output : JobOutputs(job)) {
+            if (std::string refusal = SameFileRefusal(inputs, output); !refusal.empty())
+                return refusal;
+            const auto [it, fresh] = written.emplace(ResolvedPath(output), output);
+            if (!fresh)
+                return Text(Msg::OutputTwice, {it->second, output});
+        }
+    }
+    return {};
+}
+
 // ---- runner -------------------------------------------------------------------------------------
 
 void KeepFreedMemoryForJobs()
@@ -168,6 +213,10 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
 JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
 {
     const std::string& out = job.request.output;
+    Job whole;
+    whole.synth = job;
+    if (std::string refusal = OutputsOverlapInputs({whole}); !refusal.empty())
+        return Failure(std::move(refusal));
     if (!bForce && FileExists(out))
         return Failure(Text(Msg::OutputExists, {out}));
     if (!job.recipe.empty() && !bForce && FileExists(job.recipe))
@@ -201,6 +250,11 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
     if (!IsFftSize(job.N))
         return Failure(BadSizeText(std::to_string(job.N)));
     const bool bSidecar = !job.output.empty() && !job.bJson;
+    Job whole;
+    whole.kind = Job::Kind::Spectrum;
+    whole.spectrum = job;
+    if (std::string refusal = OutputsOverlapInputs({whole}); !refusal.empty())
+        return Failure(std::move(refusal));
     if (!bForce) {
         for (const std::string& out : {job.output, bSidecar ? SpectrumSidecarPath(job.output) : std::string()})
             if (!out.empty() && FileExists(out))

@@ -96,10 +96,10 @@ private:
         const auto it = f.find(name);
         return it == f.end() ? std::string() : it->second;
     }
-    // Two jobs of one batch never write the same file.
+    // Two jobs of one batch never write the same file, however its path is written.
     bool Claim(const std::string& path, int nLine, std::string& error)
     {
-        const auto [it, fresh] = claimed.emplace(path, nLine);
+        const auto [it, fresh] = claimed.emplace(ResolvedPath(path), nLine);
         if (!fresh)
             error = Text(Msg::JobsDuplicateOutput, {std::to_string(it->second), path});
         return fresh;

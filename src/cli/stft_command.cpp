@@ -196,6 +196,21 @@ int RunStft(const StftArgs& a)
         Error(error);
         return kExitUsage;
     }
+    // Neither output may be an input, nor the two outputs one file.
+    FileIdentities inputs;
+    inputs.Add(a.file1);
+    if (!a.file2.empty())
+        inputs.Add(a.file2);
+    for (const std::string& out : {a.output, a.recipe}) {
+        if (const std::string refusal = SameFileRefusal(inputs, out); !refusal.empty()) {
+            Error(refusal);
+            return kExitFailed;
+        }
+    }
+    if (!a.recipe.empty() && ResolvedPath(a.recipe) == ResolvedPath(a.output)) {
+        Error(Text(Msg::OutputTwice, {a.output, a.recipe}));
+        return kExitFailed;
+    }
     for (const std::string& out : {a.output, a.recipe}) {
         if (!out.empty() && !a.bForce && FileExists(out)) {
             Error(Text(Msg::OutputExists, {out}));
@@ -286,6 +301,12 @@ int ReplayStft(const nlohmann::json& json, const std::string& recipePath, const 
             Error(Text(Msg::InputChanged, {path, *digest, expected.sha256}));
             return kExitFailed;
         }
+    }
+    if (const std::string refusal =
+            ReplayOutputRefusal(output, {recipePath, recipe->request.path1, recipe->request.path2});
+        !refusal.empty()) {
+        Error(refusal);
+        return kExitFailed;
     }
     if (!output.empty() && !bForce && FileExists(output)) {
         Error(Text(Msg::OutputExists, {output}));

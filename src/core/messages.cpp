@@ -67,10 +67,14 @@ const Pair kTexts[] = {
     {Msg::JobsBadKind, "неизвестный вид задания «{}» (synth или spectrum)",
      "unknown kind of job \"{}\" (synth or spectrum)"},
     {Msg::JobsColumnCount, "{} полей, а в заголовке {}", "{} fields, the header has {}"},
-    {Msg::JobsDuplicateOutput, "файл {} уже пишет задание в строке {}",
+    {Msg::JobsDuplicateOutput, "задание в строке {} уже пишет файл {}",
      "the job on line {} already writes {}"},
     {Msg::JobsOutputIsRecipe, "имя синтезируемого файла не может оканчиваться на .json: {}",
      "the name of a synthesised file cannot end in .json: {}"},
+    {Msg::OutputIsInput, "Файл {} — это входной файл {}: запись уничтожила бы его; выберите другое имя.",
+     "{} is the input file {}: writing it would destroy the input; choose another name."},
+    {Msg::OutputTwice, "{} и {} — один и тот же файл: каждый результат должен получить своё имя.",
+     "{} and {} are one file: every result needs a name of its own."},
     {Msg::JsonTooDeep, "вложенность массивов и объектов глубже {} уровней",
      "arrays and objects nested deeper than {} levels"},
     {Msg::PhaseFactorTooLarge,
@@ -128,8 +132,13 @@ const Pair kTexts[] = {
      "amplitude spectrum: 1, 2 (a file) or flat"},
     {Msg::HelpPhase, "фазовый спектр: 1, 2 (файл) или zero (нулевой)",
      "phase spectrum: 1, 2 (a file) or zero"},
-    {Msg::HelpK, "коэффициент k линейного члена фазы 2·π·F·k (по умолчанию 0)",
-     "factor k of the linear phase term 2*pi*F*k (default 0)"},
+    {Msg::HelpK,
+     "коэффициент k линейного члена фазы 2·π·F·k (по умолчанию 0); целое k даёт результат k = 0 лишь с "
+     "ошибкой одинарной точности, растущей с k·N (около 2.7e-8·k·N от RMS); 2·π·|k|·(N/2 − 1) должно быть "
+     "меньше 2^24",
+     "factor k of the linear phase term 2*pi*F*k (default 0); a whole-number k gives the result of k = 0 only "
+     "to within the single-precision error, which grows with k*N (about 2.7e-8*k*N of the RMS); "
+     "2*pi*|k|*(N/2 - 1) must be below 2^24"},
     {Msg::HelpInvert, "изменить знак фазового спектра", "change the sign of the phase spectrum"},
     {Msg::HelpSynthOut, "синтезируемый файл WAV (моно, 16 бит, N отсчётов); FLAC, если имя оканчивается на .flac",
      "the synthesised WAV file (mono, 16-bit, N samples); FLAC when the name ends in .flac"},

@@ -67,6 +67,8 @@ enum class Msg {
     JobsColumnCount,
     JobsDuplicateOutput,
     JobsOutputIsRecipe,
+    OutputIsInput,
+    OutputTwice,
     JsonTooDeep,
     PhaseFactorTooLarge,
     JsonNumberTooLarge,
