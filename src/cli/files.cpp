@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/messages.h"
 #include "sound/flac_encoding.h"
@@ -75,6 +76,22 @@ std::string ReplayOutputRefusal(const std::string& output, std::initializer_list
         if (!path.empty())
             identities.Add(path);
     return SameFileRefusal(identities, output);
+}
+
+bool FolderAccepts(const std::string& path)
+{
+    const std::string folder = FolderHolding(path);
+    std::error_code error;
+    return fs::is_directory(folder, error) && access(folder.c_str(), W_OK | X_OK) == 0 &&
+           !fs::is_directory(path, error);
+}
+
+void RemovePlaced(const std::string& path)
+{
+    std::error_code error;
+    const fs::path target = fs::canonical(path, error);
+    if (!error)
+        fs::remove(target, error);
 }
 
 std::string ResolveFrom(const std::string& folder, const std::string& path)

@@ -44,6 +44,13 @@ private:
 std::string SameFileRefusal(const FileIdentities& inputs, const std::string& output);
 // The refusal of a replay's output that is its recipe or one of its inputs ("" for none, or no output).
 std::string ReplayOutputRefusal(const std::string& output, std::initializer_list<std::string> inputs);
+// True when a new file can be placed at path: its folder (a link's target's folder) exists, is a
+// folder, and may be written. Checked for the second of two files that go together (a sound and
+// its recipe) before the first is made.
+bool FolderAccepts(const std::string& path);
+// Removes the file a command has just placed at path (through a link: the file it points to), when
+// the file that should go with it could not be placed.
+void RemovePlaced(const std::string& path);
 // path made absolute with links in its existing part followed and "." and ".." removed.
 std::string ResolvedPath(const std::string& path);
 

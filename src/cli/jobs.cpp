@@ -221,6 +221,9 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
         return Failure(Text(Msg::OutputExists, {out}));
     if (!job.recipe.empty() && !bForce && FileExists(job.recipe))
         return Failure(Text(Msg::OutputExists, {job.recipe}));
+    // The sound and its recipe appear together or not at all.
+    if (!job.recipe.empty() && !FolderAccepts(job.recipe))
+        return Failure(Text(Msg::CannotWriteFile, {job.recipe}));
     Recipe recipe;
     // Written straight to its name: without --force the file is placed only where nothing stands.
     SynthFileOptions options{FolderFlush::ByCaller, bForce};
@@ -238,8 +241,10 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
         recipe.output.path = recipe.request.output = RelativeTo(folder, out);
         const PlaceResult written =
             WriteFileAtomically(job.recipe, RecipeToJson(recipe).dump(2) + "\n", bForce);
-        if (written != PlaceResult::Placed)
+        if (written != PlaceResult::Placed) {
+            RemovePlaced(out); // no sound without its recipe
             return Failure(PlaceFailure(written, job.recipe));
+        }
         placedFolders.insert(FolderHolding(job.recipe));
     }
     return outcome;

@@ -217,6 +217,11 @@ int RunStft(const StftArgs& a)
             return kExitFailed;
         }
     }
+    // The sound and its recipe appear together or not at all.
+    if (!a.recipe.empty() && !FolderAccepts(a.recipe)) {
+        Error(Text(Msg::CannotWriteFile, {a.recipe}));
+        return kExitFailed;
+    }
     StftRecipe recipe;
     recipe.nInputs = StftModeUsesTwoSounds(request->mode) ? 2 : 1;
     for (int i = 0; i < recipe.nInputs; ++i) {
@@ -260,6 +265,7 @@ int RunStft(const StftArgs& a)
         const PlaceResult written =
             WriteFileAtomically(a.recipe, StftRecipeToJson(recipe).dump(2) + "\n", a.bForce);
         if (written != PlaceResult::Placed) {
+            RemovePlaced(a.output); // no sound without its recipe
             Error(written == PlaceResult::Exists ? Text(Msg::OutputExists, {a.recipe})
                                                  : Text(Msg::CannotWriteFile, {a.recipe}));
             return kExitFailed;

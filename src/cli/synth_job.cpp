@@ -83,7 +83,7 @@ std::optional<SynthJob> BuildSynthJob(const SynthJobFields& f, std::string& erro
         }
         k = *parsed;
     }
-    if (const std::string refusal = PhaseFactorRefusal(k, r.N); !refusal.empty()) {
+    if (const std::string refusal = PhaseFactorRefusal(k, r.N, f.k); !refusal.empty()) {
         error = refusal;
         return std::nullopt;
     }

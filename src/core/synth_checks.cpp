@@ -27,13 +27,13 @@ double PhaseFactorBound(int N)
     return last > 0.0 ? kPhaseTermLimit / (kTwoPi * last) : std::numeric_limits<double>::infinity();
 }
 
-std::string PhaseFactorRefusal(float k, int N)
+std::string PhaseFactorRefusal(float k, int N, const std::string& typed)
 {
     if (IsPhaseFactorUsable(k, N))
         return {};
     char bound[32];
     std::snprintf(bound, sizeof bound, "%.1f", PhaseFactorBound(N));
-    return Text(Msg::PhaseFactorTooLarge, {FactorText(k), std::to_string(N), bound});
+    return Text(Msg::PhaseFactorTooLarge, {typed.empty() ? FactorText(k) : typed, std::to_string(N), bound});
 }
 
 SynthCheck CheckSynthSources(const CXWave* wave1, const CXWave* wave2, bool bMemory)

@@ -31,8 +31,9 @@ SynthCheck CheckSampleRates(const CXWave& wave1, const CXWave& wave2);
 bool IsPhaseFactorUsable(float k, int N);
 // The bound on |k| at N: 2^24 / (2*pi*(N/2 - 1)) (infinite when N/2 - 1 is not positive).
 double PhaseFactorBound(int N);
-// "" for a usable k, else the refusal naming k, N and the bound, in the program's language.
-std::string PhaseFactorRefusal(float k, int N);
+// "" for a usable k, else the refusal naming k (as typed when given, else its shortest text), N and
+// the bound, in the program's language.
+std::string PhaseFactorRefusal(float k, int N, const std::string& typed = {});
 
 // The text of an outcome in the program's language; "" for Passed and for Written.
 std::string SynthCheckText(SynthCheck check);

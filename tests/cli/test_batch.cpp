@@ -47,7 +47,7 @@ const char* const kJobs = "# a comment\n"
                           "\n"
                           "synth,a.wav,0,c.wav,0,64,1,2,,,rates.wav\n"
                           "spectrum,b.wav,40,,,64,,,,,b.csv\n"
-                          "synth,missing.wav,0,b.wav,0,64,flat,2,,,missing.wav\n"
+                          "synth,missing.wav,0,b.wav,0,64,flat,2,,,four.wav\n"
                           "synth,\"a.wav\",5,b.wav,6,64,flat,1,-1,no,three.wav\n";
 
 TEST_F(BatchTest, EveryJobRunsAndOneFailureStopsNoOther)
