@@ -50,7 +50,7 @@ std::vector<std::string> With(std::vector<std::string> args, const std::string& 
 INSTANTIATE_TEST_SUITE_P(
     Recipes, HalfResultTest,
     ::testing::Values(HalfCase{"SynthRecipeFolderMissing", With(kSynth, "nodir/half.json"), "nodir/half.json"},
-                      HalfCase{"SynthRecipeIsAFolder", With(kSynth, "folder"), "folder"},
+                      HalfCase{"SynthRecipeIsAFolder", With(With(kSynth, "folder"), "--force"), "folder"},
                       HalfCase{"StftRecipeFolderMissing",
                                {"stft", "a.wav", "a.wav", "--length", "256", "-o", "half.wav", "--recipe",
                                 "nodir/half.json"},
