@@ -45,8 +45,9 @@ build() { # preset
 
 # Bounded runs of the sound-file fuzzers (clang, ASan, UBSan) over copies of the committed corpora,
 # so the corpora themselves stay as committed: the WAV reader for 80 s, then the files read through
-# libsndfile for 40 s. Any failing input fails the run; it is kept in build/fuzz/findings for
-# replay (build/fuzz/fuzz/fuzz_wav_reader <file>, build/fuzz/fuzz/fuzz_sndfile_reader <file>).
+# libsndfile for 40 s, then trevask-cli's jobs files and recipes for 30 s. Any failing input fails
+# the run; it is kept in build/fuzz/findings for replay (build/fuzz/fuzz/fuzz_wav_reader <file>,
+# build/fuzz/fuzz/fuzz_sndfile_reader <file>, build/fuzz/fuzz/fuzz_jobs_reader <file>).
 fuzz_one() { # target corpus seconds max_len
   local work findings=build/fuzz/findings status=0
   work="$(mktemp -d)"
@@ -71,6 +72,7 @@ fuzz_run() {
   build fuzz
   fuzz_one fuzz_wav_reader fuzz/corpus 80 1048576
   fuzz_one fuzz_sndfile_reader fuzz/corpus_sndfile 40 65536
+  fuzz_one fuzz_jobs_reader fuzz/corpus_jobs 30 65536
 }
 
 case "${1:-}" in

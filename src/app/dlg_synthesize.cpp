@@ -26,6 +26,11 @@ void CTrevaskDlg::OnSynthesize()
         Message(QString::fromStdString(SynthCheckText(sources)));
         return;
     }
+    // A phase factor too large for N would give noise or silence reported as a synthesis.
+    if (const std::string refusal = PhaseFactorRefusal(fPhaseFactor, pFFT->nSize); !refusal.empty()) {
+        Message(QString::fromStdString(refusal));
+        return;
+    }
 
     // 2.-4. Proposed title and the save dialog; cancelling stops here.
     strSynthTitle = ProposeSynthTitle(nAmplSource, nPhaseSource, strTitle1, strTitle2);

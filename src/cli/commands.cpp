@@ -22,6 +22,7 @@
 #include "cli/replay_steps.h"
 #include "cli/synth_job.h"
 #include "core/fft_sizes.h"
+#include "core/json_reading.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/recipe.h"
@@ -181,11 +182,16 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         Error(Text(Msg::CannotReadFile, {recipePath}));
         return kExitFailed;
     }
-    nlohmann::json json;
     std::string field;
     std::optional<Recipe> recipe;
+    JsonFault fault;
+    const auto parsed = ParseUserJson(std::string(std::istreambuf_iterator<char>(in), {}), fault);
+    if (!parsed) {
+        Error(Text(Msg::JobsLine, {recipePath, std::to_string(fault.nLine), fault.reason}));
+        return kExitUsage;
+    }
+    const nlohmann::json& json = *parsed;
     try {
-        json = nlohmann::json::parse(in);
         if (IsStftRecipe(json))
             return ReplayStft(json, recipePath, output, bForce);
         recipe = RecipeFromJson(json, field);
@@ -215,7 +221,7 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         return kExitFailed;
     }
     JobRunner runner;
-    return ReplayAndPlace(output, bForce, recipe->output.sha256,
+    return ReplayAndPlace(output, bForce, recipePath, paths, 2, recipe->output,
                           [&](const std::string& target, const SynthFileOptions& options) {
                               const JobOutcome outcome = runner.Synthesize(job, target, options, nullptr);
                               return ReplayMade{outcome.bOk, outcome.message};
@@ -277,6 +283,10 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     if (!jobs) {
         Error(error);
         return kExitUsage;
+    }
+    if (const std::string refusal = OutputsOverlapInputs(*jobs); !refusal.empty()) {
+        Error(refusal);
+        return kExitFailed;
     }
     // The folder for the results is made when missing (with its parents), once the jobs are known.
     std::error_code folderError;

@@ -3,7 +3,13 @@
 // only when asked to; and the paths of the files a job names.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
+
+#include "sound/synth_writer.h"
 
 enum class PlaceResult { Placed, Exists, Failed };
 
@@ -14,6 +20,39 @@ enum class PlaceResult { Placed, Exists, Failed };
 PlaceResult WriteFileAtomically(const std::string& path, const std::string& content, bool bForce);
 
 bool FileExists(const std::string& path);
+
+// The format of a synthesised sound file at path: FLAC when its name ends in ".flac" (any case),
+// else WAV.
+SoundFormat SoundFormatOf(const std::string& path);
+// Its size in bytes; 0 when it cannot be read.
+uint64_t FileSize(const std::string& path);
+
+// The files a command reads, to refuse an output that is one of them (writing it would destroy the
+// input). A file is known by its device and inode when it exists (links followed), and by its
+// resolved path (absolute, links in the existing part followed, "." and ".." removed) in any case.
+class FileIdentities {
+public:
+    void Add(const std::string& path);
+    // The path given to Add of the file that path is, or "" when it is none of them.
+    std::string Find(const std::string& path) const;
+
+private:
+    std::map<std::pair<uint64_t, uint64_t>, std::string> byInode;
+    std::map<std::string, std::string> byPath;
+};
+// The message for an output that is the same file as an input ("" when output is empty or none).
+std::string SameFileRefusal(const FileIdentities& inputs, const std::string& output);
+// The refusal of a replay's output that is its recipe or one of its inputs ("" for none, or no output).
+std::string ReplayOutputRefusal(const std::string& output, std::initializer_list<std::string> inputs);
+// True when a new file can be placed at path: its folder (a link's target's folder) exists, is a
+// folder, and may be written. Checked for the second of two files that go together (a sound and
+// its recipe) before the first is made.
+bool FolderAccepts(const std::string& path);
+// Removes the file a command has just placed at path (through a link: the file it points to), when
+// the file that should go with it could not be placed.
+void RemovePlaced(const std::string& path);
+// path made absolute with links in its existing part followed and "." and ".." removed.
+std::string ResolvedPath(const std::string& path);
 
 // path as seen from folder: unchanged when absolute, else folder/path ("" or "." folder: unchanged).
 std::string ResolveFrom(const std::string& folder, const std::string& path);

@@ -1,6 +1,8 @@
 #include "cli/jobs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include <malloc.h>
 
@@ -90,6 +92,49 @@ bool DescribeInput(InputDigests& digests, const std::string& path, RecipeFile& f
 
 } // namespace
 
+// ---- inputs and outputs -------------------------------------------------------------------------
+
+std::vector<std::string> JobInputs(const Job& job)
+{
+    if (job.kind == Job::Kind::Spectrum)
+        return {job.spectrum.path};
+    return {job.synth.request.path1, job.synth.request.path2};
+}
+
+std::vector<std::string> JobOutputs(const Job& job)
+{
+    std::vector<std::string> outputs;
+    if (job.kind == Job::Kind::Spectrum) {
+        outputs.push_back(job.spectrum.output);
+        if (!job.spectrum.output.empty() && !job.spectrum.bJson)
+            outputs.push_back(SpectrumSidecarPath(job.spectrum.output));
+    } else {
+        outputs.push_back(job.synth.request.output);
+        outputs.push_back(job.synth.recipe);
+    }
+    outputs.erase(std::remove(outputs.begin(), outputs.end(), std::string()), outputs.end());
+    return outputs;
+}
+
+std::string OutputsOverlapInputs(const std::vector<Job>& jobs)
+{
+    FileIdentities inputs;
+    for (const Job& job : jobs)
+        for (const std::string& path : JobInputs(job))
+            inputs.Add(path);
+    std::map<std::string, std::string> written; // resolved path -> the output as named
+    for (const Job& job : jobs) {
+        for (const std::string& output : JobOutputs(job)) {
+            if (std::string refusal = SameFileRefusal(inputs, output); !refusal.empty())
+                return refusal;
+            const auto [it, fresh] = written.emplace(ResolvedPath(output), output);
+            if (!fresh)
+                return Text(Msg::OutputTwice, {it->second, output});
+        }
+    }
+    return {};
+}
+
 // ---- runner -------------------------------------------------------------------------------------
 
 void KeepFreedMemoryForJobs()
@@ -128,6 +173,8 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
     const SynthRequest& r = job.request;
     if (!IsFftSize(r.N))
         return Failure(BadSizeText(std::to_string(r.N)));
+    if (const std::string refusal = PhaseFactorRefusal(r.mix.fPhaseFactor, r.N); !refusal.empty())
+        return Failure(refusal); // a recipe's k bits are not checked elsewhere
     std::string message;
     if (!OpenWave(wave1, r.path1, notices, message) || !OpenWave(wave2, r.path2, notices, message) ||
         !CheckPosition(wave1, r.nPos1, r.path1, message) || !CheckPosition(wave2, r.nPos2, r.path2, message))
@@ -166,7 +213,7 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
         recipe->request = r;
         recipe->kText = job.kText.empty() ? FactorText(r.mix.fPhaseFactor) : job.kText;
         recipe->nRate = wave1.GetSampleRate();
-        recipe->output.nSize = 44 + 2 * static_cast<uint64_t>(r.N);
+        recipe->output.nSize = FileSize(path);
         recipe->output.sha256 = *digest;
     }
     return outcome;
@@ -175,14 +222,22 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
 JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
 {
     const std::string& out = job.request.output;
+    Job whole;
+    whole.synth = job;
+    if (std::string refusal = OutputsOverlapInputs({whole}); !refusal.empty())
+        return Failure(std::move(refusal));
     if (!bForce && FileExists(out))
         return Failure(Text(Msg::OutputExists, {out}));
     if (!job.recipe.empty() && !bForce && FileExists(job.recipe))
         return Failure(Text(Msg::OutputExists, {job.recipe}));
+    // The sound and its recipe appear together or not at all.
+    if (!job.recipe.empty() && !FolderAccepts(job.recipe))
+        return Failure(Text(Msg::CannotWriteFile, {job.recipe}));
     Recipe recipe;
     // Written straight to its name: without --force the file is placed only where nothing stands.
-    JobOutcome outcome = Synthesize(job, out, SynthFileOptions{FolderFlush::ByCaller, bForce},
-                                    job.recipe.empty() ? nullptr : &recipe);
+    SynthFileOptions options{FolderFlush::ByCaller, bForce};
+    options.format = SoundFormatOf(out);
+    JobOutcome outcome = Synthesize(job, out, options, job.recipe.empty() ? nullptr : &recipe);
     if (!outcome.bOk)
         return outcome;
     placedFolders.insert(FolderHolding(out));
@@ -195,8 +250,10 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
         recipe.output.path = recipe.request.output = RelativeTo(folder, out);
         const PlaceResult written =
             WriteFileAtomically(job.recipe, RecipeToJson(recipe).dump(2) + "\n", bForce);
-        if (written != PlaceResult::Placed)
+        if (written != PlaceResult::Placed) {
+            RemovePlaced(out); // no sound without its recipe
             return Failure(PlaceFailure(written, job.recipe));
+        }
         placedFolders.insert(FolderHolding(job.recipe));
     }
     return outcome;
@@ -207,6 +264,11 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
     if (!IsFftSize(job.N))
         return Failure(BadSizeText(std::to_string(job.N)));
     const bool bSidecar = !job.output.empty() && !job.bJson;
+    Job whole;
+    whole.kind = Job::Kind::Spectrum;
+    whole.spectrum = job;
+    if (std::string refusal = OutputsOverlapInputs({whole}); !refusal.empty())
+        return Failure(std::move(refusal));
     if (!bForce) {
         for (const std::string& out : {job.output, bSidecar ? SpectrumSidecarPath(job.output) : std::string()})
             if (!out.empty() && FileExists(out))

@@ -60,6 +60,14 @@ struct JobOutcome {
     std::string sha256;     // of the file written
 };
 
+// The files a job reads, and the files it writes (a sound and its recipe; a table and its sidecar).
+std::vector<std::string> JobInputs(const Job& job);
+std::vector<std::string> JobOutputs(const Job& job);
+// The refusal of jobs (one command's, or a whole batch's) of which one would write a file that one
+// of them reads, or that names one file as two of its outputs; "" when there is none. Checked before
+// any job runs: such a job would destroy its input, or leave one file with two digests.
+std::string OutputsOverlapInputs(const std::vector<Job>& jobs);
+
 // Collects what the sound layer would show on the thread that made it, so that it can be reported
 // with the job. Made and destroyed on one thread, innermost first.
 class NoticeCollector final : public IUserNotice {

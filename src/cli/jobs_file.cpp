@@ -10,10 +10,12 @@
 
 #include "cli/files.h"
 #include "cli/synth_job.h"
+#include "core/json_reading.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/spectrum_table.h"
 #include "core/synthesis.h"
+#include "sound/flac_encoding.h"
 
 namespace {
 
@@ -28,10 +30,12 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The recipe that goes beside a synthesised file.
+// The recipe that goes beside a synthesised file (out.wav, out.flac: out.recipe.json).
 std::string RecipePathFor(const std::string& output)
 {
-    const std::string stem = EndsWith(output, ".wav") ? output.substr(0, output.size() - 4) : output;
+    const std::string stem = EndsWith(output, ".wav")  ? output.substr(0, output.size() - 4)
+                             : IsFlacName(output)      ? output.substr(0, output.size() - 5)
+                                                       : output;
     return stem + ".recipe.json";
 }
 
@@ -126,10 +130,10 @@ private:
         const auto it = f.find(name);
         return it == f.end() ? std::string() : it->second;
     }
-    // Two jobs of one batch never write the same file.
+    // Two jobs of one batch never write the same file, however its path is written.
     bool Claim(const std::string& path, int nLine, std::string& error)
     {
-        const auto [it, fresh] = claimed.emplace(path, nLine);
+        const auto [it, fresh] = claimed.emplace(ResolvedPath(path), nLine);
         if (!fresh)
             error = Text(Msg::JobsDuplicateOutput, {std::to_string(it->second), path});
         return fresh;
@@ -260,22 +264,16 @@ std::vector<int> ObjectLines(const std::string& text, int depth)
     return lines;
 }
 
-int LineOfOffset(const std::string& text, size_t offset)
-{
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
 std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::string& name,
                                           JobBuilder& builder, std::string& error)
 {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = LineError(name, LineOfOffset(text, e.byte > 0 ? e.byte - 1 : 0), e.what());
+    JsonFault fault;
+    const auto parsed = ParseUserJson(text, fault);
+    if (!parsed) {
+        error = LineError(name, fault.nLine, fault.reason);
         return std::nullopt;
     }
+    const nlohmann::json& root = *parsed;
     const bool wrapped = root.is_object() && root.contains("jobs");
     const nlohmann::json& list = wrapped ? root["jobs"] : root;
     if (!list.is_array()) {

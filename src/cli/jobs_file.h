@@ -8,7 +8,7 @@
 // {"jobs": [...]}); numbers may be given as numbers or strings.
 //
 // A synth job needs file1, file2, n, ampl, phase and output (pos1, pos2, k default to 0, invert to
-// false); its recipe goes beside the output as <output without .wav>.recipe.json. A spectrum job
+// false); its recipe goes beside the output as <output without .wav or .flac>.recipe.json. A spectrum job
 // needs file1, n and output (pos1 defaults to 0; format csv or json, by default from the output's
 // extension). An stft job needs file1 (and file2 for the swap) and output; the other values are
 // the stft command's options without their dashes, with the same defaults and checks, and its

@@ -48,9 +48,16 @@ bool CheckRecipeInputs(const std::string& recipePath, const RecipeFile* inputs, 
     return true;
 }
 
-int ReplayAndPlace(const std::string& output, bool bForce, const std::string& expectedSha256,
-                   const MakeReplayFile& make)
+int ReplayAndPlace(const std::string& output, bool bForce, const std::string& recipePath, const std::string* paths,
+                   int nInputs, const RecipeFile& expected, const MakeReplayFile& make)
 {
+    const std::string& expectedSha256 = expected.sha256;
+    if (const std::string refusal =
+            ReplayOutputRefusal(output, {recipePath, paths[0], nInputs > 1 ? paths[1] : std::string()});
+        !refusal.empty()) {
+        Error(refusal);
+        return kExitFailed;
+    }
     if (!output.empty() && !bForce && FileExists(output)) {
         Error(Text(Msg::OutputExists, {output}));
         return kExitFailed;
@@ -63,6 +70,7 @@ int ReplayAndPlace(const std::string& output, bool bForce, const std::string& ex
                    : output;
     std::string digest;
     SynthFileOptions options{FolderFlush::ByCaller, !bCheckOnly && bForce};
+    options.format = SoundFormatOf(expected.path); // the recipe's file, whatever -o is named
     options.check = [&](const std::vector<uint8_t>& bytes) {
         digest = Sha256OfBytes(bytes.data(), bytes.size());
         return !bCheckOnly && digest == expectedSha256;

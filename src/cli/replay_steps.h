@@ -22,8 +22,10 @@ struct ReplayMade {
 // Makes the file at target with options (whose check decides the placing).
 using MakeReplayFile = std::function<ReplayMade(const std::string& target, const SynthFileOptions& options)>;
 
-// Makes the file again through make and compares its digest with expectedSha256. Without output
-// the file is only checked (made in the temporary folder and never placed); with output it is
-// placed there when it matches (over an existing file only with bForce). The exit status.
-int ReplayAndPlace(const std::string& output, bool bForce, const std::string& expectedSha256,
-                   const MakeReplayFile& make);
+// Makes the file again through make, in the format of the recipe's file (expected.path's extension,
+// whatever output is named), and compares its digest with expected's. Without output the file is
+// only checked (made in the temporary folder and never placed); with output it is placed there when
+// it matches (over an existing file only with bForce), and never over the recipe or one of the
+// nInputs inputs (paths). The exit status.
+int ReplayAndPlace(const std::string& output, bool bForce, const std::string& recipePath, const std::string* paths,
+                   int nInputs, const RecipeFile& expected, const MakeReplayFile& make);

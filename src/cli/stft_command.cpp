@@ -155,13 +155,33 @@ int RunStft(const StftArgs& a)
         Error(error);
         return kExitUsage;
     }
+    // Neither output may be an input, nor the two outputs one file.
+    FileIdentities inputs;
+    inputs.Add(a.file1);
+    if (!a.file2.empty())
+        inputs.Add(a.file2);
+    for (const std::string& out : {a.output, a.recipe}) {
+        if (const std::string refusal = SameFileRefusal(inputs, out); !refusal.empty()) {
+            Error(refusal);
+            return kExitFailed;
+        }
+    }
+    if (!a.recipe.empty() && ResolvedPath(a.recipe) == ResolvedPath(a.output)) {
+        Error(Text(Msg::OutputTwice, {a.output, a.recipe}));
+        return kExitFailed;
+    }
     for (const std::string& out : {a.output, a.recipe}) {
         if (!out.empty() && !a.bForce && FileExists(out)) {
             Error(Text(Msg::OutputExists, {out}));
             return kExitFailed;
         }
     }
-    RecipeFile inputs[2];
+    // The sound and its recipe appear together or not at all.
+    if (!a.recipe.empty() && !FolderAccepts(a.recipe)) {
+        Error(Text(Msg::CannotWriteFile, {a.recipe}));
+        return kExitFailed;
+    }
+    RecipeFile recipeInputs[2];
     for (int i = 0; i < (StftModeUsesTwoSounds(request->mode) ? 2 : 1); ++i) {
         const std::string& path = i == 0 ? a.file1 : a.file2;
         const auto digest = Sha256OfFile(path);
@@ -171,12 +191,13 @@ int RunStft(const StftArgs& a)
             Error(Text(Msg::CannotReadFile, {path}));
             return kExitFailed;
         }
-        inputs[i] = RecipeFile{path, size, *digest};
+        recipeInputs[i] = RecipeFile{path, size, *digest};
     }
 
     std::string message;
-    const StftOutcome outcome =
-        Synthesise(*request, SynthFileOptions{FolderFlush::ByCaller, a.bForce}, notices, message);
+    SynthFileOptions options{FolderFlush::ByCaller, a.bForce};
+    options.format = SoundFormatOf(a.output);
+    const StftOutcome outcome = Synthesise(*request, options, notices, message);
     if (outcome.status != StftStatus::Written) {
         Error(message);
         return IsUsageStatus(outcome.status) ? kExitUsage : kExitFailed;
@@ -190,8 +211,9 @@ int RunStft(const StftArgs& a)
         Error(Text(Msg::StftClipped, {std::to_string(outcome.nClipped)}));
     if (!a.recipe.empty()) {
         const PlaceResult written =
-            WriteFileAtomically(a.recipe, StftRecipeText(*request, outcome, inputs, *digest, a.recipe), a.bForce);
+            WriteFileAtomically(a.recipe, StftRecipeText(*request, outcome, recipeInputs, *digest, a.recipe), a.bForce);
         if (written != PlaceResult::Placed) {
+            RemovePlaced(a.output); // no sound without its recipe
             Error(written == PlaceResult::Exists ? Text(Msg::OutputExists, {a.recipe})
                                                  : Text(Msg::CannotWriteFile, {a.recipe}));
             return kExitFailed;
@@ -221,7 +243,7 @@ int ReplayStft(const nlohmann::json& json, const std::string& recipePath, const 
     if (recipe->nInputs == 2)
         request.path2 = paths[1];
     request.nThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return ReplayAndPlace(output, bForce, recipe->output.sha256,
+    return ReplayAndPlace(output, bForce, recipePath, paths, recipe->nInputs, recipe->output,
                           [&](const std::string& target, const SynthFileOptions& options) {
                               request.output = target;
                               NoticeCollector notices;

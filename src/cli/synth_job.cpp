@@ -5,6 +5,7 @@
 #include "core/fft_sizes.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/synth_checks.h"
 #include "core/synth_request.h"
 #include "core/window_checks.h"
 
@@ -82,6 +83,10 @@ std::optional<SynthJob> BuildSynthJob(const SynthJobFields& f, std::string& erro
             return std::nullopt;
         }
         k = *parsed;
+    }
+    if (const std::string refusal = PhaseFactorRefusal(k, r.N, f.k); !refusal.empty()) {
+        error = refusal;
+        return std::nullopt;
     }
     const auto invert = ParseInvert(f.invert);
     if (!invert) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "sound/flac_encoding.h"
 #include "sound/riff.h"
 
 namespace {
@@ -279,10 +280,15 @@ public:
     SynthFile(const SynthFile&) = delete;
     SynthFile& operator=(const SynthFile&) = delete;
 
-    bool Create(const std::string& path, const SynthFileOptions& options) { return temp.Create(path, options); }
+    bool Create(const std::string& path, const SynthFileOptions& options)
+    {
+        format = options.format;
+        return temp.Create(path, options);
+    }
 
     bool WriteHeaders(uint32_t sampleRate)
     {
+        nSampleRate = sampleRate;
         ckRiff.fccType = MakeFourCC('W', 'A', 'V', 'E');
         ckFormat.ckid = MakeFourCC('f', 'm', 't', ' ');
         ckFormat.cksize = 16;
@@ -321,11 +327,34 @@ public:
     {
         if (!Append(samples, static_cast<size_t>(N)) || !writer.Ascend(ckData) || !writer.Ascend(ckRiff))
             return false;
+        if (format == SoundFormat::Flac)
+            return ReplaceWithFlac();
         return temp.Complete(writer.Tell());
     }
 
 private:
+    // Reads the samples back from the complete WAV in the temporary and puts their FLAC file there
+    // instead, then completes it.
+    bool ReplaceWithFlac()
+    {
+        const uint64_t dataOffset = writer.Tell() - nDataBytes;
+        std::vector<uint8_t> data(static_cast<size_t>(nDataBytes));
+        if (!ReadAllAt(temp.Fd(), dataOffset, data.data(), data.size()))
+            return false;
+        std::vector<int16_t> samples(data.size() / 2);
+        for (size_t n = 0; n < samples.size(); ++n)
+            samples[n] = static_cast<int16_t>(ReadLE16(data.data() + 2 * n));
+        std::vector<uint8_t> flac;
+        if (!EncodeFlac16Mono(samples.data(), samples.size(), nSampleRate, flac))
+            return false;
+        if (Fails(SynthStep::Write, nWriteCalls++) || !WriteAllAt(temp.Fd(), 0, flac.data(), flac.size()))
+            return false;
+        return temp.Complete(flac.size());
+    }
+
     TempFile temp; // declared before the writer, which writes through it
+    SoundFormat format = SoundFormat::Wav;
+    uint32_t nSampleRate = 0;
     int nWriteCalls = 0;
     uint64_t nDataBytes = 0; // sample bytes written so far
     bool bFailed = false;    // a write failed: the file cannot be completed

@@ -36,6 +36,11 @@ constexpr bool IsWritableSampleRate(uint32_t sampleRate)
 // instead (ByCaller, then FlushFolder).
 enum class FolderFlush { AfterRename, ByCaller };
 
+// What a synthesised file holds: the WAV file above, or the same samples as a FLAC file
+// (sound/flac_encoding.h) -- written as the WAV is, then encoded in the same temporary before it
+// is placed, so that a FLAC file is placed (and checked) exactly as a WAV file is.
+enum class SoundFormat { Wav, Flac };
+
 struct SynthFileOptions {
     FolderFlush flush = FolderFlush::AfterRename;
     // true: the file replaces whatever file stands at the path (through a link: the file it points
@@ -49,6 +54,7 @@ struct SynthFileOptions {
     // (nothing is placed, the path stays as it was, and completing the file fails). For a file
     // that is checked before it may take its name, as a replay compares its digest.
     std::function<bool(const std::vector<uint8_t>& bytes)> check = nullptr;
+    SoundFormat format = SoundFormat::Wav; // of a synthesised file (not of WriteFileWhole's bytes)
 };
 
 // Creates the file for path (UTF-8) at sampleRate samples per second and writes the RIFF, "fmt "

@@ -1,5 +1,7 @@
 // The synthesis command of button 1020: each place where it stops, with its messages and the
 // state it leaves, and whole sessions whose written file is checked byte for byte.
+#include <limits>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -7,6 +9,7 @@
 
 #include "app/support_dialog.h"
 #include "core/messages.h"
+#include "core/synth_checks.h"
 #include "engine/mixing.h"
 #include "sound/analysed_wave.h"
 #include "sound/synth_writer.h"
@@ -115,6 +118,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::to_string(info.param.nAmplId) + "_" + std::to_string(info.param.nPhaseId);
     });
+
+// A phase factor whose largest term 2*pi*|k|*(N/2 - 1) is not finite or not below 2^24 would write
+// noise or silence as if it were the synthesis: it stops, with the limit for N, before the save
+// dialog; just below the limit the synthesis goes on to the save dialog.
+TEST_F(SynthesisTest, APhaseFactorTooLargeForNStopsBeforeTheSaveDialog)
+{
+    OpenBoth();
+    const int N = dlg->pFFT->nSize;
+    const float bound = static_cast<float>(PhaseFactorBound(N));
+    for (const float k : {1e38f, -std::numeric_limits<float>::quiet_NaN(), bound * 1.001f, bound * 0.999f}) {
+        prompts.shown.clear();
+        prompts.saveRequests.clear();
+        dlg->fPhaseFactor = k;
+        ClickControl(*dlg, 1020); // the save dialog is cancelled when it is asked
+        if (k == bound * 0.999f) {
+            EXPECT_TRUE(prompts.shown.empty()) << k;
+            EXPECT_EQ(prompts.saveRequests.size(), 1u) << k;
+            continue;
+        }
+        ASSERT_EQ(prompts.shown.size(), 1u) << k;
+        EXPECT_EQ(prompts.shown[0].text, PhaseFactorRefusal(k, N));
+        EXPECT_NE(prompts.shown[0].text.find(std::to_string(N)), std::string::npos);
+        EXPECT_TRUE(prompts.saveRequests.empty()) << k;
+    }
+}
 
 TEST_F(SynthesisTest, DifferentRatesStopAfterTheSaveDialog)
 {

@@ -47,7 +47,7 @@ const char* const kJobs = "# a comment\n"
                           "\n"
                           "synth,a.wav,0,c.wav,0,64,1,2,,,rates.wav\n"
                           "spectrum,b.wav,40,,,64,,,,,b.csv\n"
-                          "synth,missing.wav,0,b.wav,0,64,flat,2,,,missing.wav\n"
+                          "synth,missing.wav,0,b.wav,0,64,flat,2,,,four.wav\n"
                           "synth,\"a.wav\",5,b.wav,6,64,flat,1,-1,no,three.wav\n";
 
 TEST_F(BatchTest, EveryJobRunsAndOneFailureStopsNoOther)
@@ -289,7 +289,8 @@ TEST_F(BatchTest, TheCommandAndAJobsFileRefuseABadValueWithOneMessage)
         const char* column;
         const char* value;
     };
-    for (const Case& c : {Case{"n", "100"}, Case{"ampl", "3"}, Case{"phase", "flat"}, Case{"k", "1e40"}, Case{"k", "1.5x"}}) {
+    for (const Case& c : {Case{"n", "100"}, Case{"ampl", "3"}, Case{"phase", "flat"}, Case{"k", "1e40"}, Case{"k", "1.5x"},
+                         Case{"k", "100000"} /* finite but past the phase limit at N = 64 */}) {
         std::map<std::string, std::string> row = {{"n", "64"}, {"ampl", "1"}, {"phase", "2"}, {"k", "0"}};
         row[c.column] = c.value;
         WriteText(In("j.csv"), "file1,file2,n,ampl,phase,k,output\na.wav,b.wav," + row["n"] + "," + row["ampl"] + "," +

@@ -1,0 +1,22 @@
+// JSON text that a user hands the program (jobs files, recipes), parsed without the two ways such
+// text could take the process down: nesting so deep that walking the parsed value exhausts the
+// stack, and numbers beyond what a double holds (the parser throws on them). Both are found by a
+// scan of the text before it is parsed, so that the message can name the line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// The deepest nesting of arrays and objects a user's JSON may have.
+inline constexpr int kMaxJsonDepth = 64;
+
+struct JsonFault {
+    int nLine = 1;      // where the fault is, counted from 1
+    std::string reason; // in the user's language, without the line
+};
+
+// The parsed text, or nothing with the fault's line and reason (nesting deeper than kMaxJsonDepth,
+// a number that is not finite as a double, or malformed JSON). Never throws.
+std::optional<nlohmann::json> ParseUserJson(const std::string& text, JsonFault& fault);
