@@ -56,15 +56,6 @@ private:
     int nShown = -1;
 };
 
-std::optional<uint64_t> WholeUnsigned(const std::string& text)
-{
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The request of args, with its lengths in samples at rate; nothing (with the text) for a word
 // that means nothing.
 std::optional<StftRequest> RequestOf(const StftArgs& a, uint32_t rate, std::string& error)
@@ -99,7 +90,7 @@ std::optional<StftRequest> RequestOf(const StftArgs& a, uint32_t rate, std::stri
     }
     r.H = *H;
     r.padFactor = a.padFactor;
-    const auto seed = WholeUnsigned(a.seed);
+    const auto seed = ParseStftSeed(a.seed);
     if (!seed) {
         error = Text(Msg::BadValue, {a.seed, "--seed"});
         return std::nullopt;

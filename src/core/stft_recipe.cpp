@@ -63,13 +63,18 @@ std::optional<int> ParseStftLength(std::string_view text, uint32_t rate)
 {
     if (text.size() > 2 && text.substr(text.size() - 2) == "ms") {
         const auto ms = WholeNumber(text.substr(0, text.size() - 2));
-        if (!ms || *ms <= 0.0 || *ms * rate / 1000.0 > 1e9)
-            return std::nullopt;
-        const long samples = std::lround(*ms * rate / 1000.0);
-        return samples >= 1 ? std::optional<int>(static_cast<int>(samples)) : std::nullopt;
+        return ms ? StftLengthOfMilliseconds(*ms, rate) : std::nullopt;
     }
     const auto samples = WholeCount(text);
     return samples && *samples >= 1 ? samples : std::nullopt;
+}
+
+std::optional<int> StftLengthOfMilliseconds(double ms, uint32_t rate)
+{
+    if (!std::isfinite(ms) || ms <= 0.0 || ms * rate / 1000.0 > 1e9)
+        return std::nullopt;
+    const long samples = std::lround(ms * rate / 1000.0);
+    return samples >= 1 ? std::optional<int>(static_cast<int>(samples)) : std::nullopt;
 }
 
 std::optional<int> ParseStftHop(std::string_view text, int L)
@@ -79,6 +84,15 @@ std::optional<int> ParseStftHop(std::string_view text, int L)
             return std::max(1, L / d);
     const auto samples = WholeCount(text);
     return samples && *samples >= 1 ? samples : std::nullopt;
+}
+
+std::optional<uint64_t> ParseStftSeed(std::string_view text)
+{
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 bool IsStftRecipe(const json& j) { return j.is_object() && j.contains("kind") && j["kind"] == "stft"; }
