@@ -335,6 +335,13 @@ void StftWindow::showEvent(QShowEvent* event)
     UpdateLengthInfo(); // the files may have changed while the window was hidden
 }
 
+void StftWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        UpdateLengthInfo(); // ... or while another window was in front
+}
+
 std::optional<StftRequest> StftWindow::RequestFromControls(QString& error) const
 {
     const StftSources files = sources();
