@@ -49,6 +49,7 @@ void CTrevaskDlg::ConnectHandlers()
     onClick(IDC_SHOWSYNTH, [this] { OnShowSynthSpectrum(); });
     onClick(IDC_INVERT, [this] { OnPhaseOptions(); });
     onClick(ID_HELP, [this] { OnHelp(); });
+    connect(static_cast<QAbstractButton*>(pStftButton), &QAbstractButton::clicked, this, [this] { OnShortTimeSynthesis(); });
     connect(static_cast<QLineEdit*>(GetDlgItem(IDC_FACTOR)), &QLineEdit::textChanged, this,
             [this] { OnPhaseOptions(); });
     // The user's moves of a slider (drag, keys, clicks, wheel), not the program's settings.

@@ -94,6 +94,8 @@ constexpr int kTemplateGroupWidthDlu = 344;
 constexpr int kExtraWidthDlu = 172;
 constexpr QRect kOverviewDlu[2] = {QRect(352, 15, 163, 23), QRect(352, 81, 163, 23)};
 constexpr QRect kInfoDlu[2] = {QRect(352, 39, 163, 24), QRect(352, 105, 163, 25)};
+// The button of the short-time synthesis window, in the widened part of the result's box.
+constexpr QRect kStftButtonDlu(352, 291, 163, 27);
 
 // The three radio groups: each switches within itself.
 const int kRadioGroups[][6] = {
@@ -209,6 +211,12 @@ void CTrevaskDlg::CreateControls()
         (i == 0 ? pInfo1 : pInfo2) = info;
     }
 
+    auto* stft = new QPushButton(tr("Синтез по кратковременным спектрам…"), this);
+    stft->setObjectName(QStringLiteral("stftButton"));
+    stft->setAutoDefault(false);
+    stft->setFocusPolicy(Qt::StrongFocus);
+    pStftButton = stft;
+
     // Scroll bars for a screen too small for the whole dialog (hidden otherwise).
     pHScroll = new QScrollBar(Qt::Horizontal, this);
     pVScroll = new QScrollBar(Qt::Vertical, this);
@@ -237,6 +245,7 @@ void CTrevaskDlg::PlaceControls()
     place(pOverview2, kOverviewDlu[1]);
     place(pInfo1, kInfoDlu[0]);
     place(pInfo2, kInfoDlu[1]);
+    place(pStftButton, kStftButtonDlu);
     fullSize = QSize(DluToPixelsX(kDialogWidthDlu + kExtraWidthDlu, base),
                      DluToPixelsY(kDialogHeightDlu, base));
 }

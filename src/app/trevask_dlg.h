@@ -19,6 +19,7 @@
 
 class CWaveSpectrum;
 class SynthesisPipeline;
+class StftWindow;
 
 class BackgroundPlayer;
 class QButtonGroup;
@@ -81,6 +82,8 @@ public:
     SpectrogramWindow* GetSpectrogram(int nWhich) const;
     // The help window opened by "?" (null until first opened).
     HelpWindow* GetHelpWindow() const { return pHelp; }
+    // The short-time synthesis window opened by its button (null until first opened).
+    StftWindow* GetStftWindow() const;
 
     // Command handlers, one per control and notification.
     void OnOpenFile1();
@@ -98,6 +101,7 @@ public:
     void OnPhaseOptions();
     void OnOK();
     void OnHelp();
+    void OnShortTimeSynthesis(); // opens the short-time synthesis window on the two files
 
     // Members, in the order of the dialog's data.
     QString strTitle1;
@@ -194,6 +198,8 @@ private:
     int nTransferDepth = 0;             // > 0 while UpdateData runs
     bool bTolerateIncomplete = false;   // a read back keeps the factor for incomplete text
     QPointer<HelpWindow> pHelp;
+    QPointer<StftWindow> pStftWindow;
+    QWidget* pStftButton = nullptr; // beside the result's controls: opens pStftWindow
     std::unique_ptr<SynthesisPipeline> pSynthesis; // made at the first synthesis
     std::vector<QButtonGroup*> radioGroups;
     QScrollBar* pHScroll = nullptr;

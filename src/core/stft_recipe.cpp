@@ -80,13 +80,18 @@ std::optional<int> ParseStftLength(std::string_view text, uint32_t rate)
 {
     if (InMilliseconds(text)) {
         const auto ms = Milliseconds(text);
-        if (!ms || *ms * rate / 1000.0 > 1e9)
-            return std::nullopt;
-        const long samples = std::lround(*ms * rate / 1000.0);
-        return samples >= 1 ? std::optional<int>(static_cast<int>(samples)) : std::nullopt;
+        return ms ? StftLengthOfMilliseconds(*ms, rate) : std::nullopt;
     }
     const auto samples = WholeCount(text);
     return samples && *samples >= 1 ? samples : std::nullopt;
+}
+
+std::optional<int> StftLengthOfMilliseconds(double ms, uint32_t rate)
+{
+    if (!std::isfinite(ms) || ms <= 0.0 || ms * rate / 1000.0 > 1e9)
+        return std::nullopt;
+    const long samples = std::lround(ms * rate / 1000.0);
+    return samples >= 1 ? std::optional<int>(static_cast<int>(samples)) : std::nullopt;
 }
 
 std::optional<int> ParseStftHop(std::string_view text, int L)
@@ -96,6 +101,15 @@ std::optional<int> ParseStftHop(std::string_view text, int L)
             return std::max(1, L / d);
     const auto samples = WholeCount(text);
     return samples && *samples >= 1 ? samples : std::nullopt;
+}
+
+std::optional<uint64_t> ParseStftSeed(std::string_view text)
+{
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 std::optional<StftRequest> StftRequestFromWords(const StftWords& w, bool bTwoSounds, uint32_t rate,

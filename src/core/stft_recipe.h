@@ -26,8 +26,14 @@ std::string WindowSpecText(const WindowSpec& window);
 // A length in samples from "1024" (samples) or "32ms" / "32.5ms" (milliseconds at rate, rounded to
 // the nearest sample); nothing for any other text or a length below 1.
 std::optional<int> ParseStftLength(std::string_view text, uint32_t rate);
+// The length in samples of ms milliseconds at rate, rounded to the nearest sample (the rule of
+// "32ms" above); nothing for a value that is not a positive finite number or gives less than one
+// sample.
+std::optional<int> StftLengthOfMilliseconds(double ms, uint32_t rate);
 // A hop from "1/2", "1/4", "1/8" (of L, rounded down, at least 1) or "256" (samples).
 std::optional<int> ParseStftHop(std::string_view text, int L);
+// A seed from its decimal digits, 0 .. 2^64 - 1; nothing for any other text.
+std::optional<uint64_t> ParseStftSeed(std::string_view text);
 
 // The words of a request as a user types them, whether as trevask-cli stft's options or as the
 // fields of a batch job: one set of rules and messages for both.

@@ -250,8 +250,9 @@ TEST_F(DialogTest, TabReachesEveryControlAndArrowsMoveWithinAGroup)
         if (QApplication::focusWidget() == start)
             break;
     }
+    // The template's tab stops in its order, then the short-time synthesis button (no id: 0).
     const std::vector<int> expected = {1002, 1008, 1003, 1009, 1020, 1021, 1032, 1004, 1006, 1016,
-                                       1010, 1027, 57670, 1028, 1011, 1030, 1031};
+                                       1010, 1027, 57670, 1028, 1011, 1030, 1031, 0};
     EXPECT_EQ(visited, expected);
 
     // In the FFT size group the arrow keys press the next size, as a click would.
@@ -317,7 +318,7 @@ TEST_F(DialogTest, OnASmallScreenTheDialogScrollsAndEveryControlCanBeReached)
         if (QApplication::focusWidget() == start)
             break;
     }
-    EXPECT_EQ(visited, 17);
+    EXPECT_EQ(visited, 18); // the template's 17 tab stops and the short-time synthesis button
     // The scroll bars reach the far corner: the last group's right and bottom edges come into view.
     for (QScrollBar* bar : bars)
         bar->setValue(bar->maximum());
