@@ -144,6 +144,10 @@ Window: %3 ms
         <source>Копировать команду trevask-cli</source>
         <translation>Copy the trevask-cli command</translation>
     </message>
+    <message>
+        <source>&amp;О программе Trevask...</source>
+        <translation>&amp;About Trevask...</translation>
+    </message>
 </context>
 <context>
     <name>CWaveSpectrum</name>
