@@ -3,6 +3,7 @@
 #   bin/trevask-cli                                      the same analysis and synthesis, no display
 #   share/man/man1/trevask.1.gz, trevask-cli.1.gz        their manual pages
 #   share/trevask/trevask.html                           its help (the program looks beside itself first)
+#   share/trevask/trevask_en.html                        its help in English
 #   share/trevask/examples/*.wav                         the example sounds made at build time
 #   share/icons/hicolor/scalable/apps/trevask.svg        the icon
 #   share/applications/org.trevask.Trevask.desktop       the menu entry
@@ -50,7 +51,8 @@ if(TARGET trevask)
   endforeach()
 
   # The help, as the build puts it beside the executable.
-  install(FILES $<TARGET_FILE_DIR:trevask>/trevask.html DESTINATION ${TREVASK_INSTALL_DATADIR})
+  install(FILES $<TARGET_FILE_DIR:trevask>/trevask.html $<TARGET_FILE_DIR:trevask>/trevask_en.html
+          DESTINATION ${TREVASK_INSTALL_DATADIR})
   install(FILES ${PROJECT_SOURCE_DIR}/src/app/icon128.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME trevask.svg)
 endif()

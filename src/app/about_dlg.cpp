@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kWidthDlu = 217;
 constexpr int kHeightDlu = 74;
+constexpr int kContactTopDlu = 23;
 
 } // namespace
 
@@ -44,7 +45,9 @@ CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner)
     contact->setTextFormat(Qt::PlainText);
     contact->setWordWrap(true);
     contact->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(contact, 39, 20, 171, kHeightDlu - 20 - 4);
+    // In the block below the version line, starting under the OK button (which ends at y 21) so
+    // that no line of the text runs under it.
+    place(contact, 39, kContactTopDlu, 171, kHeightDlu - kContactTopDlu - 4);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));

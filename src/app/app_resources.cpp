@@ -29,9 +29,20 @@ QString HelpFileFor(const QString& executablePath)
     return exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".html");
 }
 
-QString LocateHelpFile(const QString& executablePath, const QStringList& dataDirs)
+QString HelpFileFor(const QString& executablePath, Language language)
 {
-    const QString beside = HelpFileFor(executablePath);
+    if (language == Language::Russian)
+        return HelpFileFor(executablePath);
+    const QFileInfo exe(executablePath);
+    return exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral("_en.html");
+}
+
+namespace {
+
+// The file named like beside that exists, beside the executable or in one of dataDirs; empty
+// when none does.
+QString FindExisting(const QString& beside, const QString& executablePath, const QStringList& dataDirs)
+{
     if (QFileInfo::exists(beside))
         return beside;
     const QFileInfo exe(executablePath);
@@ -42,7 +53,23 @@ QString LocateHelpFile(const QString& executablePath, const QStringList& dataDir
         if (QFileInfo::exists(candidate))
             return candidate;
     }
-    return beside;
+    return QString();
+}
+
+} // namespace
+
+QString LocateHelpFile(const QString& executablePath, const QStringList& dataDirs)
+{
+    return LocateHelpFile(executablePath, dataDirs, Language::Russian);
+}
+
+QString LocateHelpFile(const QString& executablePath, const QStringList& dataDirs, Language language)
+{
+    const QString wanted = HelpFileFor(executablePath, language);
+    QString found = FindExisting(wanted, executablePath, dataDirs);
+    if (found.isEmpty() && language != Language::Russian)
+        found = FindExisting(HelpFileFor(executablePath), executablePath, dataDirs);
+    return found.isEmpty() ? wanted : found;
 }
 
 QStringList InstalledDataDirs()

@@ -3,6 +3,9 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
+
+#include "core/messages.h"
 
 // The program's compiled translation into language ("en"), built into its resources.
 QString ProgramTranslationFile(const QString& language);
@@ -19,6 +22,15 @@ QString HelpFileFor(const QString& executablePath);
 // absolute). When none exists, the path beside the executable, so the help window can say which
 // file is missing.
 QString LocateHelpFile(const QString& executablePath, const QStringList& dataDirs);
+
+// The help file of an executable in a language: HelpFileFor's for Russian, the language the program
+// is written in; for English the same name with "_en" before the extension (".../trevask_en.html").
+QString HelpFileFor(const QString& executablePath, Language language);
+
+// LocateHelpFile for the help page in language: where that page is found, beside the executable
+// first. An English page that is found nowhere gives way to the Russian one where that exists;
+// when neither exists, the language's path beside the executable.
+QString LocateHelpFile(const QString& executablePath, const QStringList& dataDirs, Language language);
 
 // The installed data folders the program looks in for its help (empty in a build that installs
 // nothing): relative to the executable's folder first, then the absolute install path.

@@ -6,12 +6,16 @@
 
 #include "app/synth_title.h"
 #include "app/trevask_dlg.h"
+#include "core/synth_checks.h"
 #include "core/synth_request.h"
 #include "viewer/wave_spectrum.h"
 
 QString CTrevaskDlg::SynthCommandLine() const
 {
     if (!pSpectrum1 || !pSpectrum1->IsOpen() || !pSpectrum2 || !pSpectrum2->IsOpen() || !pFFT)
+        return {};
+    // A command that could not run (files of different rates) is not offered.
+    if (CheckSampleRates(pSpectrum1->Wave, pSpectrum2->Wave) != SynthCheck::Passed)
         return {};
     SynthRequest request;
     request.path1 = strPath1.toStdString();
@@ -20,8 +24,12 @@ QString CTrevaskDlg::SynthCommandLine() const
     request.nPos2 = Slider2->value();
     request.N = pFFT->nSize;
     request.mix = MixSettings{nAmplSource, nPhaseSource, fPhaseFactor, bInvertPhase};
+    // The file the last synthesis wrote; before any, the name the synthesis would propose.
+    const bool bSaved = !bResultNotWritten && SynthWave.IsOpen() &&
+                        strSynthPath == QString::fromStdString(SynthWave.GetPath());
     request.output =
-        (ProposeSynthTitle(nAmplSource, nPhaseSource, strTitle1, strTitle2) + QStringLiteral(".wav"))
+        (bSaved ? strSynthPath
+                : ProposeSynthTitle(nAmplSource, nPhaseSource, strTitle1, strTitle2) + QStringLiteral(".wav"))
             .toStdString();
     return QString::fromStdString(::SynthCommandLine(request));
 }

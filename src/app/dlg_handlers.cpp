@@ -1,23 +1,30 @@
 // The commands of the main dialog's controls (the synthesis is in dlg_synthesize.cpp).
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
 
 #include "app/background_player.h"
+#include "app/path_label.h"
 #include "app/dlg_ids.h"
 #include "app/wave_overview.h"
 #include "app/prompts.h"
 #include "app/recent_files.h"
 #include "app/trevask_dlg.h"
+#include "core/messages.h"
 #include "viewer/wave_spectrum.h"
 
 namespace {
 
 QString NotPlayableText() { return CTrevaskDlg::tr("Файл недостаточно хорош для его воспроизведения!"); }
 QString SpectrumCaptionText() { return CTrevaskDlg::tr("Спектр (амплитудный или фазовый) сигнала - "); }
+
+// The widest a recent file's folder is shown in the open buttons' menu, in pixels.
+constexpr int kRecentFolderWidth = 320;
 
 } // namespace
 
@@ -109,13 +116,25 @@ void CTrevaskDlg::ShowRecentMenu(int nFile, const QPoint& globalPos)
 {
     QMenu menu(this);
     const QStringList files = recent->Files();
+    const QFontMetrics fm(menu.font());
+    bool bAny = false;
     for (const QString& file : files) {
-        QAction* action = menu.addAction(QFileInfo(file).fileName());
+        // A file that is gone is not offered; the others name their folder too, shortened in its
+        // middle, so that files of one name in different folders can be told apart.
+        const QFileInfo info(file);
+        if (!info.exists())
+            continue;
+        const QString folder = ElidePath(QDir::toNativeSeparators(info.absolutePath()), kRecentFolderWidth,
+                                         [&fm](const QString& t) { return fm.horizontalAdvance(t); });
+        QString text = info.fileName() + QStringLiteral("   ") + folder;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&")); // no shortcut letters in a path
+        QAction* action = menu.addAction(text);
         action->setData(file);
         action->setToolTip(file);
         action->setStatusTip(file);
+        bAny = true;
     }
-    if (files.isEmpty())
+    if (!bAny)
         menu.addAction(tr("Нет недавно открытых файлов"))->setEnabled(false);
     menu.setToolTipsVisible(true);
     if (QAction* chosen = menu.exec(globalPos); chosen && chosen->data().isValid())
@@ -138,6 +157,12 @@ void CTrevaskDlg::OpenChosen(const QString& path, QString& strPath, QString& str
         overview->SetFile(strPath, pSpectrum->GetSampleCount(), pSpectrum->GetSampleRate());
         UpdateWindowInfo(nFile);
         recent->Opened(path);
+        // A shown viewer shows the new file at once, under its title; a hidden one is analysed
+        // when it is shown.
+        if (pSpectrum->isVisible()) {
+            pSpectrum->setWindowTitle(SpectrumCaptionText() + strTitle);
+            pSpectrum->ComputeSpectrum(pSlider->value());
+        }
         return;
     }
     recent->Chosen(path);
@@ -180,6 +205,12 @@ void CTrevaskDlg::LoadSynthSpectrum(bool bEvenHidden)
 {
     if (!pSynthSpectrum || (!bEvenHidden && !pSynthSpectrum->isVisible()))
         return;
+    if (bResultNotWritten) {
+        // Not the earlier result as if it were the new one.
+        pSynthSpectrum->Clear(QString::fromStdString(Text(Msg::ResultNotWritten)));
+        pSynthSpectrum->setWindowTitle(SpectrumCaptionText());
+        return;
+    }
     if (SynthWave.IsOpen() && pSynthSpectrum->Open(SynthWave.GetPath())) {
         pSynthSpectrum->setWindowTitle(
             SpectrumCaptionText() + QFileInfo(QString::fromStdString(SynthWave.GetPath())).completeBaseName());

@@ -40,7 +40,8 @@ void CTrevaskDlg::OnSynthesize()
     if (path.isEmpty())
         return;
 
-    // 5. The chosen file.
+    // 5. The chosen file; until it is written, the result viewer says that no file was.
+    bResultNotWritten = true;
     strSynthPath = path;
     strSynthTitle = QFileInfo(path).completeBaseName();
     UpdateData(false);
@@ -77,6 +78,7 @@ void CTrevaskDlg::OnSynthesize()
     }
 
     // 12.-14. Playable from now on, unless the file cannot be opened again.
+    bResultNotWritten = false;
     EnableDlgItem(IDC_PLAYSYNTH, true);
     if (!ReopenSynthWave(strSynthPath)) {
         const QString text = tr("Не удается открыть звуковой файл -\n") + strSynthPath;

@@ -14,6 +14,8 @@
 #include "app/dialog_units.h"
 #include "app/dlg_ids.h"
 #include "app/path_label.h"
+#include "app/tab_order.h"
+#include "app/toggle_button.h"
 #include "app/trevask_dlg.h"
 #include "app/wave_overview.h"
 #include "app/window_slider.h"
@@ -34,7 +36,7 @@ struct ControlSpec {
 constexpr Qt::Alignment kRightVCentre = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment kLeftTop = Qt::AlignLeft | Qt::AlignTop;
 
-// Template order, which is also the order of tab stops.
+// Template order (Tab follows the layout instead, see CreateControls).
 const ControlSpec kTemplate[] = {
     {IDC_OPEN1, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Открыть файл"), 286, 35, 57, 12, {}, true},
     {IDC_PLAY1, Kind::Push, QT_TRANSLATE_NOOP("CTrevaskDlg", "Воспроизвести"), 220, 35, 62, 12, {}, true},
@@ -121,8 +123,7 @@ QWidget* MakeControl(const ControlSpec& item, QWidget* parent)
     case Kind::Radio:
     case Kind::Check: {
         // Push-like: a button that stays pressed. Enter on it is the dialog's Enter, not a click.
-        auto* button = new QPushButton(text, parent);
-        button->setCheckable(true);
+        auto* button = new ToggleButton(text, parent);
         button->setAutoDefault(false);
         return button;
     }
@@ -177,8 +178,24 @@ void CTrevaskDlg::CreateControls()
     for (QWidget* w : templateOrder)
         if (qobject_cast<QGroupBox*>(w))
             w->lower();
-    for (size_t i = 1; i < templateOrder.size(); ++i)
-        setTabOrder(templateOrder[i - 1], templateOrder[i]);
+    // Tab follows the layout (tab_order.h); the radio buttons are in the chain, each group
+    // stopping only at its pressed button.
+    std::vector<QRect> groups;
+    std::vector<QRect> stops;
+    std::vector<QWidget*> stopWidgets;
+    for (size_t i = 0; i < templateOrder.size(); ++i) {
+        const ControlSpec& item = kTemplate[i];
+        const QRect r(item.x, item.y, item.cx, item.cy);
+        if (item.kind == Kind::GroupBox && item.cx == kTemplateGroupWidthDlu) {
+            groups.push_back(r);
+        } else if (item.bTabStop || item.kind == Kind::Radio) {
+            stops.push_back(r);
+            stopWidgets.push_back(templateOrder[i]);
+        }
+    }
+    const std::vector<int> tabOrder = LayoutTabOrder(groups, stops);
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(stopWidgets[static_cast<size_t>(tabOrder[i - 1])], stopWidgets[static_cast<size_t>(tabOrder[i])]);
 
     for (const auto& group : kRadioGroups) {
         auto* buttons = new QButtonGroup(this);

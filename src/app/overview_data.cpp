@@ -29,9 +29,9 @@ bool ComputeOverview(const std::string& path, OverviewPeaks& peaks, const std::a
     wave.bShowMessages = false;
     if (!wave.Open(path) || wave.GetSampleCount() != peaks.Frames())
         return false;
-    const int64_t C = std::max<int64_t>(wave.GetFormat().nChannels, 1);
+    // One value per frame, the mean of its channels: the value the analysis transforms.
     constexpr int64_t kBlockFrames = 16384;
-    std::vector<FFTComplex> values(static_cast<size_t>(kBlockFrames * C));
+    std::vector<FFTComplex> values(static_cast<size_t>(kBlockFrames));
 
     int64_t blockStart = 0;
     int64_t blockEnd = 0; // frames [blockStart, blockEnd) are decoded in values
@@ -48,16 +48,12 @@ bool ComputeOverview(const std::string& path, OverviewPeaks& peaks, const std::a
                 blockStart = f;
                 blockEnd = std::min(f + kBlockFrames, peaks.Frames());
                 wave.DecodeWindowValues(static_cast<int32_t>(blockStart),
-                                        static_cast<int32_t>((blockEnd - blockStart) * C),
-                                        values.data());
+                                        static_cast<int32_t>(blockEnd - blockStart), values.data());
             }
-            const FFTComplex* frame = &values[static_cast<size_t>((f - blockStart) * C)];
-            for (int64_t c = 0; c < C; ++c) {
-                const float v = frame[c].re;
-                lo = any ? std::min(lo, v) : v;
-                hi = any ? std::max(hi, v) : v;
-                any = true;
-            }
+            const float v = values[static_cast<size_t>(f - blockStart)].re;
+            lo = any ? std::min(lo, v) : v;
+            hi = any ? std::max(hi, v) : v;
+            any = true;
         }
         auto toSample = [](float v) {
             return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L));

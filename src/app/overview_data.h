@@ -1,6 +1,6 @@
-// The waveform overview of a whole sound file: the smallest and the largest sample value (on the
-// signed 16-bit scale, all channels together) of each of a fixed number of equal stretches of the
-// file, computed once when the file opens. The widget that draws it combines stretches into pixel
+// The waveform overview of a whole sound file: the smallest and the largest frame value (on the
+// signed 16-bit scale, the mean of a frame's channels, as the analysis reads it) of each of a
+// fixed number of equal stretches of the file, computed once when the file opens. The widget that draws it combines stretches into pixel
 // columns; the functions at the end map between frames and columns and choose the time ticks.
 #pragma once
 

@@ -2,10 +2,20 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "app/app_name.h"
 #include "app/notice_text.h"
+
+namespace {
+
+// Pixels a window manager's title bar takes besides the caption: the window icon, the buttons for
+// minimising and closing, and the gaps between them.
+constexpr int kTitleBarButtonsRoom = 140;
+
+} // namespace
 
 QString QtPrompts::AskOpenPath(QWidget* owner, const QString& title, const QString& filter,
                                const QString& folder)
@@ -36,6 +46,15 @@ void QtPrompts::ShowMessage(const std::string& text, NoticeIcon icon)
     QMessageBox box(icon == NoticeIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     AppName(), TranslateNoticeText(QString::fromStdString(text)), QMessageBox::Ok,
                     owner);
+    // A short text makes a narrow box, whose title bar would cut the caption down to a few
+    // letters: the box is kept wide enough for the caption beside the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarButtonsRoom;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    }
     const bool waiting = QApplication::overrideCursor() != nullptr;
     if (waiting)
         QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -86,12 +86,15 @@ CTrevaskDlg::CTrevaskDlg(CXFFT* pFFT_, IPrompts& prompts_, QWidget* parent)
       settings(std::make_unique<QSettings>()), recent(std::make_unique<RecentFiles>(*settings))
 {
     hIcon = AppIcon();
-    strHelpFile = LocateHelpFile(QCoreApplication::applicationFilePath(), InstalledDataDirs());
+    strHelpFile = LocateHelpFile(QCoreApplication::applicationFilePath(), InstalledDataDirs(), ProgramLanguage());
     setWindowTitle(tr("Перемешивание амплитудных и фазовых спектров"));
     // Caption, system menu and minimise box; fixed size, no maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    // Run modally (the program ends with it), yet blocking no other window: the viewers, which
+    // are not held above the dialog, take input while it runs.
+    setWindowModality(Qt::WindowModal);
     CreateControls();
     ApplyLayout();
     ConnectHandlers();
@@ -258,7 +261,7 @@ void CTrevaskDlg::contextMenuEvent(QContextMenuEvent* event)
     // The window manager's system menu cannot take an item of ours, so the dialog offers its
     // About item in a context menu of its own.
     QMenu menu(this);
-    QAction* about = menu.addAction(QStringLiteral("&About Trevask..."));
+    QAction* about = menu.addAction(tr("&О программе Trevask..."));
     about->setData(IDM_ABOUTBOX);
     QAction* copy = menu.addAction(tr("Копировать команду trevask-cli"));
     copy->setData(IDM_COPYCOMMAND);

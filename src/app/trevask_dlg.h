@@ -62,7 +62,8 @@ public:
     void OnSysCommand(int nID);
 
     // The trevask-cli command that makes the synthesis of the current files, positions and
-    // settings (the output named as the synthesis would propose); empty unless both files are open.
+    // settings, its output the file the last synthesis wrote (before any, the name the synthesis
+    // would propose); empty unless a synthesis could run (both files open, at one sample rate).
     QString SynthCommandLine() const;
     // Copies SynthCommandLine() to the clipboard (the context menu's item).
     void OnCopySynthCommand();
@@ -201,6 +202,7 @@ private:
     QPointer<StftWindow> pStftWindow;
     QWidget* pStftButton = nullptr; // beside the result's controls: opens pStftWindow
     std::unique_ptr<SynthesisPipeline> pSynthesis; // made at the first synthesis
+    bool bResultNotWritten = false; // the last synthesis was given a file but wrote none
     std::vector<QButtonGroup*> radioGroups;
     QScrollBar* pHScroll = nullptr;
     QScrollBar* pVScroll = nullptr;

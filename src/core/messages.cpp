@@ -24,6 +24,7 @@ const Pair kTexts[] = {
      "Could not open the new synthesised sound file."},
     {Msg::CannotWrite, "Не удалось записать синтезируемый звуковой файл.",
      "Could not write the synthesised sound file."},
+    {Msg::ResultNotWritten, "Новый файл не записан", "No new file was written"},
 
     {Msg::UsageError, "ошибка в командной строке: {}\nПодсказка: trevask-cli --help",
      "command line error: {}\nSee: trevask-cli --help"},

@@ -37,6 +37,7 @@ enum class Msg {
     RatesDiffer,
     CannotCreate,
     CannotWrite,
+    ResultNotWritten, // the dialog's result viewer after a synthesis that wrote no file
     // trevask-cli's own
     UsageError,
     BadSize,

@@ -1,5 +1,6 @@
 #include "viewer/plot_axes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -73,6 +74,16 @@ int BinAtX(int x, int nBins, int nWidth, int nOffset)
         // round(x * H / P) for x >= 0: floor((2xH + P) / 2P).
         const int64_t num = 2 * static_cast<int64_t>(x) * nBins + nWidth;
         i = x < 0 ? 0 : num / (2 * static_cast<int64_t>(nWidth));
+        // The bins stand at the truncated columns floor(k * P / H): of the rounded bin and its
+        // neighbours, the one whose column is nearest to x (the rounded one on a tie).
+        auto distance = [&](int64_t k) {
+            const int64_t column = k * nWidth / nBins;
+            return column > x ? column - x : x - column;
+        };
+        const int64_t rounded = i;
+        for (int64_t k : {rounded - 1, rounded + 1})
+            if (k >= 0 && k < nBins && distance(k) < distance(i))
+                i = k;
         i += nOffset;
     }
     if (i < 0)
@@ -135,13 +146,31 @@ std::vector<Tick> PhaseTicks(float fMaxPhase, float fMinPhase, int nHeight, int 
     const double radPerRow = range / (nHeight - 1);
     const double step = NiceStep((nMinSpacing < 1 ? 1 : nMinSpacing) * radPerRow);
     const int decimals = DecimalsForStep(step);
+    const int stepExponent = static_cast<int>(std::floor(std::log10(step)));
+    std::vector<std::string> exponentForms;
+    size_t nFixedLength = 0;
+    size_t nExponentLength = 0;
     for (double k = std::ceil(fMinPhase / step); k * step <= fMaxPhase; k += 1.0) {
         const double v = k * step;
         const int y = PhaseY(static_cast<float>(v), fMaxPhase, fMinPhase, nHeight);
         if (y < 0 || y >= nHeight)
             continue;
         ticks.push_back(Tick{y, v, FormatFixed(v, decimals), false});
+        // The exponent form with the digits from v's first down to the step's.
+        std::string e("0");
+        if (v != 0.0) {
+            const int digits = std::max(1, static_cast<int>(std::floor(std::log10(std::fabs(v)))) - stepExponent + 1);
+            e = ToChars(v, std::chars_format::scientific, digits - 1);
+        }
+        nFixedLength = std::max(nFixedLength, ticks.back().number.size());
+        nExponentLength = std::max(nExponentLength, e.size());
+        exponentForms.push_back(std::move(e));
     }
+    // A step finer than kMaxPhaseTickDecimals decimals: the whole axis in exponent form where that
+    // is shorter.
+    if (decimals > kMaxPhaseTickDecimals && nExponentLength < nFixedLength)
+        for (size_t i = 0; i < ticks.size(); ++i)
+            ticks[i].number = std::move(exponentForms[i]);
     return ticks;
 }
 

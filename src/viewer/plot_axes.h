@@ -33,8 +33,9 @@ std::string FormatSignificant(double v);
 double BinFrequency(double i, uint32_t nRate, int N);
 
 // The bin whose column is nearest to plot column x, for the mapping of plot_geometry.h (P = nWidth,
-// o = nOffset): in pixel mode x + o, in fit mode round(x * H / P); clamped to 0 .. H-1. -1 when
-// nBins <= 0 or nWidth <= 0.
+// o = nOffset): in pixel mode x + o; in fit mode the bin near round(x * H / P) whose column
+// floor(k * P / H) is nearest to x (so a bin's column gives that bin back); clamped to 0 .. H-1.
+// -1 when nBins <= 0 or nWidth <= 0.
 int BinAtX(int x, int nBins, int nWidth, int nOffset);
 
 // The bin nearest to the frequency fHz, or -1 when it lies beyond the last bin by more than half a
@@ -59,7 +60,11 @@ std::vector<Tick> FrequencyTicks(uint32_t nRate, int N, int nClientWidth, Horizo
 
 // The ticks of the phase axis of a plot nHeight rows high: multiples of a 1-2-5 step in radians
 // within [fMinPhase, fMaxPhase], at least nMinSpacing rows apart, at the rows PhaseY gives. Empty for
-// an empty range or a plot of fewer than two rows.
+// an empty range or a plot of fewer than two rows. The numbers have the decimals the step needs;
+// for a step finer than kMaxPhaseTickDecimals decimals the axis is written in exponent form (each
+// number with the digits from its first down to the step's: "-2e-07", "-1.5e-07", zero as "0")
+// where that makes its longest number shorter.
+inline constexpr int kMaxPhaseTickDecimals = 3;
 std::vector<Tick> PhaseTicks(float fMaxPhase, float fMinPhase, int nHeight, int nMinSpacing);
 
 // The number of the label of amplitude grid line `off` (dB below the largest bin): "0", "-10", ...

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "viewer/plot_geometry.h"
+#include "viewer/viewer_readout.h"
 
 namespace viewer_layout {
 
@@ -14,7 +15,7 @@ namespace {
 int LeftMargin(const QFontMetrics& fm)
 {
     return std::max(fm.horizontalAdvance(QStringLiteral("-120 ") + QCoreApplication::translate("CWaveSpectrum", "дБ")),
-                    fm.horizontalAdvance(QStringLiteral("-88888 ") + QCoreApplication::translate("CWaveSpectrum", "рад"))) +
+                    fm.horizontalAdvance(QStringLiteral("-8.888e-08 ") + QCoreApplication::translate("CWaveSpectrum", "рад"))) +
            kTickLength + 6;
 }
 
@@ -23,12 +24,17 @@ int AxisHeight(const QFontMetrics& fm) { return kTickLength + fm.height() + 3; }
 
 } // namespace
 
+int ReadoutTextWidth(int nReadoutWidth) { return std::max(0, nReadoutWidth - 2 * kReadoutIndent); }
+
 ViewerLayout LayOutViewer(QSize window, int nScrollBarHeight, const QFontMetrics& fm)
 {
     ViewerLayout l;
     const int h = window.height() - nScrollBarHeight;
     l.client = QRect(0, 0, window.width(), h > 0 ? h : 0);
-    l.readout = QRect(0, 0, l.client.width(), std::min(l.client.height(), fm.height() + 6));
+    // As many lines as the widest readout takes at this width.
+    const int nLines =
+        static_cast<int>(ReadoutLines(WidestReadoutText(), fm, ReadoutTextWidth(l.client.width())).size());
+    l.readout = QRect(0, 0, l.client.width(), std::min(l.client.height(), nLines * fm.height() + 6));
     l.nLeftMargin = LeftMargin(fm);
     // Half a line below the readout, so that the label of the top grid line stands clear of it.
     const int top = std::min(l.client.height(), l.readout.height() + fm.height() / 2 + 1);

@@ -9,12 +9,15 @@
 
 #include "viewer/plot_axes.h"
 #include "viewer/plot_geometry.h"
+#include "viewer/viewer_readout.h"
 
 namespace {
 
 using viewer_layout::kTickLength;
 
 constexpr QRgb kCursorColour = 0xffffffff; // (255, 255, 255)
+// Pixels kept clear between the last frequency label and the window's right edge.
+constexpr int kLabelGap = 3;
 
 // The words of the picture, marked for the translation tools and translated where drawn.
 constexpr const char* kHertz = QT_TRANSLATE_NOOP("CWaveSpectrum", "Гц");
@@ -43,8 +46,11 @@ void DrawAxes(QPainter& dc, const ViewerPicture& p)
         const int x = plotRect.left() + t.nPos;
         dc.drawLine(x, axisTop, x, axisTop + kTickLength - 1);
         const QString text = FromStd(t.number) + QLatin1Char(' ') + (t.bKiloHertz ? Tr(kKiloHertz) : Tr(kHertz));
-        const int w = fm.horizontalAdvance(text);
-        int left = std::clamp(x - w / 2, plotRect.left() - p.layout.nLeftMargin + 2, plotRect.right() - w);
+        // The ink of a label may reach beyond its advance (a glyph's tail); it keeps a few pixels
+        // clear of the window's right edge.
+        const int w = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right() + 1);
+        int left = std::clamp(x - w / 2, plotRect.left() - p.layout.nLeftMargin + 2,
+                              std::max(plotRect.left() - p.layout.nLeftMargin + 2, plotRect.right() - kLabelGap - w));
         if (left < lastRight + 6)
             continue; // never on top of the previous label
         dc.drawText(QRect(left, axisTop + kTickLength, w, fm.height()), Qt::AlignCenter, text);
@@ -99,7 +105,7 @@ void DrawPlotAndAxes(QPainter& dc, const ViewerPicture& p)
         return;
     if (p.bPlaceholder) {
         dc.setPen(QColor::fromRgb(kCurveColour));
-        dc.drawText(plotRect, Qt::AlignCenter, Tr(kNoFile));
+        dc.drawText(plotRect, Qt::AlignCenter | Qt::TextWordWrap, p.placeholder.isEmpty() ? Tr(kNoFile) : p.placeholder);
     }
     DrawAxes(dc, p);
 }
@@ -116,7 +122,16 @@ void DrawReadout(QPainter& dc, const ViewerPicture& p)
     dc.fillRect(strip, p.palette.color(QPalette::Window));
     dc.setPen(p.palette.color(QPalette::WindowText));
     dc.setFont(p.font);
-    dc.drawText(strip.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, p.readout);
+    const QFontMetrics fm = dc.fontMetrics();
+    const QStringList lines = ReadoutLines(p.readout, fm, viewer_layout::ReadoutTextWidth(strip.width()));
+    // The lines centred together in the strip, one below the other.
+    int y = strip.top() + (strip.height() - static_cast<int>(lines.size()) * fm.height()) / 2;
+    for (const QString& line : lines) {
+        dc.drawText(QRect(strip.left() + viewer_layout::kReadoutIndent, y, viewer_layout::ReadoutTextWidth(strip.width()),
+                          fm.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += fm.height();
+    }
 }
 
 void DrawViewerPicture(QPainter& dc, const ViewerPicture& p)

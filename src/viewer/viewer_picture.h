@@ -22,7 +22,8 @@ struct ViewerPicture {
     viewer_layout::ViewerLayout layout;
     PlotInput plot;             // the spectrum and display settings as the plots take them
     bool bAmplitudeMode = true; // which plot, and which labels on the left
-    bool bPlaceholder = false;  // no file is shown: "Имя файла не задано" in the plot
+    bool bPlaceholder = false;  // no file is shown: placeholder in the plot
+    QString placeholder;        // what the plot says then; empty: "Имя файла не задано"
     int N = 0;                  // the transform length, for the frequency axis
     uint32_t nRate = 0;         // the file's sample rate; 0: no frequency or phase labels
     QRect cursorColumn;         // empty: no cursor

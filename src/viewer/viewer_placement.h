@@ -1,26 +1,44 @@
-// Where a spectrum viewer opens: a pure choice from the screen's available area, the owner's frame
-// and the places of the other viewers.
+// Where a spectrum viewer opens: a pure choice from the screens' available areas, the owner's
+// frame, the viewer's index among its owner's viewers and the place it had last time.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <vector>
 
 namespace placement {
 
-// The rectangle for a viewer of the wanted size:
-// - never larger than the available area desk, and always inside it;
-// - beside the owner's frame (below, above, right or left of it, in that order of preference,
-//   centred on the owner along that side) where such a place covers less of the owner than the
-//   others, so that the owner's controls stay visible where the screen allows;
-// - never with its top-left corner exactly on that of one of others: such a place moves by
-//   (kCascade, kCascade), or back up and left where the area ends.
-// An empty owner frame (owner not shown) centres the viewer on desk before the cascade.
+// Offset between the places of viewers 0, 1, 2 ... so that each one's title bar shows.
 inline constexpr int kCascade = 32;
-QRect PlaceViewer(const QRect& desk, const QRect& owner, QSize wanted, const std::vector<QRect>& others);
+// A viewer's frame takes at most this share (in per cent) of its screen's width and of its height,
+// so that the owner and the desktop stay reachable beside it.
+inline constexpr int kMaxSharePercent = 85;
+// The smallest frame worth placing beside the owner; a side with less room is not used.
+inline constexpr QSize kMinBeside{320, 200};
 
-// Whether a remembered window rectangle may be used again: it lies wholly inside one of the
-// screens' available areas.
-bool FitsOnAScreen(const QRect& rect, const std::vector<QRect>& screens);
+struct PlaceRequest {
+    std::vector<QRect> screens; // available areas of all screens (at least one)
+    QRect desk;                 // available area of the owner's screen (one of screens)
+    QRect owner;                // the owner's frame; empty when the owner is not shown
+    QMargins frame;             // the window frame around a viewer's client area (title bar on top)
+    QSize wanted;               // the client size the viewer is made with
+    int index = 0;              // 0 for the first viewer, 1 for the second ...
+    QRect remembered;           // client rectangle of the last run; invalid when none
+};
+
+// The client rectangle for the viewer. Its frame (client plus frame margins) always lies inside
+// one screen's available area, so the title bar can be reached, and is never wider or higher than
+// kMaxSharePercent of that area.
+// - A remembered rectangle keeps its place and size as far as that allows: it goes onto the screen
+//   it overlaps most (the owner's screen when it overlaps none), shrunk and moved just enough.
+// - Otherwise the viewer goes into the widest room beside the owner (right, left, below or above
+//   it, on the owner's screen) that holds at least kMinBeside, shrunk to that room, and clear of
+//   the owner; where no side has that room, it goes where it covers the least of the owner.
+//   Without an owner frame it is centred on desk.
+// - Viewer i then stands (i * kCascade, i * kCascade) further right and down, shrunk to keep
+//   within the same room while at least kMinBeside (or its first size) remains; otherwise moved
+//   back into the room as a whole, or up and left where the room allows no other place.
+QRect PlaceViewer(const PlaceRequest& request);
 
 } // namespace placement

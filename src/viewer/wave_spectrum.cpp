@@ -63,13 +63,10 @@ CWaveSpectrum::~CWaveSpectrum()
 
 bool CWaveSpectrum::Open(std::string path)
 {
+    // Whatever the outcome, the spectrum held belongs to the file held before: it goes, so that
+    // nothing pairs it with the new file's rate. The next analysis of the new file shows again.
     const bool ok = Wave.Open(std::move(path));
-    if (!ok) {
-        ClearSpectrum();
-    } else if (bCleared) {
-        bCleared = false;
-        InvalidatePlot();
-    }
+    ClearSpectrum();
     return ok;
 }
 
@@ -80,8 +77,16 @@ void CWaveSpectrum::Clear()
     ClearSpectrum();
 }
 
+void CWaveSpectrum::Clear(const QString& text)
+{
+    Clear();
+    placeholderText = text;
+    InvalidatePlot();
+}
+
 void CWaveSpectrum::ClearSpectrum()
 {
+    placeholderText.clear();
     if (Wave.Spectrum) {
         for (int i = 0; i < kSpectrumBins; ++i)
             Wave.Spectrum[i] = SpectrumBin{1e-30f, 0.0f};
@@ -109,6 +114,8 @@ void CWaveSpectrum::AnalyseSoon(int nPos)
 
 void CWaveSpectrum::SpectrumChanged()
 {
+    if (IsOpen())
+        bCleared = false; // a spectrum of the file held
     nCachedBins = -1; // the largest bin is looked for again
     InvalidatePlot();
 }
@@ -187,6 +194,7 @@ ViewerPicture CWaveSpectrum::Picture() const
     p.plot = CurrentPlotInput();
     p.bAmplitudeMode = bAmplitudeMode;
     p.bPlaceholder = bCleared;
+    p.placeholder = placeholderText;
     p.N = Wave.pFFT ? Wave.pFFT->nSize : 0;
     p.nRate = bCleared || !IsOpen() ? 0 : GetSampleRate();
     p.cursorColumn = viewer_layout::CursorColumn(p.layout.plot, CursorBin(), p.plot.nBins, bPixelMode, p.plot.nScrollPos);

@@ -41,7 +41,8 @@ class CWaveSpectrum : public QWidget, public ViewerState {
 
 public:
     // pFFT: the program's engine, whose nSize is read at every use (not owned). owner: the main
-    // dialog; the window stays above it, has no task-bar entry and is destroyed with it. The
+    // dialog; the window is a tool window destroyed with it, which the owner can be raised above
+    // (it is not held above the owner once shown). Esc closes it as its close box does. The
     // window is created hidden, 1000 x 600 pixels, with an empty title, centred on its owner.
     CWaveSpectrum(CXFFT* pFFT, QWidget* owner);
     ~CWaveSpectrum() override;
@@ -49,9 +50,9 @@ public:
     // The sound file shown, its Spectrum with the extremes, and the engine (Wave.pFFT).
     CAnalysedWave Wave;
 
-    // Opens the file at path (closing the one held). When that fails the viewer holds no file and
-    // shows none: the spectrum goes back to its initial content, the plot is drawn empty with the
-    // placeholder, and the cursor is gone.
+    // Opens the file at path (closing the one held). The spectrum goes back to its initial
+    // content, the plot is drawn empty with the placeholder and the cursor is gone until the new
+    // file's first analysis; when the open fails the viewer holds no file and shows none.
     bool Open(std::string path);
     bool IsOpen() const { return Wave.IsOpen(); }
     int32_t GetSampleCount() const { return Wave.GetSampleCount(); }
@@ -68,7 +69,11 @@ public:
     void SpectrumChanged();
     // Closes the file (if one is open) and shows none, as after a failed open.
     void Clear();
-    // True after a failed open or Clear, until the next successful open.
+    // The same, the plot saying text instead of the placeholder, until the next open.
+    void Clear(const QString& text);
+    // What the empty plot says: empty for the placeholder "Имя файла не задано".
+    const QString& PlaceholderText() const { return placeholderText; }
+    // True after an open or Clear, until the next spectrum of an open file.
     bool IsCleared() const { return bCleared; }
 
     // Work buffer of the polyline: kSpectrumBins points; null if it could not be allocated. The
@@ -142,8 +147,9 @@ public:
     // Centres the window on its owner when the owner is visible, otherwise on the screen, and
     // keeps it within the screen's available area.
     void CenterOnOwner();
-    // Where the window goes when it is first shown: where it was last time if that still fits on
-    // a screen, otherwise beside the owner, clear of the other viewers' places.
+    // Where the window goes when it is first shown (placement::PlaceViewer): where it was last
+    // time, kept on a screen, otherwise beside the owner where the screen has room, cascaded from
+    // the owner's other viewers by its index among them.
     void PlaceForShow();
     // The display settings and the window's place, kept under the object name's group.
     void SaveState(QSettings& settings) const;
@@ -194,6 +200,7 @@ private:
     int nCachedBins = -1;             // H when nLargestBin was looked for; -1: look again
     int nLargestBin = -1;             // of bins 0 .. nCachedBins-1
     bool bCleared = false;
+    QString placeholderText;          // see PlaceholderText()
     bool bPlaced = false;             // placed at its first show
     QRect savedGeometry;              // from the settings; empty when none
     QTimer liveTimer;                 // the merged analysis requests

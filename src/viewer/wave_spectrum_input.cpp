@@ -32,12 +32,21 @@ void CWaveSpectrum::wheelEvent(QWheelEvent* event)
         return;
     }
     // In fit mode the scroll request only repaints.
+    const int before = ScrollPos();
     OnHScroll(scroll::kThumbTrack, ScrollPosAfterWheel(d, PlotRect().width(), ScrollPos()));
+    // The cursor stays under the mouse: on the bin that is there now that the view has moved.
+    if (ScrollPos() != before && CursorBin() >= 0)
+        MoveCursorToX(static_cast<int>(event->position().x()));
     event->accept();
 }
 
 void CWaveSpectrum::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close(); // as the close box: hidden, kept with its settings
+        event->accept();
+        return;
+    }
     const int nBins = BinCount();
     CursorKey key;
     switch (event->key()) {

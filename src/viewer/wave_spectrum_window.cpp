@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -33,29 +34,35 @@ void CWaveSpectrum::PlaceForShow()
     if (bPlaced)
         return;
     bPlaced = true;
-    std::vector<QRect> screens;
+    placement::PlaceRequest request;
     for (const QScreen* s : QGuiApplication::screens())
-        screens.push_back(s->availableGeometry());
-    if (placement::FitsOnAScreen(savedGeometry, screens)) {
-        setGeometry(savedGeometry);
-        return;
-    }
+        request.screens.push_back(s->availableGeometry());
     const QWidget* owner = parentWidget();
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!screen || request.screens.empty())
         return;
-    std::vector<QRect> others;
+    request.desk = screen->availableGeometry();
+    const bool bOwnerShown = owner && owner->isVisible();
+    if (bOwnerShown)
+        request.owner = owner->frameGeometry();
+    // The frame the window system puts around the window; before the window has been shown it is
+    // not known yet, and the owner's frame is the best guess.
+    auto marginsOf = [](const QWidget& w) {
+        const QRect f = w.frameGeometry();
+        const QRect g = w.geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    request.frame = marginsOf(*this);
+    if (request.frame.isNull() && bOwnerShown)
+        request.frame = marginsOf(*owner);
+    request.wanted = size();
+    // Cascaded in the order the owner made its viewers.
     if (owner) {
-        for (const CWaveSpectrum* v : owner->findChildren<CWaveSpectrum*>(Qt::FindDirectChildrenOnly))
-            if (v != this && (v->isVisible() || v->bPlaced))
-                others.push_back(v->frameGeometry());
+        const QList<CWaveSpectrum*> viewers = owner->findChildren<CWaveSpectrum*>(Qt::FindDirectChildrenOnly);
+        request.index = std::max(0, static_cast<int>(viewers.indexOf(this)));
     }
-    const QRect ownerFrame = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
-    // The frame (where the window system has told it) counts: the whole window must fit.
-    const QSize frame = frameGeometry().size() - size();
-    const QRect r = placement::PlaceViewer(screen->availableGeometry(), ownerFrame, size() + frame, others);
-    resize(r.size() - frame);
-    move(r.topLeft()); // the frame's top-left corner
+    request.remembered = savedGeometry;
+    setGeometry(placement::PlaceViewer(request));
 }
 
 void CWaveSpectrum::SaveState(QSettings& settings) const
@@ -87,8 +94,13 @@ void CWaveSpectrum::RestoreState(QSettings& settings)
 
 void CWaveSpectrum::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         PlaceForShow();
+        // The owner keeps the window (and destroys it) but does not hold it above itself: the
+        // window system may raise the owner over it. Done before the window is mapped.
+        if (QWindow* handle = windowHandle())
+            handle->setTransientParent(nullptr);
+    }
     QWidget::showEvent(event);
 }
 

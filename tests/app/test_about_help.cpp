@@ -1,5 +1,6 @@
 // The About box (through the system-command handler and the dialog's context menu), the help
 // window, the application's name and the Qt prompts' message boxes.
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
@@ -119,11 +121,36 @@ TEST_F(DialogTest, TheContextMenuOffersAboutWithCommand0x100)
         CloseNextAbout(seen);
         ChooseAboutFromContextMenu(*dlg, reason, items);
         QTest::qWait(20);
-        EXPECT_EQ(items, (QStringList{QStringLiteral("&About Trevask..."),
+        EXPECT_EQ(items, (QStringList{QStringLiteral("&О программе Trevask..."),
                                       QStringLiteral("Копировать команду trevask-cli")}));
         EXPECT_EQ(seen.nShown, 1);
         EXPECT_TRUE(dlg->isVisible());
     }
+}
+
+// In English the menu item and the help page are English; the About box keeps its own texts.
+TEST(EnglishProgram, OffersAboutAndItsHelpInEnglish)
+{
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(ProgramTranslationFile(QStringLiteral("en"))));
+    QCoreApplication::installTranslator(&translator);
+    SetProgramLanguage(Language::English);
+    {
+        ScriptedPrompts prompts;
+        CTrevaskDlg dlg(&TestEngine(), prompts);
+        dlg.show();
+        EXPECT_TRUE(dlg.strHelpFile.endsWith(QStringLiteral("_en.html"))) << dlg.strHelpFile.toStdString();
+        AboutSeen seen;
+        QStringList items;
+        CloseNextAbout(seen);
+        ChooseAboutFromContextMenu(dlg, QContextMenuEvent::Mouse, items);
+        QTest::qWait(20);
+        EXPECT_EQ(items, (QStringList{QStringLiteral("&About Trevask..."), QStringLiteral("Copy the trevask-cli command")}));
+        EXPECT_EQ(seen.nShown, 1);
+        EXPECT_EQ(seen.title, QStringLiteral("About Trevask"));
+    }
+    QCoreApplication::removeTranslator(&translator);
+    SetProgramLanguage(Language::Russian);
 }
 
 TEST_F(DialogTest, ARightClickOnAButtonReachesTheDialogsMenu)
@@ -184,6 +211,57 @@ TEST(AppIconResource, IsAScalableDrawing)
 }
 
 // ---- help -------------------------------------------------------------------------------------
+
+// The help page in the program's language: the Russian page under the executable's name, the
+// English one beside it; each has the main dialog's topic and speaks its language only.
+TEST(HelpFile, EachLanguageHasItsPage)
+{
+    EXPECT_EQ(HelpFileFor(QStringLiteral("/opt/t/bin/trevask"), Language::Russian),
+              QStringLiteral("/opt/t/bin/trevask.html"));
+    EXPECT_EQ(HelpFileFor(QStringLiteral("/opt/t/bin/trevask"), Language::English),
+              QStringLiteral("/opt/t/bin/trevask_en.html"));
+    const QString english = QFileInfo(QStringLiteral(TREVASK_INSTALLED_HELP)).absolutePath() +
+                            QStringLiteral("/trevask_en.html");
+    ASSERT_TRUE(QFileInfo::exists(english)) << "the build puts the English help beside the executable";
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    auto hasCyrillic = [](const QString& s) {
+        return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x400 && c.unicode() < 0x500; });
+    };
+    const QString en = read(english);
+    const QString ru = read(QStringLiteral(TREVASK_INSTALLED_HELP));
+    EXPECT_TRUE(en.contains(QStringLiteral("name=\"ctx-131174\"")));
+    EXPECT_TRUE(ru.contains(QStringLiteral("name=\"ctx-131174\"")));
+    EXPECT_FALSE(hasCyrillic(en)) << "the English page holds no Russian";
+    EXPECT_TRUE(en.contains(QStringLiteral("Synthesise a new sound signal!")));
+    EXPECT_TRUE(ru.contains(QStringLiteral("Синтезировать новый звуковой сигнал !")));
+}
+
+// An English program shows the English page where it is found, otherwise the Russian one.
+TEST(HelpFile, TheEnglishPageGivesWayToTheRussianOneOnlyWhereItIsMissing)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString prefix = root.path();
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/share/trevask")));
+    const QString exe = prefix + QStringLiteral("/bin/trevask");
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    };
+    const QStringList dirs{QStringLiteral("../share/trevask")};
+    EXPECT_EQ(LocateHelpFile(exe, dirs, Language::English), prefix + QStringLiteral("/bin/trevask_en.html"))
+        << "nothing exists";
+    ASSERT_TRUE(touch(prefix + QStringLiteral("/share/trevask/trevask.html")));
+    EXPECT_EQ(LocateHelpFile(exe, dirs, Language::English), prefix + QStringLiteral("/share/trevask/trevask.html"));
+    ASSERT_TRUE(touch(prefix + QStringLiteral("/share/trevask/trevask_en.html")));
+    EXPECT_EQ(LocateHelpFile(exe, dirs, Language::English),
+              prefix + QStringLiteral("/share/trevask/trevask_en.html"));
+    EXPECT_EQ(LocateHelpFile(exe, dirs, Language::Russian), prefix + QStringLiteral("/share/trevask/trevask.html"));
+}
 
 TEST(HelpFile, LivesBesideTheExecutableUnderItsName)
 {
@@ -268,6 +346,7 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::CursorShape cursor = Qt::BitmapCursor;
     bool bSeen = false;
+    int nWidth = 0;
 };
 
 void CloseNextMessageBox(BoxSeen& seen)
@@ -278,6 +357,7 @@ void CloseNextMessageBox(BoxSeen& seen)
                       seen.bSeen = true;
                       seen.title = box->windowTitle();
                       seen.text = box->text();
+                      seen.nWidth = box->width();
                       seen.icon = box->icon();
                       if (QApplication::overrideCursor())
                           seen.cursor = QApplication::overrideCursor()->shape();
@@ -293,6 +373,15 @@ TEST(QtPromptsTest, MessageBoxesCarryTheAppNameAndTheIcon)
     prompts.ShowMessage("Файл недостаточно хорош для его воспроизведения!", NoticeIcon::None);
     ASSERT_TRUE(plain.bSeen);
     EXPECT_EQ(plain.title, AppName());
+    // The caption is not cut by a narrow box: the box is wider than the caption by the room a
+    // title bar's icon and buttons take.
+    EXPECT_GE(plain.nWidth, QFontMetrics(QApplication::font()).horizontalAdvance(AppName()) + 100);
+
+    BoxSeen shortText;
+    CloseNextMessageBox(shortText);
+    prompts.ShowMessage("Введите число.", NoticeIcon::None);
+    ASSERT_TRUE(shortText.bSeen);
+    EXPECT_GE(shortText.nWidth, QFontMetrics(QApplication::font()).horizontalAdvance(AppName()) + 100);
     EXPECT_EQ(plain.text, QStringLiteral("Файл недостаточно хорош для его воспроизведения!"));
     EXPECT_EQ(plain.icon, QMessageBox::NoIcon);
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
@@ -97,14 +98,14 @@ TEST_P(DialogAndCliTest, BothWriteTheSameBytesAndTheCopiedCommandMakesThem)
     ASSERT_EQ(RunShell(command, PathOf("cli")), 0) << command.toStdString();
     EXPECT_EQ(ReadAllBytes(PathOf("cli/cli.wav")), written) << command.toStdString();
 
-    // The command the context menu copies, run as pasted; it names the file as the dialog proposes.
+    // The command the context menu copies, run as pasted (from another folder), makes the file the
+    // dialog saved, at the path it was saved to.
     const QString copied = dlg->SynthCommandLine();
+    EXPECT_TRUE(copied.contains(fromDialog)) << copied.toStdString();
+    ASSERT_TRUE(QFile::remove(fromDialog));
     ASSERT_EQ(RunShell(copied, PathOf("copied")), 0) << copied.toStdString();
-    const QStringList made = QDir(PathOf("copied")).entryList(QDir::Files);
-    ASSERT_EQ(made.size(), 1);
-    EXPECT_EQ(made[0], ProposeSynthTitle(dlg->nAmplSource, dlg->nPhaseSource, QStringLiteral("long1"),
-                                         QStringLiteral("long2")) + QStringLiteral(".wav"));
-    EXPECT_EQ(ReadAllBytes(PathOf("copied/") + made[0]), written) << copied.toStdString();
+    EXPECT_TRUE(QDir(PathOf("copied")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(ReadAllBytes(fromDialog), written) << copied.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,10 +193,42 @@ TEST_F(DialogTest, TheContextMenuCopiesTheCommandOnceBothFilesAreOpen)
     dlg->Slider2->setValue(12);
     const QStringList items = ChooseFromContextMenu(*dlg, item, bEnabled);
     EXPECT_TRUE(bEnabled);
-    EXPECT_EQ(items, (QStringList{QStringLiteral("&About Trevask..."), item}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&О программе Trevask..."), item}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("trevask-cli synth %1@0 %2@12 --n 64 --ampl 2 --phase zero -o two_Ampl__Without_Phaze.wav")
                   .arg(PathOf("one.wav"), PathOf("two.wav")));
+}
+
+// The command names the path a synthesis saved to, and is not offered where no synthesis could
+// run (files of different rates) or after a synthesis that wrote nothing.
+TEST_F(DialogTest, TheCopiedCommandNamesTheSavedPathAndOnlyARunnableSynthesis)
+{
+    const QString item = QStringLiteral("Копировать команду trevask-cli");
+    bool bEnabled = true;
+    OpenFile(1, PathOf("one.wav"));
+    OpenFile(2, PathOf("rate.wav")); // 11025 Hz beside 8000 Hz
+    ChooseFromContextMenu(*dlg, item, bEnabled);
+    EXPECT_FALSE(bEnabled) << "the files' rates differ";
+    EXPECT_TRUE(dlg->SynthCommandLine().isEmpty());
+
+    OpenFile(2, PathOf("two.wav"));
+    ClickControl(*dlg, 1026);
+    EXPECT_TRUE(dlg->SynthCommandLine().endsWith(QStringLiteral(" -o one_Ampl__one_Phaze.wav")))
+        << dlg->SynthCommandLine().toStdString();
+    const QString saved = PathOf("my result.wav");
+    prompts.saveAnswers.push_back(saved);
+    ClickControl(*dlg, 1020);
+    ASSERT_TRUE(prompts.shown.empty());
+    ChooseFromContextMenu(*dlg, item, bEnabled);
+    EXPECT_TRUE(bEnabled);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral(" -o '") + saved + QLatin1Char('\'')))
+        << QGuiApplication::clipboard()->text().toStdString();
+
+    // A save into a folder that does not exist writes nothing: the proposal again.
+    prompts.saveAnswers.push_back(PathOf("missing/x.wav"));
+    ClickControl(*dlg, 1020);
+    EXPECT_TRUE(dlg->SynthCommandLine().endsWith(QStringLiteral(" -o one_Ampl__one_Phaze.wav")))
+        << dlg->SynthCommandLine().toStdString();
 }
 
 } // namespace

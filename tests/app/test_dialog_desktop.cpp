@@ -2,12 +2,19 @@
 // dropped on a group, recent files and the last folder, long paths, the keyboard, both languages
 // with no text cut in either style.
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +31,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include "app/about_dlg.h"
 #include "app/app_resources.h"
 #include "app/trevask_app.h"
 #include "app/path_label.h"
@@ -61,6 +69,73 @@ TEST_F(DialogTest, OverviewHoldsThePeaksOfTheWholeFile)
     for (int s = 0; s < kFramesOne; ++s) {
         ASSERT_EQ(peaks.Min(s), samples[static_cast<size_t>(s)]) << s;
         ASSERT_EQ(peaks.Max(s), samples[static_cast<size_t>(s)]) << s;
+    }
+}
+
+// A 16-bit PCM WAVE file of two channels, frame n holding left[n] then right[n].
+void WriteStereoWav16(const QString& path, uint32_t sampleRate, const std::vector<int16_t>& left,
+                      const std::vector<int16_t>& right)
+{
+    const uint32_t frames = static_cast<uint32_t>(left.size());
+    std::vector<uint8_t> bytes;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    tag("RIFF");
+    put(36 + frames * 4, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);              // PCM
+    put(2, 2);              // channels
+    put(sampleRate, 4);
+    put(sampleRate * 4, 4); // bytes per second
+    put(4, 2);              // block align
+    put(16, 2);
+    tag("data");
+    put(frames * 4, 4);
+    for (uint32_t n = 0; n < frames; ++n) {
+        put(static_cast<uint16_t>(left[n]), 2);
+        put(static_cast<uint16_t>(right[n]), 2);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()));
+}
+
+TEST_F(DialogTest, OverviewOfAStereoFileShowsEveryFrameOfEachStretch)
+{
+    // Longer than the overview's decoding block and its stretch count, so that every stretch
+    // covers several frames and the blocks meet inside the file. The channels differ (two
+    // signals of their own, all values even so that the channel mean is a whole number).
+    constexpr int kFrames = 40000;
+    std::vector<int16_t> left = TestSignal(kFrames, 0.013, 0.0021, 7);
+    std::vector<int16_t> right = TestSignal(kFrames, 0.0007, 0.031, 11);
+    for (int n = 0; n < kFrames; ++n) {
+        left[static_cast<size_t>(n)] = static_cast<int16_t>(left[static_cast<size_t>(n)] / 2 * 2);
+        right[static_cast<size_t>(n)] = static_cast<int16_t>(right[static_cast<size_t>(n)] / 2 * 2);
+    }
+    WriteStereoWav16(PathOf("stereo.wav"), 8000, left, right);
+    OpenFile(1, PathOf("stereo.wav"));
+    ASSERT_TRUE(dlg->pOverview1->HasFile());
+    WaitForOverview(*dlg->pOverview1);
+    const OverviewPeaks& peaks = *dlg->pOverview1->Peaks();
+    ASSERT_EQ(peaks.Frames(), kFrames);
+    ASSERT_EQ(peaks.Stretches(), kOverviewStretches);
+    ASSERT_EQ(peaks.Done(), kOverviewStretches);
+    for (int s = 0; s < peaks.Stretches(); ++s) {
+        int lo = 32767;
+        int hi = -32768;
+        for (int64_t f = peaks.StretchStart(s); f < peaks.StretchStart(s + 1); ++f) {
+            const int mean = (left[static_cast<size_t>(f)] + right[static_cast<size_t>(f)]) / 2;
+            lo = std::min(lo, mean);
+            hi = std::max(hi, mean);
+        }
+        ASSERT_EQ(peaks.Min(s), lo) << "stretch " << s;
+        ASSERT_EQ(peaks.Max(s), hi) << "stretch " << s;
     }
 }
 
@@ -210,6 +285,38 @@ TEST_F(DialogTest, TheOpenDialogStartsInTheLastFolderAndRecentFilesAreOffered)
     EXPECT_EQ(offeredAgain, QStringList({PathOf("two.wav"), PathOf("one.wav")}));
 }
 
+// The recent files name their folders; files that are gone are not offered.
+TEST_F(DialogTest, RecentFilesShowTheirFolderAndLeaveOutFilesThatAreGone)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("other")));
+    const QString other = PathOf("other/one.wav");
+    ASSERT_TRUE(QFile::copy(PathOf("one.wav"), other));
+    OpenFile(1, PathOf("one.wav"));
+    OpenFile(1, other);
+    OpenFile(2, PathOf("two.wav"));
+    ASSERT_TRUE(QFile::remove(PathOf("two.wav")));
+    QStringList texts;
+    QStringList paths;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            paths << action->data().toString();
+        }
+        menu->close();
+    });
+    emit static_cast<QPushButton*>(dlg->GetDlgItem(1002))->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(paths, QStringList({other, PathOf("one.wav")})) << "two.wav is gone";
+    ASSERT_EQ(texts.size(), 2);
+    // Both are called one.wav; each entry names its own folder (or its end, when long).
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("one.wav"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("/other"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("one.wav"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].endsWith(QFileInfo(dir.path()).fileName())) << texts[1].toStdString();
+    EXPECT_NE(texts[0], texts[1]);
+}
+
 // ---- long paths -------------------------------------------------------------------------------
 
 TEST_F(DialogTest, ALongPathIsElidedInTheMiddleAndReadBackWhole)
@@ -250,9 +357,9 @@ TEST_F(DialogTest, TabReachesEveryControlAndArrowsMoveWithinAGroup)
         if (QApplication::focusWidget() == start)
             break;
     }
-    // The template's tab stops in its order, then the short-time synthesis button (no id: 0).
-    const std::vector<int> expected = {1002, 1008, 1003, 1009, 1020, 1021, 1032, 1004, 1006, 1016,
-                                       1010, 1027, 57670, 1028, 1011, 1030, 1031, 0};
+    // The template's tab stops in the layout's order, then the short-time synthesis button (no id: 0).
+    const std::vector<int> expected = {1002, 1028, 1011, 1009, 1003, 1027, 1031, 1016, 1030,
+                                       1020, 1021, 57670, 1032, 1004, 1006, 1010, 1008, 0};
     EXPECT_EQ(visited, expected);
 
     // In the FFT size group the arrow keys press the next size, as a click would.
@@ -430,6 +537,56 @@ TEST_P(DialogLookTest, EveryTextIsInOneLanguageAndNoneIsCut)
     EXPECT_LE(lines.size() * dlg.pInfo1->fontMetrics().lineSpacing(), dlg.pInfo1->height());
     for (const QString& line : lines)
         EXPECT_LE(dlg.pInfo1->fontMetrics().horizontalAdvance(line), dlg.pInfo1->width()) << line.toStdString();
+}
+
+// Which push-like button is pressed shows plainly: most of a pressed button's face is in the
+// highlight colour, none of a released one's (a style's own shade of the pressed state is not
+// enough to tell them apart at a glance).
+TEST_P(DialogLookTest, PressedToggleButtonsStandOutFromReleasedOnes)
+{
+    CTrevaskDlg dlg(&TestEngine(), prompts);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QColor highlight = dlg.palette().color(QPalette::Highlight);
+    auto highlighted = [&](int nId) {
+        const QImage image = dlg.GetDlgItem(nId)->grab().toImage();
+        const QRect face = image.rect().adjusted(4, 4, -4, -4);
+        int n = 0;
+        for (int y = face.top(); y <= face.bottom(); ++y)
+            for (int x = face.left(); x <= face.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                             std::abs(c.blue() - highlight.blue()) <
+                         60;
+            }
+        return static_cast<double>(n) / (static_cast<double>(face.width()) * face.height());
+    };
+    for (int nId : {1004, 1006, 1016}) {
+        ASSERT_TRUE(ButtonOf(dlg, nId)->isChecked());
+        EXPECT_GT(highlighted(nId), 0.5) << nId << " pressed";
+    }
+    for (int nId : {1005, 1007, 1018, 1030}) {
+        ASSERT_FALSE(ButtonOf(dlg, nId)->isChecked());
+        EXPECT_LT(highlighted(nId), 0.05) << nId << " released";
+    }
+    ClickControl(dlg, 1030);
+    EXPECT_GT(highlighted(1030), 0.5) << "the sign's check box, pressed";
+    ClickControl(dlg, 1030);
+    EXPECT_LT(highlighted(1030), 0.05) << "the sign's check box, released again";
+}
+
+TEST_P(DialogLookTest, TheAboutBoxTextStaysClearOfOkAndFitsItsBlock)
+{
+    CAboutDlg about(nullptr);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    auto* contact = about.findChild<QLabel*>(QStringLiteral("contact"));
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_NE(contact, nullptr);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(contact->geometry().intersects(ok->geometry()));
+    EXPECT_LE(contact->heightForWidth(contact->width()), contact->height()) << contact->text().toStdString();
+    EXPECT_LE(contact->geometry().bottom(), about.height());
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndStyles, DialogLookTest,

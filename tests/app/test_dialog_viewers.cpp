@@ -1,10 +1,15 @@
 // The dialog's use of the viewers beyond showing them: the viewer of the synthesised file (button
 // 1032), the source viewers that follow their sliders while shown, and the linked cursors.
+#include <QApplication>
+#include <QCoreApplication>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <cstring>
 
 #include "app/support_dialog.h"
+#include "core/messages.h"
 #include "sound/analysed_wave.h"
 #include "viewer/spectrogram_window.h"
 #include "viewer/wave_spectrum.h"
@@ -81,6 +86,51 @@ TEST_F(DialogViewersTest, ResultButtonShowsTheSpectrumOfTheWrittenFile)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
+// After a synthesis that was given a file but wrote none (a folder that does not exist, sample
+// rates that differ), the result viewer says so instead of showing the earlier result as the new.
+TEST_F(DialogViewersTest, AfterAFailedSaveTheResultViewerSaysNoFileWasWritten)
+{
+    OpenBoth();
+    CWaveSpectrum* result = dlg->pSynthSpectrum;
+    ClickControl(*dlg, 1032);
+    prompts.saveAnswers.push_back(PathOf("first.wav"));
+    ClickControl(*dlg, 1020);
+    ASSERT_TRUE(HoldsSpectrumOf(*result, PathOf("first.wav"), 0));
+    ASSERT_TRUE(prompts.shown.empty());
+
+    const std::string notWritten = Text(Msg::ResultNotWritten);
+    auto expectNothingWritten = [&](const char* why) {
+        EXPECT_TRUE(result->IsCleared()) << why;
+        EXPECT_EQ(result->PlaceholderText().toStdString(), notWritten) << why;
+        EXPECT_TRUE(result->ReadoutText().isEmpty()) << why;
+        EXPECT_EQ(result->windowTitle(), kCaption) << why;
+    };
+    prompts.saveAnswers.push_back(PathOf("missing/folder/second.wav"));
+    ClickControl(*dlg, 1020);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    expectNothingWritten("a folder that does not exist");
+    // Hidden and shown again: still so.
+    result->close();
+    ClickControl(*dlg, 1032);
+    expectNothingWritten("shown again");
+
+    OpenFile(2, PathOf("rate.wav"));
+    prompts.saveAnswers.push_back(PathOf("third.wav"));
+    ClickControl(*dlg, 1020);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    expectNothingWritten("rates that differ");
+
+    // A synthesis that writes its file shows it again.
+    OpenFile(2, PathOf("two.wav"));
+    prompts.saveAnswers.push_back(PathOf("fourth.wav"));
+    ClickControl(*dlg, 1020);
+    EXPECT_EQ(prompts.shown.size(), 2u);
+    EXPECT_FALSE(result->IsCleared());
+    EXPECT_TRUE(result->PlaceholderText().isEmpty());
+    EXPECT_TRUE(HoldsSpectrumOf(*result, PathOf("fourth.wav"), 0));
+    EXPECT_EQ(result->windowTitle(), kCaption + QStringLiteral("fourth"));
+}
+
 TEST_F(DialogViewersTest, AShownViewerFollowsItsSliderAndAHiddenOneDoesNot)
 {
     OpenBoth();
@@ -99,6 +149,71 @@ TEST_F(DialogViewersTest, AShownViewerFollowsItsSliderAndAHiddenOneDoesNot)
     EXPECT_NE(dlg->Slider2->value(), 0);
     EXPECT_TRUE(HoldsSpectrumOf(*dlg->pSpectrum2, PathOf("two.wav"), 0));
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+// Every way of opening (button, recent list, drop) ends in the same steps.
+TEST_F(DialogViewersTest, AShownViewerShowsEachNewlyOpenedFileAtOnce)
+{
+    OpenBoth();
+    dlg->Slider1->setValue(40);
+    ClickControl(*dlg, 1010);
+    ASSERT_TRUE(HoldsSpectrumOf(*dlg->pSpectrum1, PathOf("one.wav"), 40));
+
+    // Another file of another rate into the shown viewer's slot: its spectrum at the slider's new
+    // position (0), its title, and a cursor read at the new file's rate.
+    OpenFile(1, PathOf("rate.wav"));
+    ASSERT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(dlg->pSpectrum1->windowTitle().toStdString(), (kCaption + QStringLiteral("rate")).toStdString());
+    EXPECT_TRUE(HoldsSpectrumOf(*dlg->pSpectrum1, PathOf("rate.wav"), 0));
+    dlg->pSpectrum1->SetCursorBin(5, false);
+    EXPECT_DOUBLE_EQ(dlg->pSpectrum1->CursorFrequency(), 5 * 11025.0 / 64);
+
+    // Back to the first file (a drop and the recent list open through the same steps).
+    dlg->Slider1->setValue(40);
+    OpenFile(1, PathOf("one.wav"));
+    EXPECT_EQ(dlg->pSpectrum1->windowTitle().toStdString(), (kCaption + QStringLiteral("one")).toStdString());
+    EXPECT_TRUE(HoldsSpectrumOf(*dlg->pSpectrum1, PathOf("one.wav"), 0));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(DialogViewersTest, AHiddenViewerKeepsNothingOfTheFileBeforeANewOne)
+{
+    OpenBoth();
+    dlg->pSpectrum2->ComputeSpectrum(0); // hidden, but analysed (as an FFT size change does)
+    ASSERT_TRUE(HoldsSpectrumOf(*dlg->pSpectrum2, PathOf("two.wav"), 0));
+    OpenFile(2, PathOf("rate.wav"));
+    EXPECT_FALSE(dlg->pSpectrum2->isVisible()) << "opening does not show a hidden viewer";
+    EXPECT_TRUE(dlg->pSpectrum2->IsCleared()) << "the earlier file's spectrum is gone";
+    EXPECT_TRUE(dlg->pSpectrum2->ReadoutText().isEmpty());
+    ClickControl(*dlg, 1011);
+    EXPECT_FALSE(dlg->pSpectrum2->IsCleared());
+    EXPECT_TRUE(HoldsSpectrumOf(*dlg->pSpectrum2, PathOf("rate.wav"), 0));
+    EXPECT_EQ(dlg->pSpectrum2->windowTitle(), kCaption + QStringLiteral("rate"));
+}
+
+// While the dialog runs as the program runs it (modally), a shown viewer still takes the mouse,
+// and the dialog can be raised above it (the viewer is not held above its owner).
+TEST_F(DialogViewersTest, ViewersTakeInputWhileTheDialogRunsAndDoNotStayAboveIt)
+{
+    OpenBoth();
+    int nCursorBin = -2;
+    QTimer::singleShot(0, dlg.get(), [&] {
+        ClickControl(*dlg, 1010);
+        CWaveSpectrum* viewer = dlg->pSpectrum1;
+        if (QTest::qWaitForWindowExposed(viewer)) {
+            const QRect plot = viewer->PlotRect();
+            // Straight to the viewer's window, as the window system would send it; a window
+            // that the modal dialog blocks drops it.
+            QTest::mouseMove(viewer->windowHandle(), QPoint(plot.left() + plot.width() / 3, plot.center().y()));
+            QCoreApplication::processEvents();
+            nCursorBin = viewer->CursorBin();
+        }
+        dlg->reject();
+    });
+    dlg->exec();
+    EXPECT_GE(nCursorBin, 0) << "the mouse reached the viewer";
+    ASSERT_NE(dlg->pSpectrum1->windowHandle(), nullptr);
+    EXPECT_EQ(dlg->pSpectrum1->windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(DialogViewersTest, CursorsOfTheViewersAreLinked)

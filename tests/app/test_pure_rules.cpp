@@ -4,8 +4,10 @@
 // dialog installs.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
+#include <QRect>
 #include <QStringList>
 #include <QString>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "app/overview_data.h"
 #include "app/path_label.h"
 #include "app/recent_files.h"
+#include "app/tab_order.h"
 
 namespace {
 
@@ -220,6 +223,40 @@ TEST(RecentFiles, TheNewestComesFirstOnceAndTheListStaysShort)
     EXPECT_EQ(WithRecentFile({"/a.wav", "/b.wav", "/c.wav"}, "/d.wav", 3),
               QStringList({"/d.wav", "/a.wav", "/b.wav"}));
 }
+
+// ---- the order of the Tab key -------------------------------------------------------------------
+
+struct TabCase {
+    const char* name;
+    std::vector<QRect> groups;
+    std::vector<QRect> controls;
+    std::vector<int> expected;
+};
+
+class LayoutTabOrderTest : public ::testing::TestWithParam<TabCase> {};
+
+TEST_P(LayoutTabOrderTest, GroupByGroupRowByRowLeftToRight)
+{
+    EXPECT_EQ(LayoutTabOrder(GetParam().groups, GetParam().controls), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutTabOrderTest,
+    ::testing::Values(
+        // One row given in any order: from the left.
+        TabCase{"OneRow", {QRect(0, 0, 100, 50)}, {QRect(60, 10, 20, 10), QRect(10, 10, 20, 10), QRect(35, 12, 20, 10)}, {1, 2, 0}},
+        // A control a little lower but overlapping the row's first stays in its row; one below it
+        // starts the next row, even when it lies further left.
+        TabCase{"Rows", {QRect(0, 0, 100, 50)},
+                {QRect(70, 10, 20, 12), QRect(5, 18, 20, 12), QRect(0, 30, 20, 12), QRect(40, 20, 20, 12)}, {1, 3, 0, 2}},
+        // Groups from the top, whatever the order of the controls; controls in no group last.
+        TabCase{"Groups", {QRect(0, 60, 100, 50), QRect(0, 0, 100, 50)},
+                {QRect(10, 70, 20, 10), QRect(10, 200, 20, 10), QRect(50, 10, 20, 10), QRect(10, 80, 5, 5)}, {2, 0, 3, 1}},
+        // Two groups side by side: the left one first.
+        TabCase{"SideBySide", {QRect(110, 0, 100, 50), QRect(0, 0, 100, 50)},
+                {QRect(120, 10, 20, 10), QRect(10, 10, 20, 10)}, {1, 0}},
+        TabCase{"Nothing", {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the installed translations ----------------------------------------------------------------
 

@@ -83,7 +83,8 @@ std::vector<MappingCase> AllMappings()
 
 class BinAtXTest : public ::testing::TestWithParam<MappingCase> {};
 
-// Every column of the plot maps to the bin whose column lies nearest (ties: either neighbour).
+// Every column of the plot maps to the bin whose column lies nearest (ties: either neighbour), so
+// the column of a bin gives that bin back.
 TEST_P(BinAtXTest, FindsTheNearestBinOfEveryColumn)
 {
     const MappingCase c = GetParam();
@@ -98,12 +99,18 @@ TEST_P(BinAtXTest, FindsTheNearestBinOfEveryColumn)
         for (int j : {k - 1, k + 1}) {
             if (j < 0 || j >= H)
                 continue;
-            ASSERT_GE(std::abs(BinX(j, H, m.nWidth, m.nOffset) - x) + 1, d) << "x " << x << " k " << k;
+            ASSERT_GE(std::abs(BinX(j, H, m.nWidth, m.nOffset) - x), d) << "x " << x << " k " << k;
         }
         if (c.bPixelMode && x + m.nOffset < H) {
             ASSERT_EQ(k, x + m.nOffset); // one bin per column
         }
     }
+    // Widths between H and 2H, where each bin has a column of its own but the truncated columns
+    // lie up to one column left of k * P / H.
+    if (!c.bPixelMode)
+        for (int w : {H + 1, H + H / 3, 2 * H - 1})
+            for (int k = 0; k < H; ++k)
+                ASSERT_EQ(BinAtX(BinX(k, H, w, 0), H, w, 0), k) << "width " << w << " bin " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryN, BinAtXTest, ::testing::ValuesIn(AllMappings()),
@@ -236,6 +243,34 @@ TEST(PhaseTicks, RoundRadiansAtTheRowsOfTheCurve)
     EXPECT_EQ(small[0].number, "-0.2");
     EXPECT_TRUE(PhaseTicks(0.0f, -1e-30f, 1, 20).empty());
     EXPECT_TRUE(PhaseTicks(1.0f, 1.0f, 500, 20).empty());
+}
+
+// Ranges down to the tiny ones of a silent or constant window: every label reads back as its
+// value, neighbours differ, and none is longer than "-8.888e-08".
+TEST(PhaseTicks, TinyRangesAreWrittenAsShortNumbers)
+{
+    struct Case {
+        float fMax, fMin;
+        const char* first; // the lowest tick's number
+    };
+    for (const Case& c : {Case{0.0f, -1e-6f, "-9e-07"}, Case{3e-7f, -2e-7f, "-2e-07"}, Case{0.50002f, 0.5f, "0.500005"},
+                          Case{1e-3f, 0.0f, "0.0000"}, Case{0.0f, -2.4e-7f, "-2.0e-07"}}) {
+        const std::vector<Tick> t = PhaseTicks(c.fMax, c.fMin, 401, 40);
+        ASSERT_GE(t.size(), 2u) << c.fMin;
+        EXPECT_EQ(t.front().number, c.first) << c.fMin;
+        const double step = t[1].fValue - t[0].fValue;
+        for (size_t i = 0; i < t.size(); ++i) {
+            const std::string& n = t[i].number;
+            char* end = nullptr;
+            const double v = std::strtod(n.c_str(), &end);
+            EXPECT_EQ(*end, '\0') << n;
+            EXPECT_NEAR(v, t[i].fValue, step * 1e-6) << n;
+            EXPECT_LE(n.size(), 10u) << n;
+            if (i > 0) {
+                EXPECT_NE(n, t[i - 1].number);
+            }
+        }
+    }
 }
 
 TEST(GridLabel, NamesTheLevelBelowTheLargestBin)

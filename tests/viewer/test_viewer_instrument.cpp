@@ -25,6 +25,7 @@
 #include "core/spectrum_table.h"
 #include "support_viewer.h"
 #include "viewer/plot_axes.h"
+#include "viewer/viewer_layout.h"
 #include "viewer/viewer_menu.h"
 
 namespace {
@@ -166,6 +167,25 @@ TEST_F(InstrumentTest, PhasePlotHasRoundRadianLabelsDownItsLeftSide)
         plot::PhaseTicks(viewer.Wave.fMaxPhase, viewer.Wave.fMinPhase, plotRect.height(), 2 * viewer.fontMetrics().height());
     ASSERT_GE(ticks.size(), 3u);
     EXPECT_GE(nLabels, static_cast<int>(ticks.size()) - 1); // every tick labelled, the top one maybe cut
+}
+
+// The rightmost frequency label stays whole: at every width its ink keeps clear of the last
+// columns of the window.
+TEST_F(InstrumentTest, TheRightmostFrequencyLabelIsNotCutAtTheEdge)
+{
+    OpenAndAnalyse(viewer, path);
+    const QRgb margin = viewer.palette().color(QPalette::Window).rgb() & 0xffffff;
+    for (int width = 420; width <= 1000; width += 29) {
+        viewer.resize(width, 400);
+        const QImage picture = Picture(viewer);
+        const QRect plotRect = viewer.PlotRect();
+        const QRect client = viewer.ClientRect();
+        bool bInk = false;
+        for (int y = plotRect.bottom() + 1 + viewer_layout::kTickLength; y <= client.bottom(); ++y)
+            for (int x = client.right() - 1; x <= client.right(); ++x)
+                bInk = bInk || (picture.pixel(x, y) & 0xffffff) != margin;
+        EXPECT_FALSE(bInk) << "width " << width;
+    }
 }
 
 TEST_F(InstrumentTest, CursorReadsTheBinUnderTheMouseAndTheLargestBin)
@@ -347,6 +367,25 @@ TEST_F(InstrumentTest, WheelScrollsInPixelModeOnly)
     EXPECT_EQ(viewer.ScrollPos(), step);
     wheel(1200);
     EXPECT_EQ(viewer.ScrollPos(), 0);
+}
+
+// After the wheel has scrolled the view, the cursor and the readout are on the bin now under the
+// mouse, not on the one that was there.
+TEST_F(InstrumentTest, AfterAWheelScrollTheCursorIsOnTheBinUnderTheMouse)
+{
+    fft.nSize = 65536;
+    OpenAndAnalyse(viewer, path);
+    viewer.OnCommand(viewer_menu::kPixelMode);
+    const QPoint mouse(viewer.PlotRect().left() + 100, viewer.PlotRect().center().y());
+    viewer.MoveCursorToX(mouse.x());
+    ASSERT_EQ(viewer.CursorBin(), 100);
+    const QString before = viewer.ReadoutText();
+    QWheelEvent e(QPointF(mouse), viewer.mapToGlobal(QPointF(mouse)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&viewer, &e);
+    ASSERT_GT(viewer.ScrollPos(), 0);
+    EXPECT_EQ(viewer.CursorBin(), 100 + viewer.ScrollPos());
+    EXPECT_NE(viewer.ReadoutText(), before);
 }
 
 TEST_F(InstrumentTest, MenuOffersTheExportsBelowTheDisplaySettings)

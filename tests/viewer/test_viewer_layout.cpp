@@ -5,9 +5,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QStringList>
+
+#include <vector>
 
 #include "support_viewer.h"
+#include "viewer/plot_axes.h"
 #include "viewer/plot_geometry.h"
+#include "viewer/viewer_readout.h"
 #include "viewer/viewer_layout.h"
 
 namespace {
@@ -49,6 +54,46 @@ TEST(Layout, EveryPartStaysWithinTheClientAreaHoweverSmallTheWindow)
             // Room below it for the ticks and one line of frequency labels.
             EXPECT_GE(l.client.bottom() - l.plot.bottom(), kTickLength + line) << name;
         }
+    }
+}
+
+// The widest readout in a window of each width: one line where it fits, more where it does not,
+// every line within the strip and the strip high enough for all of them.
+TEST(Layout, TheReadoutTakesASecondLineWhereItDoesNotFit)
+{
+    const QFontMetrics fm(QApplication::font());
+    const QString widest = WidestReadoutText();
+    ASSERT_GT(fm.horizontalAdvance(widest), 500);
+    for (int w : {4000, 1000, 500, 350}) {
+        const ViewerLayout l = LayOutViewer(QSize(w, 600), 15, fm);
+        const QStringList lines = ReadoutLines(widest, fm, ReadoutTextWidth(w));
+        if (fm.horizontalAdvance(widest) <= ReadoutTextWidth(w)) {
+            EXPECT_EQ(lines.size(), 1) << w;
+        } else {
+            EXPECT_GE(lines.size(), 2) << w;
+        }
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), ReadoutTextWidth(w)) << w << ": " << line.toStdString();
+        EXPECT_GE(l.readout.height(), static_cast<int>(lines.size()) * fm.height()) << w;
+        EXPECT_GT(l.plot.top(), l.readout.bottom()) << w;
+        // Nothing is lost in the breaking: the same words in the same order.
+        EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), widest.simplified()) << w;
+    }
+    EXPECT_EQ(LayOutViewer(QSize(4000, 600), 15, fm).readout.height(), fm.height() + 6);
+}
+
+// The phase labels of the tiny ranges a silent window gives fit the room left of the plot.
+TEST(Layout, PhaseLabelsOfTinyRangesFitLeftOfThePlot)
+{
+    const QFontMetrics fm(QApplication::font());
+    const ViewerLayout l = LayOutViewer(QSize(1000, 600), 15, fm);
+    const int room = l.nLeftMargin - kTickLength - 3;
+    for (float fMin : {-1e-6f, -2.4e-7f, -3e-8f, -1e-3f, -12345.0f}) {
+        const std::vector<plot::Tick> ticks = plot::PhaseTicks(0.0f, fMin, l.plot.height(), 2 * fm.height());
+        ASSERT_FALSE(ticks.empty()) << fMin;
+        for (const plot::Tick& t : ticks)
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(t.number) + QStringLiteral(" рад")), room)
+                << t.number;
     }
 }
 

@@ -1,7 +1,9 @@
-// Where a viewer opens: beside the dialog where the screen allows, inside the screen, never on
-// another viewer's corner; and which remembered places may be used again.
+// Where a viewer opens: beside the dialog where the screen has room, cascaded from the other
+// viewers, never covering a whole screen, its title bar always on a screen; and where a remembered
+// place goes when the screens have changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "viewer/viewer_placement.h"
@@ -10,77 +12,139 @@ using namespace placement;
 
 namespace {
 
+// A frame with a title bar 24 pixels high and 1-pixel borders.
+const QMargins kFrame(1, 24, 1, 1);
+const QRect kDesk1600(0, 0, 1600, 1000);
+// The dialog centred on a 1600 x 1000 screen.
+const QRect kDialog1600(432, 133, 716, 613);
+const QRect kDesk1024(0, 0, 1024, 600);
+// The dialog fitted to the height of a 1024 x 600 screen.
+const QRect kDialog1024(150, 0, 724, 600);
+// A 1024 x 600 screen at scale factor 2: 512 x 300 logical pixels, the dialog taking all of it.
+const QRect kDeskScale2(0, 0, 512, 300);
+const QRect kSecond(1600, 0, 1280, 1024);
+
 struct PlaceCase {
     const char* name;
+    std::vector<QRect> screens;
     QRect desk;
     QRect owner;
-    QSize wanted;
-    std::vector<QRect> others;
-    QRect expected;
+    int index;
+    QRect remembered;
+    QRect expected; // client rectangle
 };
+
+PlaceRequest RequestOf(const PlaceCase& c)
+{
+    PlaceRequest q;
+    q.screens = c.screens;
+    q.desk = c.desk;
+    q.owner = c.owner;
+    q.frame = kFrame;
+    q.wanted = QSize(1000, 600);
+    q.index = c.index;
+    q.remembered = c.remembered;
+    return q;
+}
+
+// The rules every place keeps: its frame inside one screen (so the title bar can be reached) and
+// at most kMaxSharePercent of that screen in each direction.
+void ExpectOnAScreen(const QRect& client, const std::vector<QRect>& screens)
+{
+    const QRect frame = client.marginsAdded(kFrame);
+    const auto screen = std::find_if(screens.begin(), screens.end(), [&](const QRect& s) { return s.contains(frame); });
+    ASSERT_NE(screen, screens.end()) << "frame off every screen";
+    EXPECT_LE(frame.width(), screen->width() * kMaxSharePercent / 100);
+    EXPECT_LE(frame.height(), screen->height() * kMaxSharePercent / 100);
+}
 
 class PlaceViewerTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlaceViewerTest, ChoosesTheExpectedRectangle)
 {
     const PlaceCase& c = GetParam();
-    const QRect r = PlaceViewer(c.desk, c.owner, c.wanted, c.others);
-    EXPECT_EQ(r, c.expected);
-    EXPECT_TRUE(c.desk.contains(r));
+    const QRect r = PlaceViewer(RequestOf(c));
+    EXPECT_EQ(r, c.expected) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    ExpectOnAScreen(r, c.screens);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PlaceViewerTest,
     ::testing::Values(
-        // Room below the dialog: the viewer goes there, centred under it, covering nothing.
-        PlaceCase{"RoomBelow", QRect(0, 0, 1920, 1200), QRect(600, 20, 700, 500), QSize(1000, 600), {},
-                  QRect(449, 520, 1000, 600)},
-        // No room anywhere: the place below, pushed up into the screen, covers the least.
-        PlaceCase{"LeastCover", QRect(0, 0, 1600, 1000), QRect(432, 133, 716, 613), QSize(1000, 600), {},
-                  QRect(289, 400, 1000, 600)},
-        // Room only on the right.
-        PlaceCase{"RoomRight", QRect(0, 0, 2560, 800), QRect(100, 100, 700, 600), QSize(1000, 600), {},
-                  QRect(800, 99, 1000, 600)},
-        // Larger than the screen: shrunk to it.
-        PlaceCase{"Shrunk", QRect(0, 0, 800, 500), QRect(100, 100, 300, 200), QSize(1000, 600), {},
-                  QRect(0, 0, 800, 500)},
-        // A second screen's coordinates.
-        PlaceCase{"OffsetDesk", QRect(1920, 0, 1280, 1024), QRect(), QSize(1000, 600), {},
-                  QRect(2060, 212, 1000, 600)},
-        // The place of the first viewer is taken: cascaded.
-        PlaceCase{"Cascade", QRect(0, 0, 1920, 1200), QRect(600, 20, 700, 500), QSize(1000, 600),
-                  {QRect(449, 520, 1000, 600)}, QRect(481, 552, 1000, 600)},
-        // Two taken places in a row.
-        PlaceCase{"CascadeTwice", QRect(0, 0, 1920, 1200), QRect(600, 20, 700, 500), QSize(1000, 600),
-                  {QRect(449, 520, 1000, 600), QRect(481, 552, 1000, 600)}, QRect(513, 584, 1000, 600)},
-        // Where the screen ends the cascade goes back up and left instead.
-        PlaceCase{"CascadeBack", QRect(0, 0, 1010, 610), QRect(), QSize(1000, 600), {QRect(5, 5, 1000, 600)},
-                  QRect(0, 0, 1000, 600)}),
+        // 1600 x 1000: the room right of the dialog is the widest; the viewer stands against the
+        // dialog's right edge, centred on it vertically, as wide as the room.
+        PlaceCase{"Wide_First", {kDesk1600}, kDesk1600, kDialog1600, 0, QRect(), QRect(1149, 151, 450, 600)},
+        // The second viewer 32 pixels further right and down, shrunk to stay in that room.
+        PlaceCase{"Wide_Second", {kDesk1600}, kDesk1600, kDialog1600, 1, QRect(), QRect(1181, 183, 418, 600)},
+        PlaceCase{"Wide_Third", {kDesk1600}, kDesk1600, kDialog1600, 2, QRect(), QRect(1213, 215, 386, 600)},
+        // A narrower room: the second one would be too narrow there, so it keeps the whole width
+        // and moves down only.
+        PlaceCase{"Narrow_Second", {kDesk1600}, kDesk1600, QRect(300, 100, 952, 700), 1, QRect(),
+                  QRect(1253, 193, 346, 600)},
+        // The dialog as wide as this program's at 1600 x 1000: only the strip below it has room; a
+        // wide, low viewer there.
+        PlaceCase{"Wide_OnlyBelow", {kDesk1600}, kDesk1600, QRect(260, 135, 1060, 632), 0, QRect(),
+                  QRect(289, 791, 1000, 208)},
+        // Room below the dialog on a tall screen.
+        PlaceCase{"RoomBelow", {QRect(0, 0, 1280, 1440)}, QRect(0, 0, 1280, 1440), QRect(282, 50, 716, 613), 0,
+                  QRect(), QRect(139, 687, 1000, 600)},
+        // 1024 x 600: no room beside; 85 % of the screen where it covers the least of the dialog.
+        PlaceCase{"Small_First", {kDesk1024}, kDesk1024, kDialog1024, 0, QRect(), QRect(155, 68, 868, 485)},
+        PlaceCase{"Small_Second", {kDesk1024}, kDesk1024, kDialog1024, 1, QRect(), QRect(187, 100, 836, 485)},
+        // Scale 2: the same in logical pixels.
+        PlaceCase{"Scale2_First", {kDeskScale2}, kDeskScale2, kDeskScale2, 0, QRect(), QRect(78, 46, 433, 230)},
+        PlaceCase{"Scale2_Second", {kDeskScale2}, kDeskScale2, kDeskScale2, 1, QRect(), QRect(110, 78, 401, 221)},
+        // No dialog shown: centred on the screen.
+        PlaceCase{"NoOwner", {kDesk1600}, kDesk1600, QRect(), 0, QRect(), QRect(300, 211, 1000, 600)},
+        // Remembered on the second screen: kept as it was.
+        PlaceCase{"TwoScreens_RememberedOnSecond", {kDesk1600, kSecond}, kDesk1600, kDialog1600, 0,
+                  QRect(1700, 100, 1000, 600), QRect(1700, 100, 1000, 600)},
+        // Remembered across both screens, mostly on the second: moved wholly onto it.
+        PlaceCase{"TwoScreens_RememberedAcross", {kDesk1600, kSecond}, kDesk1600, kDialog1600, 0,
+                  QRect(1400, 100, 1000, 600), QRect(1601, 100, 1000, 600)},
+        // Remembered where no screen is any more (a screen taken away): onto the dialog's screen.
+        PlaceCase{"RememberedOffScreen", {kDesk1600}, kDesk1600, kDialog1600, 0, QRect(20000, 20000, 300, 200),
+                  QRect(1299, 799, 300, 200)},
+        // Remembered with its title bar above the screen: moved down just enough.
+        PlaceCase{"RememberedTitleAbove", {kDesk1600}, kDesk1600, kDialog1600, 0, QRect(100, -10, 800, 500),
+                  QRect(100, 24, 800, 500)},
+        // Remembered as large as the screen: shrunk to 85 % of it.
+        PlaceCase{"RememberedWholeScreen", {kDesk1600}, kDesk1600, kDialog1600, 0, QRect(0, 0, 1600, 1000),
+                  QRect(1, 24, 1358, 825)},
+        // A remembered place on a screen at scale 2 that was made at scale 1: shrunk and moved in.
+        PlaceCase{"Scale2_RememberedLarge", {kDeskScale2}, kDeskScale2, kDeskScale2, 0,
+                  QRect(300, 200, 1000, 600), QRect(78, 69, 433, 230)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PlaceViewer, ThreeViewersNeverShareACorner)
+// Beside the dialog wherever a side has room: no viewer covers any of it, and each viewer's title
+// bar shows beside the others'.
+TEST(PlaceViewer, ViewersBesideTheDialogCoverNoneOfItAndHaveTheirOwnCorners)
 {
-    const QRect desk(0, 0, 1024, 768);
-    const QRect owner(250, 100, 540, 520);
-    std::vector<QRect> placed;
-    for (int i = 0; i < 3; ++i) {
-        const QRect r = PlaceViewer(desk, owner, QSize(1000, 600), placed);
-        for (const QRect& p : placed)
-            EXPECT_NE(r.topLeft(), p.topLeft()) << i;
-        EXPECT_TRUE(desk.contains(r));
-        placed.push_back(r);
+    struct Screen {
+        QRect desk;
+        QRect dialog;
+    };
+    for (const Screen& s : {Screen{kDesk1600, kDialog1600}, Screen{QRect(0, 0, 1920, 1080), QRect(602, 233, 716, 613)},
+                            Screen{QRect(0, 0, 2560, 1440), QRect(922, 413, 716, 613)},
+                            Screen{kSecond, QRect(1700, 200, 716, 613)}}) {
+        std::vector<QRect> placed;
+        for (int i = 0; i < 3; ++i) {
+            PlaceRequest q;
+            q.screens = {kDesk1600, kSecond, QRect(0, 0, 1920, 1080), QRect(0, 0, 2560, 1440)};
+            q.desk = s.desk;
+            q.owner = s.dialog;
+            q.frame = kFrame;
+            q.wanted = QSize(1000, 600);
+            q.index = i;
+            const QRect r = PlaceViewer(q);
+            const QRect frame = r.marginsAdded(kFrame);
+            EXPECT_FALSE(frame.intersects(s.dialog)) << s.desk.width() << " viewer " << i;
+            EXPECT_TRUE(s.desk.contains(frame)) << s.desk.width() << " viewer " << i;
+            for (const QRect& p : placed)
+                EXPECT_NE(r.topLeft(), p.topLeft()) << s.desk.width() << " viewer " << i;
+            placed.push_back(r);
+        }
     }
-}
-
-TEST(FitsOnAScreen, OnlyWhollyInsideOneScreen)
-{
-    const std::vector<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
-    EXPECT_TRUE(FitsOnAScreen(QRect(100, 100, 1000, 600), screens));
-    EXPECT_TRUE(FitsOnAScreen(QRect(2000, 100, 1000, 600), screens));
-    EXPECT_FALSE(FitsOnAScreen(QRect(1500, 100, 1000, 600), screens)); // across both
-    EXPECT_FALSE(FitsOnAScreen(QRect(3000, 100, 1000, 600), screens)); // off the right
-    EXPECT_FALSE(FitsOnAScreen(QRect(100, 700, 1000, 600), screens));  // below the first
-    EXPECT_FALSE(FitsOnAScreen(QRect(), screens));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -295,6 +296,39 @@ TEST_F(ViewerWindowTest, CloseHidesAndShowingAgainKeepsEverySetting)
     EXPECT_TRUE(viewer.bPixelMode);
     EXPECT_EQ(viewer.nRangeDB, 80);
     EXPECT_EQ(viewer.ScrollPos(), 1234);
+}
+
+TEST_F(ViewerWindowTest, EscClosesTheFocusedViewerAsItsCloseBoxDoes)
+{
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.OnCommand(kShowPhase);
+    QPointer<CWaveSpectrum> alive(&viewer);
+    QTest::keyClick(&viewer, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(viewer.isVisible()) << "only Esc alone closes";
+    QTest::keyClick(&viewer, Qt::Key_Escape);
+    EXPECT_FALSE(viewer.isVisible());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(alive.isNull()) << "hidden, not destroyed";
+    viewer.show();
+    EXPECT_FALSE(viewer.bAmplitudeMode) << "shown again with its settings";
+}
+
+// The owner keeps and destroys the viewer but is not kept below it: once shown, the viewer's
+// window has no transient parent, so the window system lets the owner be raised above it.
+TEST(ViewerOwner, TheOwnerCanBeRaisedAboveAShownViewer)
+{
+    CXFFT fft;
+    QWidget owner;
+    owner.setGeometry(100, 100, 200, 150);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    CWaveSpectrum viewer(&fft, &owner);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    EXPECT_EQ(viewer.parentWidget(), &owner);
+    ASSERT_NE(viewer.windowHandle(), nullptr);
+    EXPECT_EQ(viewer.windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(ViewerWindowTest, ShownViewerDoesNotKeepTheApplicationFromQuitting)
