@@ -156,6 +156,14 @@ Window: %3 ms
         <source>Спектрограмма синтезированного звука</source>
         <translation>Spectrogram of the synthesised sound</translation>
     </message>
+    <message>
+        <source>Синтез по кратковременным спектрам…</source>
+        <translation>Short-time synthesis…</translation>
+    </message>
+    <message>
+        <source>&amp;О программе Trevask...</source>
+        <translation>&amp;About Trevask...</translation>
+    </message>
 </context>
 <context>
     <name>CWaveSpectrum</name>
@@ -366,6 +374,197 @@ Window: %3 ms
     <message>
         <source>дБ</source>
         <translation>dB</translation>
+    </message>
+</context>
+<context>
+    <name>StftWindow</name>
+    <message>
+        <source>амплитуда звука 1, фаза звука 2</source>
+        <translation>magnitude of sound 1, phase of sound 2</translation>
+    </message>
+    <message>
+        <source>только амплитуда звука 1, фаза нулевая</source>
+        <translation>magnitude of sound 1 only, zero phase</translation>
+    </message>
+    <message>
+        <source>только амплитуда звука 1, фаза случайная</source>
+        <translation>magnitude of sound 1 only, random phase</translation>
+    </message>
+    <message>
+        <source>только фаза звука 1, амплитуда единичная</source>
+        <translation>phase of sound 1 only, unit magnitude</translation>
+    </message>
+    <message>
+        <source>только фаза звука 1, амплитуда средняя по звуку</source>
+        <translation>phase of sound 1 only, its long-term average magnitude</translation>
+    </message>
+    <message>
+        <source>без изменений: звук 1 как есть</source>
+        <translation>identity: sound 1 as it is</translation>
+    </message>
+    <message>
+        <source>прямоугольное</source>
+        <translation>rectangular</translation>
+    </message>
+    <message>
+        <source>Ханна</source>
+        <translation>Hann</translation>
+    </message>
+    <message>
+        <source>Хэмминга</source>
+        <translation>Hamming</translation>
+    </message>
+    <message>
+        <source>Блэкмана</source>
+        <translation>Blackman</translation>
+    </message>
+    <message>
+        <source>Гаусса</source>
+        <translation>Gaussian</translation>
+    </message>
+    <message>
+        <source>Кайзера</source>
+        <translation>Kaiser</translation>
+    </message>
+    <message>
+        <source>Дольфа – Чебышёва</source>
+        <translation>Dolph–Chebyshev</translation>
+    </message>
+    <message>
+        <source>пик 32765, как у синтеза окна</source>
+        <translation>peak 32765, as the window synthesis</translation>
+    </message>
+    <message>
+        <source>уровень (RMS) звука 1</source>
+        <translation>RMS level of sound 1</translation>
+    </message>
+    <message>
+        <source>без масштабирования</source>
+        <translation>no scaling</translation>
+    </message>
+    <message>
+        <source>σ, отсчётов:</source>
+        <translation>σ, samples:</translation>
+    </message>
+    <message>
+        <source>L/8</source>
+        <translation>L/8</translation>
+    </message>
+    <message>
+        <source>β:</source>
+        <translation>β:</translation>
+    </message>
+    <message>
+        <source>Боковые лепестки, дБ:</source>
+        <translation>Side lobes, dB:</translation>
+    </message>
+    <message>
+        <source>Параметр:</source>
+        <translation>Parameter:</translation>
+    </message>
+    <message>
+        <source>Синтез по кратковременным спектрам</source>
+        <translation>Short-time synthesis</translation>
+    </message>
+    <message>
+        <source>Параметры</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>Что взять:</source>
+        <translation>Take:</translation>
+    </message>
+    <message>
+        <source>Окно:</source>
+        <translation>Window:</translation>
+    </message>
+    <message>
+        <source> мс</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Длина окна L:</source>
+        <translation>Window length L:</translation>
+    </message>
+    <message>
+        <source>Дополнение нулями, раз:</source>
+        <translation>Zero padding, times:</translation>
+    </message>
+    <message>
+        <source>Шаг:</source>
+        <translation>Hop:</translation>
+    </message>
+    <message>
+        <source>Добавить белый шум, сигнал/шум:</source>
+        <translation>Add white noise, signal-to-noise:</translation>
+    </message>
+    <message>
+        <source> дБ</source>
+        <translation> dB</translation>
+    </message>
+    <message>
+        <source>Зерно:</source>
+        <translation>Seed:</translation>
+    </message>
+    <message>
+        <source>Масштаб:</source>
+        <translation>Scale:</translation>
+    </message>
+    <message>
+        <source>Синтезировать…</source>
+        <translation>Synthesise…</translation>
+    </message>
+    <message>
+        <source>Прервать</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Воспроизвести</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>(в отсчётах: когда открыт первый файл)</source>
+        <translation>(in samples: once the first file is open)</translation>
+    </message>
+    <message>
+        <source>= %1 отсч., шаг %2, БПФ %3</source>
+        <translation>= %1 samples, hop %2, FFT %3</translation>
+    </message>
+    <message>
+        <source>= %1 отсч.: с дополнением длиннее 65536</source>
+        <translation>= %1 samples: longer than 65536 when padded</translation>
+    </message>
+    <message>
+        <source>Расчет невозможен!
+
+Первый звуковой файл должен быть задан.</source>
+        <translation>Calculation impossible!
+
+The first sound file must be given.</translation>
+    </message>
+    <message>
+        <source>Зерно должно быть целым числом от 0 до 18446744073709551615, а не «%1».</source>
+        <translation>The seed must be a whole number from 0 to 18446744073709551615, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>В какой файл записать результат кратковременного синтеза?</source>
+        <translation>Into which file shall the short-time synthesis be written?</translation>
+    </message>
+    <message>
+        <source>Синтез…</source>
+        <translation>Synthesising…</translation>
+    </message>
+    <message>
+        <source>%1 отсчётов, %2 с, %3 Гц; %4 кадров по %5 отсч. (БПФ %6).</source>
+        <translation>%1 samples, %2 s, %3 Hz; %4 frames of %5 samples (FFT %6).</translation>
+    </message>
+    <message>
+        <source>Остановить</source>
+        <translation>Stop</translation>
     </message>
 </context>
 </TS>
