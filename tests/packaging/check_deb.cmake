@@ -108,11 +108,11 @@ elseif(MODE STREQUAL "python")
     message(FATAL_ERROR "dpkg-deb -x failed: ${rc}")
   endif()
   set(folder ${root}/usr/lib/python3/dist-packages)
-  set(script "import sys; sys.path.insert(0, '${folder}'); import numpy, trevask; "
-             "a, p = trevask.spectrum(numpy.ones(64, numpy.float32), 64); "
-             "assert a[0] == 64 and a[1:].max() == 0, a; print(trevask.__file__)")
-  string(CONCAT script ${script})
-  execute_process(COMMAND ${PYTHON} -I -c "${script}"
+  file(WRITE ${OUT}/check_module.py
+       "import sys\nsys.path.insert(0, '${folder}')\nimport numpy, trevask\n"
+       "a, p = trevask.spectrum(numpy.ones(64, numpy.float32), 64)\n"
+       "assert a[0] == 64 and a[1:].max() == 0, a\nprint(trevask.__file__)\n")
+  execute_process(COMMAND ${PYTHON} -I ${OUT}/check_module.py
                   OUTPUT_VARIABLE where ERROR_VARIABLE error RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT rc EQUAL 0)
     list(APPEND failures "import trevask failed: ${error}")
