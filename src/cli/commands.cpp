@@ -184,7 +184,7 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
     const auto parsed = ParseUserJson(std::string(std::istreambuf_iterator<char>(in), {}), fault);
     if (!parsed) {
         Error(Text(Msg::JobsLine, {recipePath, std::to_string(fault.nLine), fault.reason}));
-        return kExitUsage;
+        return kExitFailed; // as every recipe that cannot be read
     }
     const nlohmann::json& json = *parsed;
     try {
@@ -232,13 +232,13 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         Error(Text(Msg::RecipeUnreadable, {recipePath, Text(Msg::RecipeField, {"n"})}));
         return kExitFailed;
     }
+    if (!output.empty() && !bForce && FileExists(output)) {
+        Error(Text(Msg::OutputExists, {output}));
+        return kExitFailed;
+    }
     if (const std::string refusal = ReplayOutputRefusal(output, {recipePath, job.request.path1, job.request.path2});
         !refusal.empty()) {
         Error(refusal);
-        return kExitFailed;
-    }
-    if (!output.empty() && !bForce && FileExists(output)) {
-        Error(Text(Msg::OutputExists, {output}));
         return kExitFailed;
     }
 

@@ -308,14 +308,14 @@ int ReplayStft(const nlohmann::json& json, const std::string& recipePath, const 
             return kExitFailed;
         }
     }
+    if (!output.empty() && !bForce && FileExists(output)) {
+        Error(Text(Msg::OutputExists, {output}));
+        return kExitFailed;
+    }
     if (const std::string refusal =
             ReplayOutputRefusal(output, {recipePath, recipe->request.path1, recipe->request.path2});
         !refusal.empty()) {
         Error(refusal);
-        return kExitFailed;
-    }
-    if (!output.empty() && !bForce && FileExists(output)) {
-        Error(Text(Msg::OutputExists, {output}));
         return kExitFailed;
     }
     // Made as the writer's temporary and placed only when its digest is the recipe's.
