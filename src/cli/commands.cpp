@@ -188,7 +188,7 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
     const auto parsed = ParseUserJson(std::string(std::istreambuf_iterator<char>(in), {}), fault);
     if (!parsed) {
         Error(Text(Msg::JobsLine, {recipePath, std::to_string(fault.nLine), fault.reason}));
-        return kExitUsage;
+        return kExitFailed; // as every recipe that cannot be read
     }
     const nlohmann::json& json = *parsed;
     try {

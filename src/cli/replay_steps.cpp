@@ -52,14 +52,14 @@ int ReplayAndPlace(const std::string& output, bool bForce, const std::string& re
                    int nInputs, const RecipeFile& expected, const MakeReplayFile& make)
 {
     const std::string& expectedSha256 = expected.sha256;
+    if (!output.empty() && !bForce && FileExists(output)) {
+        Error(Text(Msg::OutputExists, {output}));
+        return kExitFailed;
+    }
     if (const std::string refusal =
             ReplayOutputRefusal(output, {recipePath, paths[0], nInputs > 1 ? paths[1] : std::string()});
         !refusal.empty()) {
         Error(refusal);
-        return kExitFailed;
-    }
-    if (!output.empty() && !bForce && FileExists(output)) {
-        Error(Text(Msg::OutputExists, {output}));
         return kExitFailed;
     }
     // Only checked: made in the temporary folder, and the check refuses to place it.

@@ -1,5 +1,6 @@
 // trevask-cli given hostile jobs files and recipes: nesting that would exhaust the stack and numbers
-// that overflow a double are usage errors (exit 2) whose message names the file and the line; the
+// that overflow a double are refused (exit 2 for a jobs file, 1 for a recipe, as for any unreadable
+// recipe) with a message that names the file and the line; the
 // process never dies of them, no input changes and nothing is left in the folder.
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_P(HostileInputTest, IsAUsageErrorNamingTheLineAndChangesNothing)
     const CliRun run = RunCli(c.bRecipe ? std::vector<std::string>{"replay", c.file, "-o", "o.wav"}
                                         : std::vector<std::string>{"batch", c.file},
                               dir.Path().string(), "en_US.UTF-8");
-    EXPECT_EQ(run.nStatus, 2) << run.err;
+    EXPECT_EQ(run.nStatus, c.bRecipe ? 1 : 2) << run.err; // an unreadable recipe is a failed file
     EXPECT_EQ(run.err, Text(Msg::JobsLine, Language::English, {c.file, std::to_string(c.nLine), c.says}) + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadWholeFile(dir.File("a.wav")), sound);
