@@ -114,8 +114,8 @@ std::string StftRecipeText(const StftRequest& request, const StftOutcome& outcom
     recipe.M = outcome.M;
     recipe.nRate = outcome.nRate;
     recipe.nClipped = outcome.nClipped;
-    recipe.output =
-        RecipeFile{RelativeTo(folder, request.output), 44 + 2 * static_cast<uint64_t>(outcome.nSamples), outputSha256};
+    // The file as written: a WAV file's size follows from its samples, a FLAC file's does not.
+    recipe.output = RecipeFile{RelativeTo(folder, request.output), FileSize(request.output), outputSha256};
     return StftRecipeToJson(recipe).dump(2) + "\n";
 }
 

@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/sha256.h"
+#include "cli/stft_command.h"
 #include "core/stft_recipe.h"
 #include "core/stft_synthesis.h"
 #include "plot/line_plot.h"
@@ -158,19 +159,8 @@ void MakeAndScore(Stimulus& s, const RecipeFile& input, const SoundValues& speec
         s.error = Text(Msg::CannotReadFile, {s.request.output});
         return;
     }
-    const std::string folder = FolderOfPath(s.recipe);
-    StftRecipe recipe;
-    recipe.version = ProgramVersion();
-    recipe.nInputs = 1;
-    recipe.inputs[0] = input;
-    recipe.inputs[0].path = RelativeTo(folder, input.path);
-    recipe.request = s.request;
-    recipe.M = outcome.M;
-    recipe.nRate = outcome.nRate;
-    recipe.nClipped = outcome.nClipped;
-    recipe.output = RecipeFile{RelativeTo(folder, s.request.output), 44 + 2 * static_cast<uint64_t>(outcome.nSamples),
-                               *digest};
-    const PlaceResult written = WriteFileAtomically(s.recipe, StftRecipeToJson(recipe).dump(2) + "\n", bForce);
+    const PlaceResult written =
+        WriteFileAtomically(s.recipe, StftRecipeText(s.request, outcome, &input, *digest, s.recipe), bForce);
     if (written != PlaceResult::Placed) {
         s.error = written == PlaceResult::Exists ? Text(Msg::OutputExists, {s.recipe}) : Text(Msg::CannotWriteFile, {s.recipe});
         return;
