@@ -122,7 +122,9 @@ TEST_F(DialogTest, TheContextMenuOffersAboutWithCommand0x100)
         ChooseAboutFromContextMenu(*dlg, reason, items);
         QTest::qWait(20);
         EXPECT_EQ(items, (QStringList{QStringLiteral("&О программе Trevask..."),
-                                      QStringLiteral("Копировать команду trevask-cli")}));
+                                      QStringLiteral("Копировать команду trevask-cli"), QString(),
+                                      QStringLiteral("Спектрограмма файла 1"), QStringLiteral("Спектрограмма файла 2"),
+                                      QStringLiteral("Спектрограмма синтезированного звука")}));
         EXPECT_EQ(seen.nShown, 1);
         EXPECT_TRUE(dlg->isVisible());
     }
@@ -145,7 +147,10 @@ TEST(EnglishProgram, OffersAboutAndItsHelpInEnglish)
         CloseNextAbout(seen);
         ChooseAboutFromContextMenu(dlg, QContextMenuEvent::Mouse, items);
         QTest::qWait(20);
-        EXPECT_EQ(items, (QStringList{QStringLiteral("&About Trevask..."), QStringLiteral("Copy the trevask-cli command")}));
+        EXPECT_EQ(items, (QStringList{QStringLiteral("&About Trevask..."), QStringLiteral("Copy the trevask-cli command"),
+                                      QString(), QStringLiteral("Spectrogram of file 1"),
+                                      QStringLiteral("Spectrogram of file 2"),
+                                      QStringLiteral("Spectrogram of the synthesised sound")}));
         EXPECT_EQ(seen.nShown, 1);
         EXPECT_EQ(seen.title, QStringLiteral("About Trevask"));
     }
@@ -171,7 +176,7 @@ TEST_F(DialogTest, ARightClickOnAButtonReachesTheDialogsMenu)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, button->mapToGlobal(at));
     QApplication::sendEvent(button, &event);
     QTest::qWait(20);
-    EXPECT_EQ(items.size(), 2); // About, and the copy of the trevask-cli command
+    EXPECT_EQ(items.size(), 6); // About, the copy of the trevask-cli command, a separator, three spectrograms
     EXPECT_EQ(seen.nShown, 1);
 }
 

@@ -193,7 +193,7 @@ TEST_F(DialogTest, TheContextMenuCopiesTheCommandOnceBothFilesAreOpen)
     dlg->Slider2->setValue(12);
     const QStringList items = ChooseFromContextMenu(*dlg, item, bEnabled);
     EXPECT_TRUE(bEnabled);
-    EXPECT_EQ(items, (QStringList{QStringLiteral("&О программе Trevask..."), item}));
+    EXPECT_EQ(items.mid(0, 2), (QStringList{QStringLiteral("&О программе Trevask..."), item}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("trevask-cli synth %1@0 %2@12 --n 64 --ampl 2 --phase zero -o two_Ampl__Without_Phaze.wav")
                   .arg(PathOf("one.wav"), PathOf("two.wav")));

@@ -357,9 +357,10 @@ TEST_F(DialogTest, TabReachesEveryControlAndArrowsMoveWithinAGroup)
         if (QApplication::focusWidget() == start)
             break;
     }
-    // The template's tab stops in the layout's order, then the short-time synthesis button (no id: 0).
+    // The template's tab stops in the layout's order; the short-time synthesis button (no id: 0)
+    // stands beside "?".
     const std::vector<int> expected = {1002, 1028, 1011, 1009, 1003, 1027, 1031, 1016, 1030,
-                                       1020, 1021, 57670, 1032, 1004, 1006, 1010, 1008, 0};
+                                       1020, 1021, 57670, 0, 1032, 1004, 1006, 1010, 1008};
     EXPECT_EQ(visited, expected);
 
     // In the FFT size group the arrow keys press the next size, as a click would.

@@ -132,8 +132,9 @@ TEST_F(DialogTest, TabVisitsTheTabStopsInTheOrderOfTheLayout)
     // and 1016), group by group from the top, each group row by row from the left: the first
     // file's sources, spectrum, play and open buttons, then its slider; the same for the second
     // file; the factor, the first row of sizes, the sign; the synthesis row, the result's spectrum.
+    // The short-time synthesis button (no id: 0) stands beside "?".
     const std::vector<int> expected = {1002, 1028, 1011, 1009, 1003, 1027, 1031, 1016, 1030,
-                                       1020, 1021, 57670, 1032, 1004, 1006, 1010, 1008};
+                                       1020, 1021, 57670, 0, 1032, 1004, 1006, 1010, 1008};
     std::vector<int> visited;
     QWidget* w = dlg->GetDlgItem(1002);
     for (size_t guard = 0; guard < 200 && visited.size() < expected.size(); ++guard) {

@@ -246,7 +246,8 @@ TEST_F(DialogViewersTest, ASpectrogramWindowFollowsItsFileAndMovesItsSlider)
     EXPECT_EQ(dlg->Slider1->value(), 123);
     EXPECT_EQ(dlg->Slider2->value(), 0);
 
-    // The cursors are linked by frequency with file 1's viewer.
+    // The cursors are linked by frequency with file 1's viewer (shown: it holds a spectrum).
+    ClickControl(*dlg, 1010);
     emit window->cursorMoved(1000.0);
     EXPECT_NEAR(dlg->pSpectrum1->CursorFrequency(), 1000.0, 8000.0 / 64);
     dlg->pSpectrum1->SetCursorBin(5);

@@ -138,9 +138,11 @@ TEST_F(SweepCliTest, TheThreadsChangeNothing)
     ASSERT_EQ(RunCli(two, dir.Path().string()).nStatus, 0);
     EXPECT_EQ(ReadWholeFile(dir.File("one/table.csv")), ReadWholeFile(dir.File("two/table.csv")));
     EXPECT_EQ(Rows(dir.File("one/table.csv")).size(), 8u);
-    for (const auto& entry : fs::directory_iterator(dir.File("one/stimuli")))
-        if (entry.path().extension() == ".wav")
+    for (const auto& entry : fs::directory_iterator(dir.File("one/stimuli"))) {
+        if (entry.path().extension() == ".wav") {
             EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(dir.Path() / "two/stimuli" / entry.path().filename()));
+        }
+    }
 }
 
 TEST_F(SweepCliTest, AnExistingTableIsKeptWithoutForce)

@@ -107,10 +107,12 @@ TEST_P(BinAtXTest, FindsTheNearestBinOfEveryColumn)
     }
     // Widths between H and 2H, where each bin has a column of its own but the truncated columns
     // lie up to one column left of k * P / H.
-    if (!c.bPixelMode)
-        for (int w : {H + 1, H + H / 3, 2 * H - 1})
+    if (!c.bPixelMode) {
+        for (int w : {H + 1, H + H / 3, 2 * H - 1}) {
             for (int k = 0; k < H; ++k)
                 ASSERT_EQ(BinAtX(BinX(k, H, w, 0), H, w, 0), k) << "width " << w << " bin " << k;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryN, BinAtXTest, ::testing::ValuesIn(AllMappings()),
