@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include "core/messages.h"
+#include "engine/bin_magnitudes.h"
+#include "engine/fft_paths.h"
 #include "engine/stft.h"
 #include "sound/xwave.h"
 
@@ -97,6 +99,8 @@ public:
         }
         bins1.resize(static_cast<size_t>(plan.geometry.Bins()));
         bins2.resize(bins1.size());
+        magnitudes1.resize(bins1.size());
+        magnitudes2.resize(bins1.size());
     }
 
     // Reads the samples of frames first .. end-1 of each sound once, for the frames that follow
@@ -127,8 +131,9 @@ public:
     void AddMagnitudes(int64_t m, std::vector<double>& sums)
     {
         Analyse(0, plan.geometry.FrameStart(m), bins1.data());
+        bin_magnitudes::Magnitudes(ActiveFftPath(), bins1.data(), static_cast<int>(sums.size()), magnitudes1.data());
         for (size_t k = 0; k < sums.size(); ++k)
-            sums[k] += std::hypot(static_cast<double>(bins1[k].re), static_cast<double>(bins1[k].im));
+            sums[k] += magnitudes1[k];
     }
 
 private:
@@ -137,45 +142,42 @@ private:
         work.Analyse(blockValues[source].data() + (start - blockStart), bins);
     }
 
-    // bins1 becomes the spectrum of the output frame m.
+    // bins1 becomes the spectrum of the output frame m: per bin, in double precision and rounded
+    // to float once, the magnitude |X1| = hypot(re, im) of the mode's choice with the phase of the
+    // mode's choice (a phase factor re/|X| and im/|X|, or an angle's cosine and sine).
     void Modify(int64_t m)
     {
         const int B = plan.geometry.Bins();
-        for (int k = 0; k < B; ++k) {
-            const double re = bins1[k].re, im = bins1[k].im;
-            const double magnitude = std::hypot(re, im);
-            double outRe = re, outIm = im;
-            switch (plan.request.mode) {
-            case StftMode::Identity:
-                break;
-            case StftMode::Swap: {
-                const double re2 = bins2[k].re, im2 = bins2[k].im;
-                const double m2 = std::hypot(re2, im2);
-                outRe = m2 > 0.0 ? magnitude * re2 / m2 : magnitude;
-                outIm = m2 > 0.0 ? magnitude * im2 / m2 : 0.0;
-                break;
-            }
-            case StftMode::MagnitudeZeroPhase:
-                outRe = magnitude;
-                outIm = 0.0;
-                break;
-            case StftMode::MagnitudeRandomPhase: {
+        const FftPath path = ActiveFftPath();
+        switch (plan.request.mode) {
+        case StftMode::Identity:
+            return;
+        case StftMode::Swap:
+            bin_magnitudes::Magnitudes(path, bins1.data(), B, magnitudes1.data());
+            bin_magnitudes::Magnitudes(path, bins2.data(), B, magnitudes2.data());
+            bin_magnitudes::Rescale(path, bins2.data(), magnitudes2.data(), magnitudes1.data(), B, bins1.data());
+            return;
+        case StftMode::MagnitudeZeroPhase:
+            bin_magnitudes::Magnitudes(path, bins1.data(), B, magnitudes1.data());
+            for (int k = 0; k < B; ++k)
+                bins1[k] = FFTComplex{static_cast<float>(magnitudes1[k]), 0.0f};
+            return;
+        case StftMode::MagnitudeRandomPhase:
+            bin_magnitudes::Magnitudes(path, bins1.data(), B, magnitudes1.data());
+            for (int k = 0; k < B; ++k) {
                 const double theta = StftRandomPhase(plan.request.seed, m, k);
-                outRe = magnitude * std::cos(theta);
-                outIm = magnitude * std::sin(theta);
-                break;
+                bins1[k] = FFTComplex{static_cast<float>(magnitudes1[k] * std::cos(theta)),
+                                      static_cast<float>(magnitudes1[k] * std::sin(theta))};
             }
-            case StftMode::PhaseUnitMagnitude:
-            case StftMode::PhaseAverageMagnitude: {
-                const double a = plan.request.mode == StftMode::PhaseUnitMagnitude
-                                     ? 1.0
-                                     : plan.averageMagnitude[static_cast<size_t>(k)];
-                outRe = magnitude > 0.0 ? a * re / magnitude : a;
-                outIm = magnitude > 0.0 ? a * im / magnitude : 0.0;
-                break;
-            }
-            }
-            bins1[k] = FFTComplex{static_cast<float>(outRe), static_cast<float>(outIm)};
+            return;
+        case StftMode::PhaseUnitMagnitude:
+        case StftMode::PhaseAverageMagnitude:
+            bin_magnitudes::Magnitudes(path, bins1.data(), B, magnitudes1.data());
+            bin_magnitudes::Rescale(path, bins1.data(), magnitudes1.data(),
+                                    plan.request.mode == StftMode::PhaseUnitMagnitude ? nullptr
+                                                                                     : plan.averageMagnitude.data(),
+                                    B, bins1.data());
+            return;
         }
     }
 
@@ -185,6 +187,7 @@ private:
     std::vector<float> blockValues[2]; // each sound's samples from blockStart on
     int64_t blockStart = 0;
     std::vector<FFTComplex> bins1, bins2;
+    std::vector<double> magnitudes1, magnitudes2; // |bins1|, |bins2|
 };
 
 // Runs the frames in blocks on threads; each block's result reaches merge on the calling thread in
