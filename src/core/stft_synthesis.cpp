@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -242,31 +243,61 @@ public:
             }
         };
 
+        // The calling thread is one of the nThreads: between merges it makes blocks too, so that
+        // nThreads threads share nThreads cores without a merging thread of their own.
         std::vector<std::thread> threads;
-        for (int t = 0; t < nThreads; ++t)
+        for (int t = 1; t < nThreads; ++t)
             threads.emplace_back(worker);
+        std::optional<FrameWorker> own;
         bool completed = true;
-        for (int64_t b = 0; b < nBlocks; ++b) {
+        for (int64_t b = 0; b < nBlocks && completed; ++b) {
             std::vector<double> result;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || ready.count(b) > 0; });
-                if (ready.count(b) == 0)
-                    break; // a worker failed
-                result = std::move(ready[b]);
-                ready.erase(b);
+            std::unique_lock lock(mutex);
+            while (!stop && ready.count(b) == 0) {
+                // Only blocks within the window ahead of the merge, as for the other threads.
+                const int64_t c =
+                    next.load() < std::min(nBlocks, merged + window) ? next.fetch_add(1) : nBlocks;
+                if (c >= nBlocks) {
+                    changed.wait(lock, [&] { return stop || ready.count(b) > 0; });
+                    break;
+                }
+                lock.unlock();
+                std::vector<double> made;
+                try {
+                    if (!own)
+                        own.emplace(plan);
+                    const int64_t first = c * nPerBlock, end = std::min(plan.nFrames, first + nPerBlock);
+                    work(*own, first, end, made);
+                } catch (...) {
+                    lock.lock();
+                    if (!failure)
+                        failure = std::current_exception();
+                    stop = true;
+                    changed.notify_all();
+                    break;
+                }
+                lock.lock();
+                ready.emplace(c, std::move(made));
             }
+            if (ready.count(b) == 0)
+                break; // a worker failed or the work was stopped
+            result = std::move(ready[b]);
+            ready.erase(b);
+            lock.unlock();
             const int64_t first = b * nPerBlock, end = std::min(plan.nFrames, first + nPerBlock);
             const bool goOn = merge(b, first, end, result);
-            std::lock_guard lock(mutex);
+            lock.lock();
             ++merged;
             if (!goOn) {
                 stop = true;
                 completed = false;
             }
             changed.notify_all();
-            if (!goOn)
-                break;
+        }
+        {
+            std::lock_guard lock(mutex);
+            stop = stop || !completed;
+            changed.notify_all();
         }
         for (std::thread& thread : threads)
             thread.join();
