@@ -1,8 +1,8 @@
 #include "app/background_player.h"
 
-#include <mutex>
 #include <utility>
 
+#include "app/collected_notice.h"
 #include "sound/xwave.h"
 
 namespace {
@@ -11,25 +11,6 @@ namespace {
 class PathWave final : public CXWave {
 public:
     explicit PathWave(std::string path) { strPath = std::move(path); }
-};
-
-// Collects the texts reported on the playing thread.
-class CollectedNotice final : public IUserNotice {
-public:
-    void ShowMessage(const std::string& text, NoticeIcon icon) override
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        texts.emplace_back(text, icon);
-    }
-    std::vector<std::pair<std::string, NoticeIcon>> Take()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(texts, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::pair<std::string, NoticeIcon>> texts;
 };
 
 } // namespace
