@@ -133,6 +133,10 @@ Please send remarks and questions to the Trevask project&apos;s issue tracker.</
         <translation>No recently opened files</translation>
     </message>
     <message>
+        <source>Восстановить последний сеанс</source>
+        <translation>Restore the last session</translation>
+    </message>
+    <message>
         <source>Позиция: %1 (%2 с)
 Окно: %3 мс
 %4 Гц, %5 кан., %6 бит, %7 с</source>
