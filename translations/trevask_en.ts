@@ -133,6 +133,10 @@ Please send remarks and questions to the Trevask project&apos;s issue tracker.</
         <translation>No recently opened files</translation>
     </message>
     <message>
+        <source>Восстановить последний сеанс</source>
+        <translation>Restore the last session</translation>
+    </message>
+    <message>
         <source>Позиция: %1 (%2 с)
 Окно: %3 мс
 %4 Гц, %5 кан., %6 бит, %7 с</source>
@@ -240,8 +244,16 @@ Window: %3 ms
         <translation>Hz</translation>
     </message>
     <message>
-        <source>максимум: %1 Гц, %2 дБ</source>
-        <translation>maximum: %1 Hz, %2 dB</translation>
+        <source>0 дБ = максимум: %1 Гц, |X| = %2</source>
+        <translation>0 dB = the largest bin: %1 Hz, |X| = %2</translation>
+    </message>
+    <message>
+        <source>тишина</source>
+        <translation>silence</translation>
+    </message>
+    <message>
+        <source>бин %1   %2 Гц   тишина</source>
+        <translation>bin %1   %2 Hz   silence</translation>
     </message>
     <message>
         <source>бин %1   %2 Гц   %3 дБ   |X| = %4   φ = %5 рад</source>

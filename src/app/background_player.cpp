@@ -1,8 +1,8 @@
 #include "app/background_player.h"
 
-#include <mutex>
 #include <utility>
 
+#include "app/collected_notice.h"
 #include "sound/xwave.h"
 
 namespace {
@@ -11,25 +11,6 @@ namespace {
 class PathWave final : public CXWave {
 public:
     explicit PathWave(std::string path) { strPath = std::move(path); }
-};
-
-// Collects the texts reported on the playing thread.
-class CollectedNotice final : public IUserNotice {
-public:
-    void ShowMessage(const std::string& text, NoticeIcon icon) override
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        texts.emplace_back(text, icon);
-    }
-    std::vector<std::pair<std::string, NoticeIcon>> Take()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(texts, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::pair<std::string, NoticeIcon>> texts;
 };
 
 } // namespace
@@ -43,11 +24,14 @@ BackgroundPlayer::BackgroundPlayer(QObject* parent) : QObject(parent) {}
 
 BackgroundPlayer::~BackgroundPlayer()
 {
-    // Quietly: whoever listens may be going too.
+    // Quietly: whoever listens may be going too. A playing thread waits for the stopped one
+    // before it, so joining it joins both.
     if (worker) {
         job->stop = true;
         worker->join();
     }
+    if (stopping)
+        stopping->join();
 }
 
 void BackgroundPlayer::Play(const std::string& path, int32_t from, int32_t to, int nTag_,
@@ -56,15 +40,20 @@ void BackgroundPlayer::Play(const std::string& path, int32_t from, int32_t to, i
     Stop();
     job = std::make_shared<Job>();
     nTag = nTag_;
-    worker = std::make_unique<std::thread>([this, current = job, path, from, to, bShowMessages] {
+    // The stopped play before this one, if still running, is this thread's to wait for.
+    stoppingJob.reset();
+    worker = std::make_unique<std::thread>([this, current = job, previous = std::move(stopping), path, from,
+                                            to, bShowMessages] {
+        if (previous)
+            previous->join();
         {
             const ThreadUserNotice channel(current->notice);
             PathWave wave(path);
             wave.bShowMessages = bShowMessages;
             wave.PlayRange(from, to, &current->stop);
         }
-        // Back to the user-interface thread; a play stopped (and joined) meanwhile is no longer
-        // the current one and is ignored there.
+        // Back to the user-interface thread; a play stopped meanwhile is no longer the current one
+        // and only has its thread joined there.
         QMetaObject::invokeMethod(this, [this, current] { Finish(current); }, Qt::QueuedConnection);
     });
 }
@@ -74,19 +63,26 @@ void BackgroundPlayer::Stop()
     if (!worker)
         return;
     job->stop = true;
-    worker->join();
-    worker.reset();
-    const std::shared_ptr<Job> stopped = std::exchange(job, nullptr);
+    // Play takes any earlier stopped thread over, so at most one is left here.
+    stopping = std::move(worker);
+    stoppingJob = std::exchange(job, nullptr);
     const int stoppedTag = std::exchange(nTag, 0);
     emit finished(stoppedTag);
-    for (const auto& [text, icon] : stopped->notice.Take())
+    for (const auto& [text, icon] : stoppingJob->notice.Take())
         UserNotice().ShowMessage(text, icon);
 }
 
 void BackgroundPlayer::Finish(const std::shared_ptr<Job>& finishedJob)
 {
+    if (finishedJob == stoppingJob) {
+        // The stopped play has closed its device: its thread has ended.
+        stopping->join();
+        stopping.reset();
+        stoppingJob.reset();
+        return;
+    }
     if (finishedJob != job)
-        return; // stopped and reported already
+        return; // stopped and reported already; its thread was taken over by the next play
     worker->join();
     worker.reset();
     job.reset();

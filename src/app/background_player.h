@@ -5,6 +5,11 @@
 // PlayRange reports there (the device's error texts) is collected on the playing thread and shown
 // through UserNotice() on the user-interface thread once the play has ended, with the same texts and
 // icons as a play on the user-interface thread would show.
+//
+// Stopping never waits for the device: a slow sink can take a second or more to take the frames
+// already written and to close. A stopped play's thread finishes that on its own; the next play's
+// thread waits for it before opening the device (the device layer takes one caller at a time), and
+// the user-interface thread only joins threads that have ended, or all of them in the destructor.
 #pragma once
 
 #include <atomic>
@@ -29,11 +34,14 @@ public:
     // after stopping whatever plays. nTag names the play for the caller (e.g. the button that
     // started it). bShowMessages: as CXWave::bShowMessages.
     void Play(const std::string& path, int32_t from, int32_t to, int nTag, bool bShowMessages = true);
-    // Stops the sound and waits for the playing thread to end (within one block of frames).
-    // Nothing is reported for a stopped play beyond the texts it had already collected.
+    // Stops the sound and returns at once: the playing thread cuts the sound off and closes the
+    // device by itself. Nothing is reported for a stopped play beyond the texts it had already
+    // collected.
     void Stop();
 
     bool IsPlaying() const { return worker != nullptr; }
+    // True while a stopped play's thread is still closing its device.
+    bool IsClosing() const { return stopping != nullptr; }
     // The tag of the current play; 0 when nothing plays.
     int PlayingTag() const { return IsPlaying() ? nTag : 0; }
 
@@ -49,4 +57,8 @@ private:
     std::shared_ptr<Job> job;
     std::unique_ptr<std::thread> worker;
     int nTag = 0;
+    // The last stopped play, until its thread has ended or the next play's thread has taken it over
+    // to wait for it.
+    std::shared_ptr<Job> stoppingJob;
+    std::unique_ptr<std::thread> stopping;
 };

@@ -65,7 +65,10 @@ void CTrevaskDlg::ConnectHandlers()
     for (int nFile : {1, 2}) {
         QSlider* slider = nFile == 1 ? Slider1 : Slider2;
         WaveOverview* overview = nFile == 1 ? pOverview1 : pOverview2;
-        connect(slider, &QSlider::valueChanged, this, [this, nFile] { UpdateWindowInfo(nFile); });
+        connect(slider, &QSlider::valueChanged, this, [this, nFile] {
+            UpdateWindowInfo(nFile);
+            NoteSession();
+        });
         connect(overview, &WaveOverview::positionRequested, this, [slider](int64_t frame) {
             if (slider->isEnabled())
                 slider->setValue(static_cast<int>(frame));
@@ -136,8 +139,14 @@ void CTrevaskDlg::ShowRecentMenu(int nFile, const QPoint& globalPos)
     }
     if (!bAny)
         menu.addAction(tr("Нет недавно открытых файлов"))->setEnabled(false);
+    menu.addSeparator();
+    QAction* restore = menu.addAction(tr("Восстановить последний сеанс"));
+    restore->setEnabled(HasLastSession());
     menu.setToolTipsVisible(true);
-    if (QAction* chosen = menu.exec(globalPos); chosen && chosen->data().isValid())
+    QAction* chosen = menu.exec(globalPos);
+    if (chosen == restore)
+        OnRestoreSession();
+    else if (chosen && chosen->data().isValid())
         OpenPath(nFile, chosen->data().toString());
 }
 
@@ -163,6 +172,7 @@ void CTrevaskDlg::OpenChosen(const QString& path, QString& strPath, QString& str
             pSpectrum->setWindowTitle(SpectrumCaptionText() + strTitle);
             pSpectrum->ComputeSpectrum(pSlider->value());
         }
+        NoteSession();
         return;
     }
     recent->Chosen(path);
@@ -177,6 +187,7 @@ void CTrevaskDlg::OpenChosen(const QString& path, QString& strPath, QString& str
     pSlider->setEnabled(false);
     UpdateWindowInfo(nFile);
     UpdateData(false); // the path line shows at once that no file is open
+    NoteSession();
     Message(text);
 }
 
@@ -275,12 +286,14 @@ void CTrevaskDlg::OnAmplSource(int nSource)
 {
     nAmplSource = nSource;
     EnableDlgItem(IDC_PLAYSYNTH, false);
+    NoteSession();
 }
 
 void CTrevaskDlg::OnPhaseSource(int nSource)
 {
     nPhaseSource = nSource;
     EnableDlgItem(IDC_PLAYSYNTH, false);
+    NoteSession();
 }
 
 void CTrevaskDlg::OnFFTSize(int N)
@@ -296,6 +309,7 @@ void CTrevaskDlg::OnFFTSize(int N)
         pSynthSpectrum->ComputeSpectrum(0);
     UpdateWindowInfo(1);
     UpdateWindowInfo(2);
+    NoteSession();
 }
 
 void CTrevaskDlg::UpdateWindowInfo(int nFile)
@@ -335,4 +349,5 @@ void CTrevaskDlg::OnPhaseOptions()
     bTolerateIncomplete = true;
     UpdateData(true);
     bTolerateIncomplete = false;
+    NoteSession();
 }

@@ -1,7 +1,6 @@
 #include "app/stft_window.h"
 
 #include <algorithm>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "app/background_player.h"
+#include "app/collected_notice.h"
 #include "app/path_label.h"
 #include "app/prompts.h"
 #include "app/trevask_dlg.h"
@@ -38,26 +38,6 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr int kProgressSteps = 1000;
-
-// The texts reported through UserNotice() on the synthesis's thread (a file that does not open),
-// kept for the user-interface thread.
-class CollectedNotice final : public IUserNotice {
-public:
-    void ShowMessage(const std::string& text, NoticeIcon icon) override
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        texts.emplace_back(text, icon);
-    }
-    std::vector<std::pair<std::string, NoticeIcon>> Take()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(texts, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::pair<std::string, NoticeIcon>> texts;
-};
 
 // The modes, shapes and scales in the order of their lists.
 constexpr StftMode kModes[] = {StftMode::Swap,

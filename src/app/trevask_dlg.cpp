@@ -83,7 +83,8 @@ QString SoundFilterText()
 
 CTrevaskDlg::CTrevaskDlg(CXFFT* pFFT_, IPrompts& prompts_, QWidget* parent)
     : QDialog(parent), pFFT(pFFT_), prompts(prompts_), player(new BackgroundPlayer(this)),
-      settings(std::make_unique<QSettings>()), recent(std::make_unique<RecentFiles>(*settings))
+      settings(std::make_unique<QSettings>()), recent(std::make_unique<RecentFiles>(*settings)),
+      lastSession(LoadSession(*settings))
 {
     hIcon = AppIcon();
     strHelpFile = LocateHelpFile(QCoreApplication::applicationFilePath(), InstalledDataDirs(), ProgramLanguage());
@@ -231,6 +232,8 @@ void CTrevaskDlg::Message(const QString& text)
 void CTrevaskDlg::done(int r)
 {
     player->Stop(); // closing the program stops the sound
+    NoteSession();
+    settings->sync();
     QDialog::done(r);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include "app/help_window.h"
+#include "app/last_session.h"
 #include "engine/xfft.h"
 #include "sound/xwave.h"
 
@@ -103,6 +105,10 @@ public:
     void OnOK();
     void OnHelp();
     void OnShortTimeSynthesis(); // opens the short-time synthesis window on the two files
+    // Brings back the session the last run left: both files at their positions, N, the sources, the
+    // factor and the inversion (the recent-files menu's item). Nothing when there is none.
+    void OnRestoreSession();
+    bool HasLastSession() const { return lastSession.has_value(); }
 
     // Members, in the order of the dialog's data.
     QString strTitle1;
@@ -191,6 +197,10 @@ private:
     // slider, of N or of the file.
     void UpdateWindowInfo(int nFile);
     void Message(const QString& text);
+    // The files, positions, N and choices the dialog holds now.
+    DialogSession CurrentSession() const;
+    // Saves CurrentSession() for the next run while a file is open (not midway through a restore).
+    void NoteSession();
 
     IPrompts& prompts;
     BackgroundPlayer* player; // child of the dialog
@@ -213,4 +223,6 @@ private:
     QWidget* pGroup2 = nullptr;
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<RecentFiles> recent;
+    std::optional<DialogSession> lastSession; // read before this run saves its own
+    bool bRestoringSession = false;
 };

@@ -45,7 +45,7 @@ void DrawAxes(QPainter& dc, const ViewerPicture& p)
     for (const plot::Tick& t : plot::FrequencyTicks(p.nRate, p.N, plotRect.width(), m, nLabelWidth + 12)) {
         const int x = plotRect.left() + t.nPos;
         dc.drawLine(x, axisTop, x, axisTop + kTickLength - 1);
-        const QString text = FromStd(t.number) + QLatin1Char(' ') + (t.bKiloHertz ? Tr(kKiloHertz) : Tr(kHertz));
+        const QString text = LocalDecimals(t.number) + QLatin1Char(' ') + (t.bKiloHertz ? Tr(kKiloHertz) : Tr(kHertz));
         // The ink of a label may reach beyond its advance (a glyph's tail); it keeps a few pixels
         // clear of the window's right edge.
         const int w = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right() + 1);
@@ -77,7 +77,7 @@ void DrawAxes(QPainter& dc, const ViewerPicture& p)
         const std::vector<plot::Tick> ticks =
             plot::PhaseTicks(p.plot.fMaxPhase, p.plot.fMinPhase, plotRect.height(), 2 * fm.height());
         for (auto t = ticks.rbegin(); t != ticks.rend(); ++t)
-            leftLabel(plotRect.top() + t->nPos, FromStd(t->number) + QLatin1Char(' ') + Tr(kRadians));
+            leftLabel(plotRect.top() + t->nPos, LocalDecimals(t->number) + QLatin1Char(' ') + Tr(kRadians));
     }
 }
 

@@ -3,15 +3,24 @@
 #include <QCoreApplication>
 #include <string>
 
+#include "core/messages.h"
 #include "viewer/plot_axes.h"
 
 namespace {
 
-QString FromStd(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+// The floor of the analysis's amplitudes (engine/spectrum.cpp): a largest bin there means silence.
+constexpr float kAmplitudeFloor = 1e-30f;
 
-QString MaxText(const QString& frequency, const QString& level)
+QString MaxText(const QString& frequency, const QString& linear)
 {
-    return QCoreApplication::translate("CWaveSpectrum", "максимум: %1 Гц, %2 дБ").arg(frequency, level);
+    return QCoreApplication::translate("CWaveSpectrum", "0 дБ = максимум: %1 Гц, |X| = %2").arg(frequency, linear);
+}
+
+QString SilentText() { return QCoreApplication::translate("CWaveSpectrum", "тишина"); }
+
+QString SilentCursorText(const QString& bin, const QString& frequency)
+{
+    return QCoreApplication::translate("CWaveSpectrum", "бин %1   %2 Гц   тишина").arg(bin, frequency);
 }
 
 QString CursorText(const QString& bin, const QString& frequency, const QString& level, const QString& linear,
@@ -33,16 +42,34 @@ QString ReadoutText(const SpectrumView& view, int nCursorBin, int nLargestBin)
         return QString();
     const uint32_t nRate = view.nRate;
     const int N = view.N;
-    const QString maxText = MaxText(FromStd(plot::FormatFixed(plot::BinFrequency(nLargestBin, nRate, N),
-                                                             plot::FrequencyDecimals(nRate, N))),
-                                    FromStd(plot::FormatFixed(plot::TopLevelDB(view.extremes.fMaxAmplitude), 1)));
-    if (nCursorBin < 0 || nCursorBin >= nBins)
+    const bool bCursor = nCursorBin >= 0 && nCursorBin < nBins;
+    // The analysis keeps the largest amplitude at or above its floor; at the floor every bin is.
+    if (!(view.extremes.fMaxAmplitude > kAmplitudeFloor)) {
+        if (!bCursor)
+            return SilentText();
+        return SilentCursorText(QString::number(nCursorBin),
+                                LocalDecimals(plot::FormatFixed(plot::BinFrequency(nCursorBin, nRate, N),
+                                                                plot::FrequencyDecimals(nRate, N))));
+    }
+    const QString maxText =
+        MaxText(LocalDecimals(
+                    plot::FormatFixed(plot::BinFrequency(nLargestBin, nRate, N), plot::FrequencyDecimals(nRate, N))),
+                LocalDecimals(plot::FormatSignificant(view.extremes.fMaxAmplitude)));
+    if (!bCursor)
         return maxText;
     const plot::Readout r =
         plot::FormatReadout(view.bins[nCursorBin], nCursorBin, view.extremes.fMaxAmplitude, nRate, N);
-    return CursorText(QString::number(nCursorBin), FromStd(r.frequency), FromStd(r.levelDB), FromStd(r.linear),
-                      FromStd(r.phase)) +
+    return CursorText(QString::number(nCursorBin), LocalDecimals(r.frequency), LocalDecimals(r.levelDB),
+                      LocalDecimals(r.linear), LocalDecimals(r.phase)) +
            kPartGap + maxText;
+}
+
+QString LocalDecimals(const std::string& number)
+{
+    QString text = QString::fromUtf8(number.data(), static_cast<qsizetype>(number.size()));
+    if (ProgramLanguage() == Language::Russian)
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
 }
 
 QString WidestReadoutText()
@@ -51,7 +78,7 @@ QString WidestReadoutText()
     // amplitude in exponent form; an unwrapped phase of thousands of radians.
     return CursorText(QStringLiteral("32767"), QStringLiteral("95999.99"), QStringLiteral("-600.0"),
                       QStringLiteral("-1.234e+05"), QStringLiteral("-12345.678")) +
-           kPartGap + MaxText(QStringLiteral("95999.99"), QStringLiteral("-600.0"));
+           kPartGap + MaxText(QStringLiteral("95999.99"), QStringLiteral("-1.234e+05"));
 }
 
 QStringList ReadoutLines(const QString& text, const QFontMetrics& fm, int nWidth)

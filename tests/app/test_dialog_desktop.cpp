@@ -33,6 +33,7 @@
 
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
+#include "app/float_text.h"
 #include "app/trevask_app.h"
 #include "app/path_label.h"
 #include "app/support_dialog.h"
@@ -261,7 +262,8 @@ TEST_F(DialogTest, TheOpenDialogStartsInTheLastFolderAndRecentFilesAreOffered)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions())
-            offered << action->data().toString();
+            if (action->data().isValid()) // the files; the session's item follows them
+                offered << action->data().toString();
         menu->setActiveAction(menu->actions().at(0));
         QTest::keyClick(menu, Qt::Key_Return);
     });
@@ -278,7 +280,8 @@ TEST_F(DialogTest, TheOpenDialogStartsInTheLastFolderAndRecentFilesAreOffered)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions())
-            offeredAgain << action->data().toString();
+            if (action->data().isValid())
+                offeredAgain << action->data().toString();
         menu->close();
     });
     emit static_cast<QPushButton*>(again.GetDlgItem(1003))->customContextMenuRequested(QPoint(2, 2));
@@ -301,6 +304,8 @@ TEST_F(DialogTest, RecentFilesShowTheirFolderAndLeaveOutFilesThatAreGone)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions()) {
+            if (!action->data().isValid())
+                continue; // the separator and the session's item
             texts << action->text();
             paths << action->data().toString();
         }
@@ -315,6 +320,75 @@ TEST_F(DialogTest, RecentFilesShowTheirFolderAndLeaveOutFilesThatAreGone)
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("one.wav"))) << texts[1].toStdString();
     EXPECT_TRUE(texts[1].endsWith(QFileInfo(dir.path()).fileName())) << texts[1].toStdString();
     EXPECT_NE(texts[0], texts[1]);
+}
+
+// The session a run leaves comes back from the recent-files menu: both files at their positions, N
+// and every choice. Enter in the factor, which ends the program, loses none of it; a new run still
+// starts empty.
+TEST_F(DialogTest, TheLastSessionComesBackFromTheRecentFilesMenu)
+{
+    // Chooses the menu's session item in the context menu of open button 1; its state when shown.
+    auto restoreFromMenu = [&](CTrevaskDlg& dialog, bool bChoose) {
+        bool bEnabled = false;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* item = menu->actions().constLast();
+            bEnabled = item->isEnabled();
+            text = item->text();
+            if (bChoose && bEnabled) {
+                menu->setActiveAction(item);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        emit static_cast<QPushButton*>(dialog.GetDlgItem(1002))->customContextMenuRequested(QPoint(2, 2));
+        EXPECT_EQ(text, QStringLiteral("Восстановить последний сеанс"));
+        return bEnabled;
+    };
+    EXPECT_FALSE(restoreFromMenu(*dlg, false)) << "no session before any file was opened";
+
+    OpenFile(1, PathOf("one.wav"));
+    OpenFile(2, PathOf("two.wav"));
+    dlg->Slider1->setValue(100);
+    dlg->Slider2->setValue(37);
+    ClickControl(*dlg, 1026); // N = 64
+    ClickControl(*dlg, 1005); // amplitude of the second file
+    ClickControl(*dlg, 1015); // zero phase
+    ClickControl(*dlg, 1030); // inverted
+    TypeIntoFactor(QStringLiteral("2.5"));
+    QTest::keyClick(FactorEditOf(*dlg), Qt::Key_Return);
+    ASSERT_FALSE(dlg->isVisible()) << "Enter in the factor ends the program";
+    EXPECT_FALSE(restoreFromMenu(*dlg, false)) << "a session is offered from the next run on";
+
+    // The next run.
+    dlg.reset();
+    TestEngine().nSize = 65536;
+    dlg = std::make_unique<CTrevaskDlg>(&TestEngine(), prompts);
+    dlg->show();
+    EXPECT_EQ(dlg->strPath1, NoFileNameText()) << "the program starts empty";
+    EXPECT_FALSE(dlg->Slider1->isEnabled());
+    EXPECT_TRUE(ButtonOf(*dlg, 1016)->isChecked());
+    EXPECT_TRUE(dlg->HasLastSession());
+
+    ASSERT_TRUE(restoreFromMenu(*dlg, true));
+    EXPECT_EQ(dlg->strPath1, PathOf("one.wav"));
+    EXPECT_EQ(dlg->strPath2, PathOf("two.wav"));
+    EXPECT_EQ(dlg->Slider1->value(), 100);
+    EXPECT_EQ(dlg->Slider2->value(), 37);
+    EXPECT_EQ(TestEngine().nSize, 64);
+    EXPECT_TRUE(ButtonOf(*dlg, 1026)->isChecked());
+    EXPECT_EQ(dlg->nAmplSource, 2);
+    EXPECT_TRUE(ButtonOf(*dlg, 1005)->isChecked());
+    EXPECT_EQ(dlg->nPhaseSource, 0);
+    EXPECT_TRUE(ButtonOf(*dlg, 1015)->isChecked());
+    EXPECT_EQ(dlg->fPhaseFactor, 2.5f);
+    EXPECT_EQ(dlg->bInvertPhase, 1);
+    EXPECT_TRUE(ButtonOf(*dlg, 1030)->isChecked());
+    EXPECT_EQ(FactorEditOf(*dlg)->text(), FormatFloatField(2.5f)) << "the edit shows the factor";
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
 }
 
 // ---- long paths -------------------------------------------------------------------------------

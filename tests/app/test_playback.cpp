@@ -1,18 +1,29 @@
 // The play buttons through a real playback path: ALSA's default device is a file sink, so the
 // frames played can be compared with the frames of the window or of the synthesised file.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QSlider>
+#include <QTest>
 
 #include "app/background_player.h"
 #include "app/support_dialog.h"
+#include "playback/playback_resources.h"
 #include "sound/xwave.h"
 
 namespace {
@@ -178,6 +189,135 @@ TEST_F(DialogTest, ADeviceErrorOfABackgroundPlayIsShownAsBefore)
     EXPECT_EQ(prompts.shown[0].text, prompts.shown[1].text);
     EXPECT_EQ(prompts.shown[1].icon, NoticeIcon::Warning);
     EXPECT_EQ(ButtonOf(*dlg, 1008)->text(), QStringLiteral("Воспроизвести"));
+}
+
+// A sink as slow as its reader: ALSA's file sink writes into a FIFO that a thread of the test
+// drains only when told to. Until then the playing thread is held inside the device, as a slow
+// sound card holds it while its buffers play out.
+class SlowFifoReader {
+public:
+    explicit SlowFifoReader(const QString& fifoPath)
+    {
+        // Opened without waiting for a writer, and kept open, so that the sink's own opens of the
+        // FIFO never wait for a reader.
+        fd = open(fifoPath.toUtf8().constData(), O_RDONLY | O_NONBLOCK);
+        thread = std::thread([this] {
+            // A Stop that waited for the device would never return before this reads; after 10 s
+            // the reader gives in, so that such a fault fails the test instead of hanging it.
+            for (int i = 0; i < 1000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            bReleasedInTime = release.load();
+            while (!done)
+                Drain(50);
+            Drain(0);
+        });
+    }
+    ~SlowFifoReader()
+    {
+        release = true;
+        done = true;
+        if (thread.joinable())
+            thread.join();
+        if (fd >= 0)
+            close(fd);
+    }
+    SlowFifoReader(const SlowFifoReader&) = delete;
+    SlowFifoReader& operator=(const SlowFifoReader&) = delete;
+
+    bool IsOpen() const { return fd >= 0; }
+    // Bytes written into the FIFO and not yet read.
+    int Waiting() const
+    {
+        int n = 0;
+        return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+    }
+    void Release() { release = true; }
+    // Reads what is left and ends the thread; then the samples read, in order.
+    std::vector<int16_t> Finish()
+    {
+        release = true;
+        done = true;
+        thread.join();
+        std::vector<int16_t> samples(bytes.size() / 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+    bool ReleasedInTime() const { return bReleasedInTime; }
+
+private:
+    void Drain(int timeoutMs)
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0)
+            return;
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        if (got == 0) // no writer at the moment: poll would report that at once
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    int fd = -1;
+    std::atomic<bool> release{false};
+    std::atomic<bool> done{false};
+    bool bReleasedInTime = false;
+    std::vector<uint8_t> bytes;
+    std::thread thread;
+};
+
+// Stop returns while the device still holds the playing thread; the device is closed on that
+// thread, a play started meanwhile waits for it and then plays whole, and nothing stays open.
+TEST_F(DialogTest, StopDoesNotWaitForASlowDevice)
+{
+    // 10 s at 8000 Hz: more than the FIFO and the device's buffers hold.
+    const int nFrames = 80000;
+    const std::vector<int16_t> longSound = TestSignal(nFrames, 0.31, 0.047, 5);
+    WriteWav16(PathOf("long.wav"), 8000, longSound);
+    QDir(dir.path()).mkdir(QStringLiteral("sink"));
+    ASSERT_EQ(mkfifo(PathOf("sink/played.raw").toUtf8().constData(), 0600), 0);
+    SlowFifoReader reader(PathOf("sink/played.raw"));
+    ASSERT_TRUE(reader.IsOpen());
+    AlsaFileSink sink(PathOf("sink"));
+
+    BackgroundPlayer player;
+    player.Play(PathOf("long.wav").toStdString(), 0, nFrames, 1);
+    // The FIFO fills up to its capacity (64 KiB) and the playing thread waits in the device.
+    for (int i = 0; i < 1000 && reader.Waiting() < 60000; ++i)
+        QTest::qWait(10);
+    ASSERT_GE(reader.Waiting(), 60000) << "the sink never filled";
+
+    player.Stop();
+    reader.Release();
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_TRUE(player.IsClosing()) << "the device is closed on the playing thread";
+
+    // A play started while the stopped one still closes its device waits for it.
+    player.Play(PathOf("two.wav").toStdString(), 0, kFramesTwo, 2);
+    EXPECT_EQ(player.PlayingTag(), 2);
+    for (int i = 0; i < 2000 && player.IsPlaying(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(player.IsPlaying()) << "the second play did not end";
+    EXPECT_FALSE(player.IsClosing());
+    const std::vector<int16_t> played = reader.Finish();
+    EXPECT_TRUE(reader.ReleasedInTime()) << "Stop waited for the device to take its frames";
+
+    const std::vector<int16_t> second = TestSignal(kFramesTwo, 0.13, 0.71, 2);
+    ASSERT_GE(played.size(), second.size());
+    const size_t nFirst = played.size() - second.size();
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), played.begin() + static_cast<std::ptrdiff_t>(nFirst)))
+        << "the second play follows the first and plays whole";
+    ASSERT_LT(nFirst, longSound.size()) << "the stopped play was cut off";
+    EXPECT_TRUE(std::equal(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(nFirst), longSound.begin()))
+        << "the stopped play played a beginning of its range";
+
+    const PlaybackResources open = PlaybackOpenResources();
+    EXPECT_EQ(open.nDevices, 0);
+    EXPECT_EQ(open.nSoundFiles, 0);
+    EXPECT_EQ(open.nStreams, 0);
+    EXPECT_EQ(open.nAudioSessions, 0);
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
 }
 
 } // namespace

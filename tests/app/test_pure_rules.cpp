@@ -2,11 +2,14 @@
 // incomplete rather than wrong, how a long path is shortened, where frames and windows lie in the
 // overview and how far apart its ticks are, the list of recent files, and the translations the
 // dialog installs.
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QRect>
 #include <QStringList>
 #include <QString>
@@ -14,6 +17,7 @@
 
 #include "app/float_text.h"
 #include "app/language.h"
+#include "app/last_session.h"
 #include "app/notice_text.h"
 #include "app/overview_data.h"
 #include "app/path_label.h"
@@ -234,6 +238,44 @@ struct TabCase {
 };
 
 class LayoutTabOrderTest : public ::testing::TestWithParam<TabCase> {};
+
+// A saved session reads back exactly (the factor to the bit); a session the dialog could not take is
+// none.
+TEST(LastSession, ReadsBackExactlyAndRefusesWhatTheDialogCannotTake)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const DialogSession saved{QStringLiteral("/a/one.wav"), QStringLiteral("/b/two.wav"), 100, 37, 1024, 2, 0,
+                              0.1f, true};
+    {
+        QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+        EXPECT_FALSE(LoadSession(settings)) << "nothing saved yet";
+        SaveSession(settings, saved);
+    }
+    QSettings again(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    EXPECT_EQ(LoadSession(again), saved);
+
+    auto with = [&](auto change) {
+        DialogSession s = saved;
+        change(s);
+        SaveSession(again, s);
+        return LoadSession(again);
+    };
+    EXPECT_EQ(with([](DialogSession& s) { s.path1.clear(); }), std::optional<DialogSession>([&] {
+                  DialogSession s = saved;
+                  s.path1.clear();
+                  return s;
+              }())) << "one file is a session";
+    EXPECT_FALSE(with([](DialogSession& s) { s.path1.clear(), s.path2.clear(); })) << "no file";
+    EXPECT_FALSE(with([](DialogSession& s) { s.nSize = 1000; })) << "an N the dialog does not offer";
+    EXPECT_FALSE(with([](DialogSession& s) { s.nAmplSource = 3; }));
+    EXPECT_FALSE(with([](DialogSession& s) { s.nPhaseSource = -1; }));
+    EXPECT_FALSE(with([](DialogSession& s) { s.nPos2 = -5; }));
+    EXPECT_FALSE(with([](DialogSession& s) { s.fPhaseFactor = std::numeric_limits<float>::infinity(); }));
+    again.setValue(QStringLiteral("session/position1"), QStringLiteral("many"));
+    EXPECT_FALSE(LoadSession(again)) << "a position that is no number";
+}
+
 
 TEST_P(LayoutTabOrderTest, GroupByGroupRowByRowLeftToRight)
 {

@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/spectrum_table.h"
 #include "support_viewer.h"
 #include "viewer/plot_axes.h"
 #include "viewer/viewer_layout.h"
 #include "viewer/viewer_menu.h"
+#include "viewer/viewer_readout.h"
 
 namespace {
 
@@ -190,17 +192,19 @@ TEST_F(InstrumentTest, TheRightmostFrequencyLabelIsNotCutAtTheEdge)
 
 TEST_F(InstrumentTest, CursorReadsTheBinUnderTheMouseAndTheLargestBin)
 {
+    SetProgramLanguage(Language::Russian);
     OpenAndAnalyse(viewer, path);
-    EXPECT_EQ(viewer.ReadoutText().toStdString().find("максимум: 1000.0 Гц"), 0u) << viewer.ReadoutText().toStdString();
+    EXPECT_EQ(viewer.ReadoutText().toStdString().find("0 дБ = максимум: 1000,0 Гц, |X| = "), 0u)
+        << viewer.ReadoutText().toStdString();
     viewer.MoveCursorToX(ColumnOf(viewer, 192));
     EXPECT_EQ(viewer.CursorBin(), 192);
     EXPECT_DOUBLE_EQ(viewer.CursorFrequency(), 1500.0);
     const std::string text = viewer.ReadoutText().toStdString();
     EXPECT_NE(text.find("бин 192"), std::string::npos) << text;
-    EXPECT_NE(text.find("1500.0 Гц"), std::string::npos) << text;
+    EXPECT_NE(text.find("1500,0 Гц"), std::string::npos) << text;
     // Both tones have the same amplitude: the second one is about 0 dB below the maximum.
     const plot::Readout r = plot::FormatReadout(viewer.Wave.Spectrum[192], 192, viewer.Wave.fMaxAmplitude, 8000, 1024);
-    EXPECT_NE(text.find(r.levelDB + " дБ"), std::string::npos) << text;
+    EXPECT_NE(text.find(LocalDecimals(r.levelDB).toStdString() + " дБ"), std::string::npos) << text;
     EXPECT_NEAR(std::stod(r.levelDB), 0.0, 0.5);
     // The cursor is a white column over the plot's height; a column beside it is not.
     const QImage picture = Picture(viewer);

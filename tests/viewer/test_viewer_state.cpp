@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "viewer/viewer_menu.h"
 #include "viewer/viewer_readout.h"
 #include "viewer/viewer_state.h"
@@ -148,25 +149,44 @@ TEST(Scrolling, AWheelNotchMovesATenthOfThePlotAndAnyTurnAtLeastOneColumn)
 
 TEST(Readout, ReadsTheCursorOnlyWithinTheSpectrumAndNothingWithoutOne)
 {
-    // 8000 Hz, N = 16: 500 Hz per bin; the largest is bin 2.
+    SetProgramLanguage(Language::Russian);
+    // 8000 Hz, N = 16: 500 Hz per bin; the largest is bin 2, the 0 dB reference.
     const SpectrumBin bins[8] = {{1, 0}, {10, 0.5f}, {100, -1.25f}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}};
     const SpectrumView view{16, 8000, bins, {100.0f, 0.5f, -1.25f}};
-    const std::string peak = "максимум: 1000 Гц, 40.0 дБ";
+    const std::string peak = "0 дБ = максимум: 1000 Гц, |X| = 100";
+    // 8000 Hz, N = 4096: 1.95 Hz per bin, so frequencies have a decimal; a largest |X| in exponent form.
+    std::vector<SpectrumBin> fine(2048, SpectrumBin{1.0f, 0.0f});
+    fine[10] = SpectrumBin{123456.0f, 0.25f};
+    const SpectrumView fineView{4096, 8000, fine.data(), {123456.0f, 0.25f, 0.0f}};
+    // A window of zeros: every bin at the analysis's floor.
+    const std::vector<SpectrumBin> zeros(8, SpectrumBin{1e-30f, 0.0f});
+    const SpectrumView silent{16, 8000, zeros.data(), {1e-30f, 0.0f, 0.0f}};
     struct Case {
         SpectrumView view;
         int nCursor;
+        int nLargest;
         std::string expected;
     };
     SpectrumView noBins = view;
     noBins.bins = nullptr;
     SpectrumView noEngine = view;
     noEngine.N = 0;
-    for (const Case& c : {Case{view, -1, peak}, Case{view, 8, peak}, Case{view, 1000, peak},
-                          Case{view, 1, "бин 1   500 Гц   -20.0 дБ   |X| = 10   φ = 0.500 рад      " + peak},
-                          Case{view, 3, "бин 3   1500 Гц   -∞ дБ   |X| = 0   φ = 0.000 рад      " + peak},
-                          Case{view, 7, "бин 7   3500 Гц   -40.0 дБ   |X| = 1   φ = 0.000 рад      " + peak},
-                          Case{noBins, 1, ""}, Case{noEngine, 1, ""}})
-        EXPECT_EQ(ReadoutText(c.view, c.nCursor, 2).toStdString(), c.expected) << c.nCursor;
+    for (const Case& c :
+         {Case{view, -1, 2, peak}, Case{view, 8, 2, peak}, Case{view, 1000, 2, peak},
+          Case{view, 1, 2, "бин 1   500 Гц   -20,0 дБ   |X| = 10   φ = 0,500 рад      " + peak},
+          Case{view, 3, 2, "бин 3   1500 Гц   -∞ дБ   |X| = 0   φ = 0,000 рад      " + peak},
+          Case{view, 7, 2, "бин 7   3500 Гц   -40,0 дБ   |X| = 1   φ = 0,000 рад      " + peak},
+          Case{fineView, 3, 10,
+               "бин 3   5,9 Гц   -101,8 дБ   |X| = 1   φ = 0,000 рад      0 дБ = максимум: 19,5 Гц, |X| = 1,235e+05"},
+          Case{silent, -1, 0, "тишина"}, Case{silent, 3, 0, "бин 3   1500 Гц   тишина"},
+          Case{noBins, 1, 2, ""}, Case{noEngine, 1, 2, ""}})
+        EXPECT_EQ(ReadoutText(c.view, c.nCursor, c.nLargest).toStdString(), c.expected) << c.nCursor;
+
+    // In English the numbers take a point (the words come from the translation, not loaded here).
+    SetProgramLanguage(Language::English);
+    EXPECT_EQ(ReadoutText(fineView, 3, 10).toStdString(),
+              "бин 3   5.9 Гц   -101.8 дБ   |X| = 1   φ = 0.000 рад      0 дБ = максимум: 19.5 Гц, |X| = 1.235e+05");
+    SetProgramLanguage(Language::Russian);
 }
 
 } // namespace
