@@ -12,12 +12,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "sound/xwave.h"
+#include "viewer/owned_window_place.h"
 #include "viewer/plot_axes.h"
+#include "viewer/wave_spectrum.h"
 
 namespace {
 
@@ -42,7 +45,10 @@ struct SpectrogramWindow::Job {
 SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Two rows, so that the window can be narrow: the analysis above, the picture's levels and the
+    // exports below.
     auto* controls = new QHBoxLayout;
+    auto* levels = new QHBoxLayout;
     pShape = new QComboBox;
     for (const char* name : {"hann", "hamming", "blackman", "rect", "kaiser", "gaussian", "chebwin"})
         pShape->addItem(QString::fromLatin1(name), QString::fromLatin1(name));
@@ -74,28 +80,30 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     pLog = new QCheckBox(tr("Логарифмическая частота"));
     auto* exportButton = new QPushButton(tr("Сохранить PNG..."));
 
-    auto labelled = [&](const QString& text, QWidget* w) {
+    auto labelled = [&](QHBoxLayout* row, const QString& text, QWidget* w) {
         auto* label = new QLabel(text);
         label->setBuddy(w);
-        controls->addWidget(label);
-        controls->addWidget(w);
+        row->addWidget(label);
+        row->addWidget(w);
     };
-    labelled(tr("&Окно:"), pShape);
-    labelled(tr("&Длина:"), pLengthMs);
-    labelled(tr("&Шаг:"), pHop);
-    labelled(tr("Д&ополнение:"), pPad);
-    labelled(tr("&Низ:"), pFloor);
-    controls->addWidget(pAutoFloor);
-    labelled(tr("Д&иапазон:"), pSpan);
+    labelled(controls, tr("&Окно:"), pShape);
+    labelled(controls, tr("&Длина:"), pLengthMs);
+    labelled(controls, tr("&Шаг:"), pHop);
+    labelled(controls, tr("Д&ополнение:"), pPad);
     controls->addWidget(pLog);
     controls->addStretch(1);
-    controls->addWidget(exportButton);
+    labelled(levels, tr("&Низ:"), pFloor);
+    levels->addWidget(pAutoFloor);
+    labelled(levels, tr("Д&иапазон:"), pSpan);
+    levels->addStretch(1);
+    levels->addWidget(exportButton);
 
     canvas = new SpectrogramCanvas(this);
     pReadout = new QLabel(QStringLiteral(" "));
     pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addLayout(levels);
     layout->addWidget(canvas, 1);
     layout->addWidget(pReadout);
 
@@ -126,6 +134,23 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 }
 
 SpectrogramWindow::~SpectrogramWindow() { StopJob(); }
+
+void SpectrogramWindow::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous() && !bPlaced) {
+        bPlaced = true;
+        // In the cascade of the owner's windows: after its window viewers, then in the order the
+        // owner made its spectrogram windows.
+        int index = 0;
+        if (const QWidget* owner = parentWidget()) {
+            const auto viewers = owner->findChildren<CWaveSpectrum*>(Qt::FindDirectChildrenOnly);
+            const auto spectrograms = owner->findChildren<SpectrogramWindow*>(Qt::FindDirectChildrenOnly);
+            index = static_cast<int>(viewers.size()) + std::max(0, static_cast<int>(spectrograms.indexOf(this)));
+        }
+        placement::PlaceOwnedWindow(*this, index);
+    }
+    QWidget::showEvent(event);
+}
 
 void SpectrogramWindow::ReadSettingsFromControls()
 {

@@ -69,6 +69,9 @@ public:
     void SetCursorFrequency(double fHz);
     double CursorLineFrequency() const { return fCursorHz; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // The mouse moved over the picture to this frequency (NaN when it left): for the linked viewers.
     void cursorMoved(double fHz);
@@ -88,6 +91,7 @@ private:
     void OnExport();
 
     QString strPath;
+    bool bPlaced = false; // placed at its first show
     SpectrogramSettings settings;
     uint32_t nRate = 0;
     int64_t nSamples = 0;

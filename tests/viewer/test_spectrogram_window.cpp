@@ -1,9 +1,10 @@
 // The spectrogram window: it fills in on its thread and then shows a chirp's ridge where the chirp
 // is; its readout names the time, the frequency and the level under the mouse; a click asks for the
 // analysis window there; new settings and a new sound compute again, and a file that does not open
-// says so.
+// says so. It opens on the screen beside its owner, at no less than its least size.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -113,6 +114,34 @@ TEST_F(SpectrogramWindowTest, NewSettingsAndNewSoundsComputeAgain)
     window.SetSound(QString::fromStdString(dir.File("none.wav")), QStringLiteral("none"));
     EXPECT_TRUE(window.Picture().isNull());
     EXPECT_TRUE(window.ReadoutAt(QPoint(5, 5)).isEmpty());
+}
+
+// Two windows of one owner on a screen that has no room beside the owner: each wholly on the
+// screen (so its title bar can be reached), at no less than its least size and at most 85 % of the
+// screen, and the second not on the first.
+TEST(SpectrogramWindowPlace, OpensOnTheScreenBesideItsOwner)
+{
+    QWidget owner;
+    const QRect desk = owner.screen()->availableGeometry();
+    owner.setGeometry(desk.left() + 10, desk.top() + 30, desk.width() * 2 / 3, desk.height() * 2 / 3);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    std::vector<QRect> placed;
+    for (int i = 0; i < 2; ++i) {
+        auto* window = new SpectrogramWindow(&owner);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(desk.contains(frame)) << i << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << " on " << desk.width() << "x" << desk.height();
+        EXPECT_GE(window->width(), window->minimumSizeHint().width()) << i;
+        EXPECT_GE(window->height(), window->minimumSizeHint().height()) << i;
+        const int border = frame.width() - window->width();
+        EXPECT_LE(frame.width(), std::max(desk.width() * 85 / 100, window->minimumSizeHint().width() + border)) << i;
+        for (const QRect& p : placed)
+            EXPECT_NE(frame.topLeft(), p.topLeft()) << i;
+        placed.push_back(frame);
+    }
 }
 
 } // namespace
