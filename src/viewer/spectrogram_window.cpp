@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,6 +19,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/spectrogram_matrix.h"
+#include "sound/synth_writer.h"
+#include "sound/user_notice.h"
 #include "sound/xwave.h"
 #include "viewer/owned_window_place.h"
 #include "viewer/plot_axes.h"
@@ -79,6 +84,7 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     pSpan->setSuffix(tr(" дБ"));
     pLog = new QCheckBox(tr("Логарифмическая частота"));
     auto* exportButton = new QPushButton(tr("Сохранить PNG..."));
+    auto* matrixButton = new QPushButton(tr("Сохранить уровни..."));
 
     auto labelled = [&](QHBoxLayout* row, const QString& text, QWidget* w) {
         auto* label = new QLabel(text);
@@ -97,6 +103,7 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     labelled(levels, tr("Д&иапазон:"), pSpan);
     levels->addStretch(1);
     levels->addWidget(exportButton);
+    levels->addWidget(matrixButton);
 
     canvas = new SpectrogramCanvas(this);
     pReadout = new QLabel(QStringLiteral(" "));
@@ -130,6 +137,7 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     connect(pSpan, &QDoubleSpinBox::valueChanged, this, repaint);
     connect(pAutoFloor, &QCheckBox::toggled, this, repaint);
     connect(exportButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExport);
+    connect(matrixButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExportMatrix);
     resize(1000, 520);
 }
 
@@ -392,6 +400,45 @@ void SpectrogramWindow::OnExport()
                                                       tr("Изображения PNG (*.png)"));
     if (!path.isEmpty())
         ExportPng(path);
+}
+
+bool SpectrogramWindow::ExportMatrix(const QString& path) const
+{
+    const auto format = SpectrogramMatrixFormatOf(path.toStdString());
+    bool bWritten = false;
+    if (format && !strPath.isEmpty() && CheckSpectrogramSettings(settings) == SpectrogramStatus::Done) {
+        // The whole sound at full resolution: a second or so for a long file, while the user waits.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        std::string content;
+        const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const SpectrogramOutcome outcome = WriteSpectrogramMatrix(strPath.toStdString(), settings, threads, *format, content);
+        bWritten = outcome.status == SpectrogramStatus::Done &&
+                   WriteFileWhole(path.toUtf8().toStdString(), content.data(), content.size());
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (!bWritten)
+        UserNotice().ShowMessage(
+            (QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path).toStdString(),
+            NoticeIcon::None);
+    return bWritten;
+}
+
+void SpectrogramWindow::OnExportMatrix()
+{
+    const QFileInfo sound(strPath);
+    const QString proposed = strPath.isEmpty() ? QStringLiteral("spectrogram.npy")
+                                               : sound.absolutePath() + QLatin1Char('/') + sound.completeBaseName() +
+                                                     QStringLiteral("_spectrogram.npy");
+    const QString npy = tr("Массивы NumPy (*.npy)");
+    const QString csv = tr("Таблицы CSV (*.csv)");
+    QString chosen = npy;
+    QString path = QFileDialog::getSaveFileName(this, tr("Сохранить уровни спектрограммы"), proposed,
+                                                npy + QStringLiteral(";;") + csv, &chosen);
+    if (path.isEmpty())
+        return;
+    if (!SpectrogramMatrixFormatOf(path.toStdString()))
+        path += chosen == csv ? QStringLiteral(".csv") : QStringLiteral(".npy");
+    ExportMatrix(path);
 }
 
 SpectrogramCanvas::SpectrogramCanvas(SpectrogramWindow* owner_) : QWidget(owner_), owner(owner_)
