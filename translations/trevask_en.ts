@@ -582,5 +582,9 @@ The first sound file must be given.</translation>
         <source>Остановить</source>
         <translation>Stop</translation>
     </message>
+    <message>
+        <source>Спектрограмма…</source>
+        <translation>Spectrogram…</translation>
+    </message>
 </context>
 </TS>
