@@ -30,7 +30,7 @@ struct PlaceRequest {
 
 // The client rectangle for the viewer. Its frame (client plus frame margins) always lies inside
 // one screen's available area, so the title bar can be reached, and is never wider or higher than
-// kMaxSharePercent of that area.
+// kMaxSharePercent of that area unless the viewer's least size needs more.
 // - A remembered rectangle keeps its place and size as far as that allows: it goes onto the screen
 //   it overlaps most (the owner's screen when it overlaps none), shrunk and moved just enough.
 // - Otherwise the viewer goes into the widest room beside the owner (right, left, below or above
@@ -40,8 +40,8 @@ struct PlaceRequest {
 //   Without an owner frame it is centred on desk.
 // - Viewer i then stands (i * kCascade, i * kCascade) further right and down, shrunk to keep
 //   within the same room while at least kMinBeside (or its first size) and its least size remain;
-//   otherwise moved
-//   back into the room as a whole, or up and left where the room allows no other place.
+//   otherwise moved back into the room as a whole, or up and left where the room allows no other
+//   place.
 QRect PlaceViewer(const PlaceRequest& request);
 
 } // namespace placement
