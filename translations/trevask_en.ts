@@ -387,6 +387,22 @@ Window: %3 ms
         <source>дБ</source>
         <translation>dB</translation>
     </message>
+    <message>
+        <source>Сохранить уровни...</source>
+        <translation>Save levels...</translation>
+    </message>
+    <message>
+        <source>Сохранить уровни спектрограммы</source>
+        <translation>Save the spectrogram&apos;s levels</translation>
+    </message>
+    <message>
+        <source>Массивы NumPy (*.npy)</source>
+        <translation>NumPy arrays (*.npy)</translation>
+    </message>
+    <message>
+        <source>Таблицы CSV (*.csv)</source>
+        <translation>CSV tables (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>StftWindow</name>
@@ -577,6 +593,10 @@ The first sound file must be given.</translation>
     <message>
         <source>Остановить</source>
         <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Спектрограмма…</source>
+        <translation>Spectrogram…</translation>
     </message>
 </context>
 </TS>

@@ -255,14 +255,16 @@ void StftWindow::CreateControls()
     pResultInfo->setTextFormat(Qt::PlainText);
     pResultInfo->setWordWrap(true);
     pResultInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pSpectrogram = new QPushButton(tr("Спектрограмма…"), result);
     playRow->addWidget(pPlay);
+    playRow->addWidget(pSpectrogram);
     playRow->addWidget(pResultInfo, 1);
     resultLayout->addWidget(pResultPath);
     resultLayout->addWidget(pOverview, 1);
     resultLayout->addLayout(playRow);
     top->addWidget(result, 1);
 
-    for (QPushButton* button : {pSynth, pCancel, pPlay})
+    for (QPushButton* button : {pSynth, pCancel, pPlay, pSpectrogram})
         button->setAutoDefault(false);
 
     connect(pShape, &QComboBox::currentIndexChanged, this, [this] {
@@ -276,6 +278,7 @@ void StftWindow::CreateControls()
     connect(pSynth, &QPushButton::clicked, this, [this] { OnSynthesise(); });
     connect(pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(pPlay, &QPushButton::clicked, this, [this] { OnPlay(); });
+    connect(pSpectrogram, &QPushButton::clicked, this, [this] { OnSpectrogram(); });
 }
 
 void StftWindow::OnShapeChanged()
@@ -464,6 +467,12 @@ void StftWindow::Finish(const std::shared_ptr<Job>& finished)
                     QString::fromStdString(Text(Msg::StftClipped, {std::to_string(outcome.nClipped)}));
         pResultInfo->setText(info);
         pPlay->setEnabled(true);
+        pSpectrogram->setEnabled(true);
+        resultAnalysis.window = request.window;
+        resultAnalysis.L = request.L;
+        resultAnalysis.H = request.H;
+        resultAnalysis.padFactor = request.padFactor;
+        SyncSpectrogram();
     } else {
         pProgress->setValue(0);
         auto reasons = finished->notice.Take(); // why a file did not open, as the reader said
@@ -486,6 +495,7 @@ void StftWindow::SetRunning(bool bRunning)
     pSynth->setEnabled(!bRunning);
     pCancel->setEnabled(bRunning);
     pPlay->setEnabled(!bRunning && !strResultPath.isEmpty());
+    pSpectrogram->setEnabled(!strResultPath.isEmpty());
     pSnr->setEnabled(pNoise->isChecked());
 }
 

@@ -3,7 +3,8 @@
 // milliseconds, hop, zero padding), the modification, the seed, an optional noise level and the
 // scaling, and runs the core's synthesis (core/stft_synthesis.h) on a thread of its own, with a
 // progress bar and a cancel button. The result is saved where the user says, drawn as a waveform
-// overview and played through the dialog's background player.
+// overview and played through the dialog's background player; its spectrogram opens in a window of
+// its own that follows each new result.
 //
 // Every rule about the parameters is the core's: the words of the hop and the rounding of a length
 // in milliseconds (core/stft_recipe.h), the checks and their texts (CheckStftParameters,
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include "app/background_player.h"
+#include "core/spectrogram.h"
 #include "core/stft_synthesis.h"
 
 class IPrompts;
@@ -34,6 +36,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class SpectrogramWindow;
 class WaveOverview;
 
 // The dialog's two files as the window sees them when it needs them: an empty path holds no file.
@@ -69,6 +72,10 @@ public:
     void OnCancel();
     // Plays the result, or stops it when it plays.
     void OnPlay();
+    // Opens the spectrogram window of the result, analysed as the result was made.
+    void OnSpectrogram();
+    // The result's spectrogram window; null before it was first opened.
+    SpectrogramWindow* ResultSpectrogram() const;
 
     bool IsRunning() const { return worker != nullptr; }
     // The file written by the last synthesis that completed (empty before the first).
@@ -94,6 +101,7 @@ public:
     WaveOverview* pOverview = nullptr;
     QLabel* pResultInfo = nullptr;
     QPushButton* pPlay = nullptr;
+    QPushButton* pSpectrogram = nullptr;
 
 signals:
     // A synthesis has ended (written, refused, failed or cancelled), after its texts were shown.
@@ -117,6 +125,8 @@ private:
     QString ProposedPath(const StftRequest& request) const;
     void LoadSettings();
     void SaveSettings() const;
+    // Shows the last result in the spectrogram window when that window is open.
+    void SyncSpectrogram();
 
     std::function<StftSources()> sources;
     IPrompts& prompts;
@@ -127,4 +137,6 @@ private:
     std::unique_ptr<std::thread> worker;
     QString strResultPath;
     int64_t nResultSamples = 0;
+    SpectrogramSettings resultAnalysis; // the short-time analysis the result was made with
+    QPointer<SpectrogramWindow> pResultSpectrogram;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "cli/jobs.h"
 #include "core/messages.h"
 #include "core/spectrogram.h"
+#include "core/spectrogram_matrix.h"
 #include "core/spectrogram_picture.h"
 #include "core/stft_recipe.h"
 #include "sound/stderr_silencer.h"
@@ -34,77 +34,14 @@ enum class OutputKind { Png, Npy, Csv };
 
 std::optional<OutputKind> KindOf(const std::string& path)
 {
+    if (const auto matrix = SpectrogramMatrixFormatOf(path))
+        return *matrix == SpectrogramMatrixFormat::Npy ? OutputKind::Npy : OutputKind::Csv;
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext == ".png")
         return OutputKind::Png;
-    if (ext == ".npy")
-        return OutputKind::Npy;
-    if (ext == ".csv")
-        return OutputKind::Csv;
     return std::nullopt;
 }
-
-// The matrix as numpy's .npy format (version 1.0): float32, little-endian, frames x bins, row by row.
-class NpyWriter {
-public:
-    void Start(const SpectrogramLayout& layout)
-    {
-        std::string header = "{'descr': '<f4', 'fortran_order': False, 'shape': (" + std::to_string(layout.nFrames) +
-                             ", " + std::to_string(layout.geometry.Bins()) + "), }";
-        // Magic, version, header length, header padded with spaces to a multiple of 64 with "\n".
-        const size_t total = 10 + header.size() + 1;
-        header.append((64 - total % 64) % 64, ' ');
-        header += '\n';
-        content.assign("\x93NUMPY\x01\x00", 8);
-        content += static_cast<char>(header.size() & 0xFF);
-        content += static_cast<char>(header.size() >> 8);
-        content += header;
-        content.reserve(content.size() + static_cast<size_t>(layout.nFrames) * static_cast<size_t>(layout.geometry.Bins()) * 4);
-    }
-    void Add(const SpectrogramBlock& block)
-    {
-        const size_t n = static_cast<size_t>(block.nFrames) * static_cast<size_t>(block.bins);
-        for (size_t i = 0; i < n; ++i) {
-            const float level = LevelDb(block.power[i]);
-            uint32_t bits;
-            std::memcpy(&bits, &level, 4);
-            const char le[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
-                                static_cast<char>(bits >> 24)};
-            content.append(le, 4);
-        }
-    }
-    std::string content;
-};
-
-// The matrix as CSV: a header of frequencies, then a row per frame starting with its time.
-class CsvWriter {
-public:
-    void Start(const SpectrogramLayout& layout_)
-    {
-        layout = layout_;
-        out << "time_s";
-        out.precision(9);
-        for (int k = 0; k < layout.geometry.Bins(); ++k)
-            out << "," << layout.BinFrequency(k);
-        out << "\n";
-    }
-    void Add(const SpectrogramBlock& block)
-    {
-        for (int i = 0; i < block.nFrames; ++i) {
-            out << layout.FrameTime(block.firstFrame + i);
-            const float* row = block.power + static_cast<size_t>(i) * static_cast<size_t>(block.bins);
-            for (int k = 0; k < block.bins; ++k)
-                out << "," << LevelDb(row[k]);
-            out << "\n";
-        }
-    }
-    std::string Content() const { return out.str(); }
-
-private:
-    SpectrogramLayout layout;
-    std::ostringstream out;
-};
 
 std::string Number(double value, int decimals)
 {
@@ -342,8 +279,7 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
 
     const int threads = a.nThreads > 0 ? a.nThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::optional<SpectrogramRaster> raster;
-    NpyWriter npy;
-    CsvWriter csv;
+    SpectrogramMatrixWriter matrix(*kind == OutputKind::Npy ? SpectrogramMatrixFormat::Npy : SpectrogramMatrixFormat::Csv);
     Progress progress;
     int64_t frames = 0, done = 0;
     const SpectrogramOutcome outcome = RunSpectrogram(
@@ -353,19 +289,15 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
             if (*kind == OutputKind::Png)
                 raster.emplace(layout, WholeSpectrogramFrame(layout, a.width, a.height,
                                                              a.bLogFrequency ? FrequencyScale::Logarithmic : FrequencyScale::Linear));
-            else if (*kind == OutputKind::Npy)
-                npy.Start(layout);
             else
-                csv.Start(layout);
+                matrix.Start(layout);
             return true;
         },
         [&](const SpectrogramBlock& block) {
             if (raster)
                 raster->Add(block);
-            else if (*kind == OutputKind::Npy)
-                npy.Add(block);
             else
-                csv.Add(block);
+                matrix.Add(block);
             done += block.nFrames;
             progress(done, frames);
             return true;
@@ -382,10 +314,8 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
         const float top = raster->Maximum();
         const float floorDb = a.floorDb ? static_cast<float>(*a.floorDb) : std::floor(top - static_cast<float>(a.spanDb));
         content = DrawPng(*raster, floorDb, static_cast<float>(a.spanDb));
-    } else if (*kind == OutputKind::Npy) {
-        content = std::move(npy.content);
     } else {
-        content = csv.Content();
+        content = matrix.Take();
     }
     const PlaceResult placed = WriteFileAtomically(a.output, content, a.bForce);
     if (placed != PlaceResult::Placed) {

@@ -7,17 +7,25 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/spectrogram_matrix.h"
+#include "sound/synth_writer.h"
+#include "sound/user_notice.h"
 #include "sound/xwave.h"
+#include "viewer/owned_window_place.h"
 #include "viewer/plot_axes.h"
+#include "viewer/wave_spectrum.h"
 
 namespace {
 
@@ -42,7 +50,10 @@ struct SpectrogramWindow::Job {
 SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Two rows, so that the window can be narrow: the analysis above, the picture's levels and the
+    // exports below.
     auto* controls = new QHBoxLayout;
+    auto* levels = new QHBoxLayout;
     pShape = new QComboBox;
     for (const char* name : {"hann", "hamming", "blackman", "rect", "kaiser", "gaussian", "chebwin"})
         pShape->addItem(QString::fromLatin1(name), QString::fromLatin1(name));
@@ -73,29 +84,33 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     pSpan->setSuffix(tr(" дБ"));
     pLog = new QCheckBox(tr("Логарифмическая частота"));
     auto* exportButton = new QPushButton(tr("Сохранить PNG..."));
+    auto* matrixButton = new QPushButton(tr("Сохранить уровни..."));
 
-    auto labelled = [&](const QString& text, QWidget* w) {
+    auto labelled = [&](QHBoxLayout* row, const QString& text, QWidget* w) {
         auto* label = new QLabel(text);
         label->setBuddy(w);
-        controls->addWidget(label);
-        controls->addWidget(w);
+        row->addWidget(label);
+        row->addWidget(w);
     };
-    labelled(tr("&Окно:"), pShape);
-    labelled(tr("&Длина:"), pLengthMs);
-    labelled(tr("&Шаг:"), pHop);
-    labelled(tr("Д&ополнение:"), pPad);
-    labelled(tr("&Низ:"), pFloor);
-    controls->addWidget(pAutoFloor);
-    labelled(tr("Д&иапазон:"), pSpan);
+    labelled(controls, tr("&Окно:"), pShape);
+    labelled(controls, tr("&Длина:"), pLengthMs);
+    labelled(controls, tr("&Шаг:"), pHop);
+    labelled(controls, tr("Д&ополнение:"), pPad);
     controls->addWidget(pLog);
     controls->addStretch(1);
-    controls->addWidget(exportButton);
+    labelled(levels, tr("&Низ:"), pFloor);
+    levels->addWidget(pAutoFloor);
+    labelled(levels, tr("Д&иапазон:"), pSpan);
+    levels->addStretch(1);
+    levels->addWidget(exportButton);
+    levels->addWidget(matrixButton);
 
     canvas = new SpectrogramCanvas(this);
     pReadout = new QLabel(QStringLiteral(" "));
     pReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addLayout(levels);
     layout->addWidget(canvas, 1);
     layout->addWidget(pReadout);
 
@@ -122,10 +137,28 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     connect(pSpan, &QDoubleSpinBox::valueChanged, this, repaint);
     connect(pAutoFloor, &QCheckBox::toggled, this, repaint);
     connect(exportButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExport);
+    connect(matrixButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExportMatrix);
     resize(1000, 520);
 }
 
 SpectrogramWindow::~SpectrogramWindow() { StopJob(); }
+
+void SpectrogramWindow::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous() && !bPlaced) {
+        bPlaced = true;
+        // In the cascade of the owner's windows: after its window viewers, then in the order the
+        // owner made its spectrogram windows.
+        int index = 0;
+        if (const QWidget* owner = parentWidget()) {
+            const auto viewers = owner->findChildren<CWaveSpectrum*>(Qt::FindDirectChildrenOnly);
+            const auto spectrograms = owner->findChildren<SpectrogramWindow*>(Qt::FindDirectChildrenOnly);
+            index = static_cast<int>(viewers.size()) + std::max(0, static_cast<int>(spectrograms.indexOf(this)));
+        }
+        placement::PlaceOwnedWindow(*this, index);
+    }
+    QWidget::showEvent(event);
+}
 
 void SpectrogramWindow::ReadSettingsFromControls()
 {
@@ -367,6 +400,45 @@ void SpectrogramWindow::OnExport()
                                                       tr("Изображения PNG (*.png)"));
     if (!path.isEmpty())
         ExportPng(path);
+}
+
+bool SpectrogramWindow::ExportMatrix(const QString& path) const
+{
+    const auto format = SpectrogramMatrixFormatOf(path.toStdString());
+    bool bWritten = false;
+    if (format && !strPath.isEmpty() && CheckSpectrogramSettings(settings) == SpectrogramStatus::Done) {
+        // The whole sound at full resolution: a second or so for a long file, while the user waits.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        std::string content;
+        const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const SpectrogramOutcome outcome = WriteSpectrogramMatrix(strPath.toStdString(), settings, threads, *format, content);
+        bWritten = outcome.status == SpectrogramStatus::Done &&
+                   WriteFileWhole(path.toUtf8().toStdString(), content.data(), content.size());
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (!bWritten)
+        UserNotice().ShowMessage(
+            (QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path).toStdString(),
+            NoticeIcon::None);
+    return bWritten;
+}
+
+void SpectrogramWindow::OnExportMatrix()
+{
+    const QFileInfo sound(strPath);
+    const QString proposed = strPath.isEmpty() ? QStringLiteral("spectrogram.npy")
+                                               : sound.absolutePath() + QLatin1Char('/') + sound.completeBaseName() +
+                                                     QStringLiteral("_spectrogram.npy");
+    const QString npy = tr("Массивы NumPy (*.npy)");
+    const QString csv = tr("Таблицы CSV (*.csv)");
+    QString chosen = npy;
+    QString path = QFileDialog::getSaveFileName(this, tr("Сохранить уровни спектрограммы"), proposed,
+                                                npy + QStringLiteral(";;") + csv, &chosen);
+    if (path.isEmpty())
+        return;
+    if (!SpectrogramMatrixFormatOf(path.toStdString()))
+        path += chosen == csv ? QStringLiteral(".csv") : QStringLiteral(".npy");
+    ExportMatrix(path);
 }
 
 SpectrogramCanvas::SpectrogramCanvas(SpectrogramWindow* owner_) : QWidget(owner_), owner(owner_)

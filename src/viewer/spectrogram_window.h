@@ -7,7 +7,8 @@
 // window to move there (PositionChosen); the readout under the picture gives the time, the
 // frequency and the level under the mouse. The wheel zooms in time around the mouse (with Ctrl: in
 // frequency), a drag scrolls; the cached picture is stretched at once and computed again for the
-// new view behind it. Export writes the picture as PNG.
+// new view behind it. Export writes the picture as PNG, or the matrix of levels of the whole sound
+// for the chosen analysis as .npy or CSV (core/spectrogram_matrix.h: the bytes trevask-cli writes).
 #pragma once
 
 #include <atomic>
@@ -63,11 +64,17 @@ public:
     SpectrogramCanvas* Canvas() const { return canvas; }
     // Writes the picture (plot, axes and colour bar as shown) as PNG; false when it could not.
     bool ExportPng(const QString& path) const;
+    // Writes the levels of the whole sound for the window's analysis settings as .npy or CSV, by
+    // path's extension; false (after telling the user) when it could not.
+    bool ExportMatrix(const QString& path) const;
 
     // A line across the picture at this frequency (NaN removes it): where a linked window viewer's
     // cursor is.
     void SetCursorFrequency(double fHz);
     double CursorLineFrequency() const { return fCursorHz; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // The mouse moved over the picture to this frequency (NaN when it left): for the linked viewers.
@@ -86,8 +93,10 @@ private:
     void TakeProgress();
     void ReadSettingsFromControls();
     void OnExport();
+    void OnExportMatrix();
 
     QString strPath;
+    bool bPlaced = false; // placed at its first show
     SpectrogramSettings settings;
     uint32_t nRate = 0;
     int64_t nSamples = 0;

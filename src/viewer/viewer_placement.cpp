@@ -94,7 +94,10 @@ QRect PlaceViewer(const PlaceRequest& q)
         return ClampInto(f, screen).marginsRemoved(q.frame);
     }
 
-    const QSize full = Bounded(q.wanted.grownBy(q.frame), CapFor(desk));
+    // The least frame: the viewer's own least size, within the screen (the window system keeps a
+    // window's minimum anyway, and a frame beyond the screen would hide its title bar).
+    const QSize least = q.least.isEmpty() ? QSize(1, 1) : Bounded(q.least.grownBy(q.frame), desk.size());
+    const QSize full = Bounded(q.wanted.grownBy(q.frame), CapFor(desk)).expandedTo(least);
     QRect base;
     QRect room = desk; // where the cascade stays
     if (q.owner.isEmpty()) {
@@ -105,8 +108,8 @@ QRect PlaceViewer(const PlaceRequest& q)
         int64_t bestArea = 0;
         for (Side side : {Side::Right, Side::Left, Side::Below, Side::Above}) {
             const QRect beside = RoomBeside(side, desk, q.owner);
-            if (!beside.isValid() || beside.width() < kMinBeside.width() ||
-                beside.height() < kMinBeside.height())
+            const QSize need = kMinBeside.expandedTo(least);
+            if (!beside.isValid() || beside.width() < need.width() || beside.height() < need.height())
                 continue;
             const QSize size = full.boundedTo(beside.size());
             const int64_t area = static_cast<int64_t>(size.width()) * size.height();
@@ -147,8 +150,8 @@ QRect PlaceViewer(const PlaceRequest& q)
         r = base.translated(d, d);
         r.setRight(std::min(r.right(), room.right()));
         r.setBottom(std::min(r.bottom(), room.bottom()));
-        const QSize least = kMinBeside.boundedTo(base.size());
-        if (r.width() < least.width() || r.height() < least.height()) {
+        const QSize useful = kMinBeside.boundedTo(base.size()).expandedTo(least);
+        if (r.width() < useful.width() || r.height() < useful.height()) {
             r = ClampInto(base.translated(d, d), room);
             if (r.topLeft() == base.topLeft())
                 r = ClampInto(base.translated(-d, -d), desk);

@@ -23,22 +23,25 @@ struct PlaceRequest {
     QRect owner;                // the owner's frame; empty when the owner is not shown
     QMargins frame;             // the window frame around a viewer's client area (title bar on top)
     QSize wanted;               // the client size the viewer is made with
+    QSize least;                // the smallest client size it can take (its minimum); empty: none
     int index = 0;              // 0 for the first viewer, 1 for the second ...
     QRect remembered;           // client rectangle of the last run; invalid when none
 };
 
 // The client rectangle for the viewer. Its frame (client plus frame margins) always lies inside
 // one screen's available area, so the title bar can be reached, and is never wider or higher than
-// kMaxSharePercent of that area.
+// kMaxSharePercent of that area unless the viewer's least size needs more.
 // - A remembered rectangle keeps its place and size as far as that allows: it goes onto the screen
 //   it overlaps most (the owner's screen when it overlaps none), shrunk and moved just enough.
 // - Otherwise the viewer goes into the widest room beside the owner (right, left, below or above
-//   it, on the owner's screen) that holds at least kMinBeside, shrunk to that room, and clear of
-//   the owner; where no side has that room, it goes where it covers the least of the owner.
+//   it, on the owner's screen) that holds at least kMinBeside and the viewer's least size, shrunk
+//   to that room (never below its least size), and clear of the owner; where no side has that
+//   room, it goes where it covers the least of the owner.
 //   Without an owner frame it is centred on desk.
 // - Viewer i then stands (i * kCascade, i * kCascade) further right and down, shrunk to keep
-//   within the same room while at least kMinBeside (or its first size) remains; otherwise moved
-//   back into the room as a whole, or up and left where the room allows no other place.
+//   within the same room while at least kMinBeside (or its first size) and its least size remain;
+//   otherwise moved back into the room as a whole, or up and left where the room allows no other
+//   place.
 QRect PlaceViewer(const PlaceRequest& request);
 
 } // namespace placement

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "viewer/viewer_menu.h"
-#include "viewer/viewer_placement.h"
+#include "viewer/owned_window_place.h"
 #include "viewer/wave_spectrum.h"
 
 void CWaveSpectrum::CenterOnOwner()
@@ -34,35 +34,13 @@ void CWaveSpectrum::PlaceForShow()
     if (bPlaced)
         return;
     bPlaced = true;
-    placement::PlaceRequest request;
-    for (const QScreen* s : QGuiApplication::screens())
-        request.screens.push_back(s->availableGeometry());
-    const QWidget* owner = parentWidget();
-    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!screen || request.screens.empty())
-        return;
-    request.desk = screen->availableGeometry();
-    const bool bOwnerShown = owner && owner->isVisible();
-    if (bOwnerShown)
-        request.owner = owner->frameGeometry();
-    // The frame the window system puts around the window; before the window has been shown it is
-    // not known yet, and the owner's frame is the best guess.
-    auto marginsOf = [](const QWidget& w) {
-        const QRect f = w.frameGeometry();
-        const QRect g = w.geometry();
-        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    };
-    request.frame = marginsOf(*this);
-    if (request.frame.isNull() && bOwnerShown)
-        request.frame = marginsOf(*owner);
-    request.wanted = size();
     // Cascaded in the order the owner made its viewers.
-    if (owner) {
+    int index = 0;
+    if (const QWidget* owner = parentWidget()) {
         const QList<CWaveSpectrum*> viewers = owner->findChildren<CWaveSpectrum*>(Qt::FindDirectChildrenOnly);
-        request.index = std::max(0, static_cast<int>(viewers.indexOf(this)));
+        index = std::max(0, static_cast<int>(viewers.indexOf(this)));
     }
-    request.remembered = savedGeometry;
-    setGeometry(placement::PlaceViewer(request));
+    placement::PlaceOwnedWindow(*this, index, savedGeometry);
 }
 
 void CWaveSpectrum::SaveState(QSettings& settings) const

@@ -1,6 +1,7 @@
 // The short-time synthesis window opened from the main dialog: the file it writes is the core's
 // for the same words as trevask-cli takes them, a cancelled or refused synthesis leaves no file,
-// its choices are kept, and its texts are in one language and fit a small screen.
+// its choices are kept, its texts are in one language and fit a small screen, and the spectrogram of
+// its result follows each new result with the analysis it was made with.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "app/stft_window.h"
 #include "app/support_dialog.h"
 #include "app/wave_overview.h"
+#include "viewer/spectrogram_window.h"
 #include "core/messages.h"
 #include "core/stft_recipe.h"
 
@@ -373,6 +375,45 @@ TEST_F(StftWindowTest, PlaysAndStopsTheResultThroughTheDialogsPlayer)
     EXPECT_EQ(dlg->Player().PlayingTag(), 1008);
     EXPECT_EQ(w->pPlay->text(), play);
     dlg->Player().Stop();
+}
+
+TEST_F(StftWindowTest, TheResultsSpectrogramFollowsEachNewResult)
+{
+    OpenFile(1, PathOf("one.wav"));
+    OpenFile(2, PathOf("two.wav"));
+    StftWindow* w = Open();
+    ASSERT_TRUE(w);
+    // Nothing to show before the first result.
+    EXPECT_FALSE(w->pSpectrogram->isEnabled());
+    Set(*w, Choice{"swap", "hamming", 20, "1/4", 2, "0", kNoNoise, "peak"});
+    ASSERT_EQ(Synthesise(*w, prompts, PathOf("first.wav")), StftStatus::Written);
+    ASSERT_TRUE(w->pSpectrogram->isEnabled());
+    w->pSpectrogram->click();
+    SpectrogramWindow* spectrogram = w->ResultSpectrogram();
+    ASSERT_TRUE(spectrogram);
+    EXPECT_TRUE(spectrogram->isVisible());
+    QSignalSpy completed(spectrogram, &SpectrogramWindow::Completed);
+    ASSERT_TRUE(completed.wait(20000) || spectrogram->IsComplete());
+    EXPECT_TRUE(spectrogram->windowTitle().contains(QStringLiteral("first.wav"))) << spectrogram->windowTitle().toStdString();
+    // The analysis the result was made with: 20 ms at 8000 Hz, hop 1/4, padded twice.
+    EXPECT_EQ(spectrogram->Settings().window.shape, WindowShape::Hamming);
+    EXPECT_EQ(spectrogram->Settings().L, 160);
+    EXPECT_EQ(spectrogram->Settings().H, 40);
+    EXPECT_EQ(spectrogram->Settings().padFactor, 2);
+    EXPECT_FALSE(spectrogram->Picture().isNull());
+
+    // A new result, with another analysis: the open window shows it without a click.
+    Set(*w, Choice{"swap", "hann", 32, "1/8", 1, "0", kNoNoise, "peak"});
+    completed.clear();
+    ASSERT_EQ(Synthesise(*w, prompts, PathOf("second.wav")), StftStatus::Written);
+    EXPECT_EQ(w->ResultSpectrogram(), spectrogram);
+    EXPECT_TRUE(spectrogram->windowTitle().contains(QStringLiteral("second.wav"))) << spectrogram->windowTitle().toStdString();
+    EXPECT_EQ(spectrogram->Settings().window.shape, WindowShape::Hann);
+    EXPECT_EQ(spectrogram->Settings().L, 256);
+    EXPECT_EQ(spectrogram->Settings().H, 32);
+    EXPECT_EQ(spectrogram->Settings().padFactor, 1);
+    ASSERT_TRUE(completed.wait(20000) || spectrogram->IsComplete());
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front().text;
 }
 
 // ---- languages --------------------------------------------------------------------------------

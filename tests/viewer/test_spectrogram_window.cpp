@@ -1,9 +1,14 @@
 // The spectrogram window: it fills in on its thread and then shows a chirp's ridge where the chirp
 // is; its readout names the time, the frequency and the level under the mouse; a click asks for the
 // analysis window there; new settings and a new sound compute again, and a file that does not open
-// says so.
+// says so. Its matrix export is byte for byte trevask-cli's for the same settings, and it opens on
+// the screen beside its owner, at no less than its least size.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -113,6 +118,84 @@ TEST_F(SpectrogramWindowTest, NewSettingsAndNewSoundsComputeAgain)
     window.SetSound(QString::fromStdString(dir.File("none.wav")), QStringLiteral("none"));
     EXPECT_TRUE(window.Picture().isNull());
     EXPECT_TRUE(window.ReadoutAt(QPoint(5, 5)).isEmpty());
+}
+
+QByteArray ReadAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// Runs trevask-cli with args in folder; its standard error when it fails, empty otherwise.
+QByteArray RunCli(const QStringList& args, const QString& folder)
+{
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    cli.setProcessEnvironment(env);
+    cli.setWorkingDirectory(folder);
+    cli.start(QStringLiteral(TREVASK_CLI), args);
+    if (!cli.waitForFinished(60000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0)
+        return "(failed) " + cli.readAllStandardError();
+    return QByteArray();
+}
+
+TEST_F(SpectrogramWindowTest, TheMatrixExportIsTheCommandLinesFile)
+{
+    Show("chirp.wav");
+    // Hamming, 25 ms (200 samples at 8000 Hz), hop 1/4 (50), padded twice: none of them defaults.
+    SpectrogramSettings analysis;
+    analysis.window = WindowSpec{WindowShape::Hamming, 0.0};
+    analysis.L = 200;
+    analysis.H = 50;
+    analysis.padFactor = 2;
+    QSignalSpy done(&window, &SpectrogramWindow::Completed);
+    window.SetAnalysis(analysis);
+    ASSERT_TRUE(done.wait(10000) || window.IsComplete());
+    // Zoomed: the export is still of the whole sound.
+    window.SetTimeRange(0.5, 1.0);
+    for (const char* ext : {"npy", "csv"}) {
+        const std::string fromCli = std::string("cli.") + ext, fromWindow = std::string("window.") + ext;
+        ASSERT_EQ(RunCli({QStringLiteral("spectrogram"), QStringLiteral("chirp.wav"), QStringLiteral("-o"),
+                          QString::fromStdString(fromCli), QStringLiteral("--window"), QStringLiteral("hamming"),
+                          QStringLiteral("--length"), QStringLiteral("25ms"), QStringLiteral("--hop"),
+                          QStringLiteral("1/4"), QStringLiteral("--pad"), QStringLiteral("2")},
+                         QString::fromStdString(dir.Path().string())),
+                  QByteArray());
+        ASSERT_TRUE(window.ExportMatrix(QString::fromStdString(dir.File(fromWindow)))) << ext;
+        const QByteArray cli = ReadAll(dir.File(fromCli));
+        // Frames of 2 s at hop 50, bins of 400 / 2 + 1: far more than a header.
+        EXPECT_GT(cli.size(), 300 * 201) << ext;
+        EXPECT_TRUE(ReadAll(dir.File(fromWindow)) == cli) << ext << " differs";
+    }
+}
+
+// Two windows of one owner on a screen that has no room beside the owner: each wholly on the
+// screen (so its title bar can be reached), at no less than its least size and at most 85 % of the
+// screen, and the second not on the first.
+TEST(SpectrogramWindowPlace, OpensOnTheScreenBesideItsOwner)
+{
+    QWidget owner;
+    const QRect desk = owner.screen()->availableGeometry();
+    owner.setGeometry(desk.left() + 10, desk.top() + 30, desk.width() * 2 / 3, desk.height() * 2 / 3);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    std::vector<QRect> placed;
+    for (int i = 0; i < 2; ++i) {
+        auto* window = new SpectrogramWindow(&owner);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(desk.contains(frame)) << i << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << " on " << desk.width() << "x" << desk.height();
+        EXPECT_GE(window->width(), window->minimumSizeHint().width()) << i;
+        EXPECT_GE(window->height(), window->minimumSizeHint().height()) << i;
+        const int border = frame.width() - window->width();
+        EXPECT_LE(frame.width(), std::max(desk.width() * 85 / 100, window->minimumSizeHint().width() + border)) << i;
+        for (const QRect& p : placed)
+            EXPECT_NE(frame.topLeft(), p.topLeft()) << i;
+        placed.push_back(frame);
+    }
 }
 
 } // namespace

@@ -147,4 +147,41 @@ TEST(PlaceViewer, ViewersBesideTheDialogCoverNoneOfItAndHaveTheirOwnCorners)
     }
 }
 
+// A window that cannot be made smaller than its least size (its controls' minimum) is not put into
+// a room narrower than that, where the window system would widen it past the screen's edge; and its
+// cascade keeps that size.
+TEST(PlaceViewer, ALeastSizeChoosesOnlyRoomsThatHoldIt)
+{
+    struct LeastCase {
+        const char* name;
+        QSize least;
+        int index;
+        QRect expected;
+    };
+    for (const LeastCase& c : {
+             // Wider than the rooms right and left of the dialog (451, 432) and higher than the strip
+             // below it (253): where it covers the least of the dialog, below, at its wanted size.
+             LeastCase{"TooWideForTheSides", QSize(600, 300), 0, QRect(289, 399, 1000, 600)},
+             // Narrower than the room at the right: there, as without a least size.
+             LeastCase{"FitsAtTheRight", QSize(400, 200), 0, QRect(1149, 151, 450, 600)},
+             LeastCase{"FitsAtTheRight_Second", QSize(400, 200), 1, QRect(1181, 183, 418, 600)},
+             // The third would be 386 wide there: moved down only, keeping the width it can take.
+             LeastCase{"FitsAtTheRight_Third", QSize(400, 200), 2, QRect(1149, 215, 450, 600)},
+         }) {
+        PlaceRequest q;
+        q.screens = {kDesk1600};
+        q.desk = kDesk1600;
+        q.owner = kDialog1600;
+        q.frame = kFrame;
+        q.wanted = QSize(1000, 600);
+        q.least = c.least;
+        q.index = c.index;
+        const QRect r = PlaceViewer(q);
+        EXPECT_EQ(r, c.expected) << c.name << ": " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_GE(r.width(), c.least.width()) << c.name;
+        EXPECT_GE(r.height(), c.least.height()) << c.name;
+        ExpectOnAScreen(r, q.screens);
+    }
+}
+
 } // namespace

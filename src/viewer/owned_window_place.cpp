@@ -1,0 +1,44 @@
+#include "viewer/owned_window_place.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "viewer/viewer_placement.h"
+
+namespace placement {
+
+void PlaceOwnedWindow(QWidget& window, int index, const QRect& remembered)
+{
+    PlaceRequest request;
+    for (const QScreen* s : QGuiApplication::screens())
+        request.screens.push_back(s->availableGeometry());
+    const QWidget* owner = window.parentWidget();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen || request.screens.empty())
+        return;
+    request.desk = screen->availableGeometry();
+    const bool bOwnerShown = owner && owner->isVisible();
+    if (bOwnerShown)
+        request.owner = owner->frameGeometry();
+    // The frame the window system puts around the window; before the window has been shown it is
+    // not known yet, and the owner's frame is the best guess.
+    auto marginsOf = [](const QWidget& w) {
+        const QRect f = w.frameGeometry();
+        const QRect g = w.geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    request.frame = marginsOf(window);
+    if (request.frame.isNull() && bOwnerShown)
+        request.frame = marginsOf(*owner);
+    request.wanted = window.size();
+    // The controls' sizes as they will be shown, in the style and font they take when polished.
+    window.ensurePolished();
+    const QSize hint = window.minimumSizeHint();
+    request.least = (hint.isValid() ? hint : QSize(0, 0)).expandedTo(window.minimumSize());
+    request.index = index;
+    request.remembered = remembered;
+    window.setGeometry(PlaceViewer(request));
+}
+
+} // namespace placement
