@@ -25,6 +25,7 @@
 #include "sound/xwave.h"
 #include "viewer/owned_window_place.h"
 #include "viewer/plot_axes.h"
+#include "viewer/viewer_readout.h"
 #include "viewer/wave_spectrum.h"
 
 namespace {
@@ -32,7 +33,8 @@ namespace {
 // Margins of the plot inside the canvas: axes at the left and below, the colour bar at the right.
 constexpr int kLeft = 64, kTop = 10, kRight = 86, kBottom = 40;
 
-QString Fixed(double v, int decimals) { return QString::fromStdString(plot::FormatFixed(v, decimals)); }
+// A number with the decimal separator of the program's language, as the window viewers write it.
+QString Fixed(double v, int decimals) { return LocalDecimals(plot::FormatFixed(v, decimals)); }
 
 } // namespace
 

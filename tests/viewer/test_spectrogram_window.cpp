@@ -16,6 +16,7 @@
 #include "support_viewer.h"
 #include "support_wav.h"
 #include "viewer/spectrogram_window.h"
+#include "viewer/viewer_readout.h"
 
 namespace {
 
@@ -75,9 +76,13 @@ TEST_F(SpectrogramWindowTest, TheRidgeOfAChirpLiesOnItsFrequency)
     const int x = static_cast<int>((1.0 - view.t0) / (view.t1 - view.t0) * view.width);
     const int y = static_cast<int>((1.0 - 1900.0 / view.f1) * view.height);
     const QString text = window.ReadoutAt(QPoint(x, y));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("1.00"))) << text.toStdString();
+    // Numbers with the language's decimal separator, as in the window viewers' readout.
+    EXPECT_TRUE(text.startsWith(LocalDecimals("1.00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("19"))) << text.toStdString();
-    const double level = text.section(QStringLiteral(", "), 2).section(QLatin1Char(' '), 0, 0).toDouble();
+    const double level = text.section(QStringLiteral(", "), 2)
+                             .section(QLatin1Char(' '), 0, 0)
+                             .replace(QLatin1Char(','), QLatin1Char('.'))
+                             .toDouble();
     EXPECT_GT(level, -20.0) << text.toStdString();
 }
 
@@ -112,7 +117,7 @@ TEST_F(SpectrogramWindowTest, NewSettingsAndNewSoundsComputeAgain)
     ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(window.View().t0, 1.0);
     const QString left = window.ReadoutAt(QPoint(0, 0));
-    EXPECT_TRUE(left.startsWith(QStringLiteral("1.00"))) << left.toStdString();
+    EXPECT_TRUE(left.startsWith(LocalDecimals("1.00"))) << left.toStdString();
 
     // A file that does not open: no picture, nothing computes.
     window.SetSound(QString::fromStdString(dir.File("none.wav")), QStringLiteral("none"));
