@@ -29,6 +29,7 @@
 #include "core/stft_recipe.h"
 #include "core/sha256.h"
 #include "sound/synth_writer.h"
+#include "sound/wave_encoding.h"
 
 namespace {
 
@@ -59,6 +60,20 @@ std::string EncodingText(const CXWave& wave)
     return EncodingName(wave.GetEncoding());
 }
 
+// Seconds with millisecond precision, as "0.500".
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+bool IsBlockCoded(WaveEncoding encoding)
+{
+    return encoding == WaveEncoding::ImaAdpcm || encoding == WaveEncoding::MsAdpcm ||
+           encoding == WaveEncoding::Gsm610 || encoding == WaveEncoding::Mp3;
+}
+
 int RunInfo(const std::vector<std::string>& files, bool bJson)
 {
     NoticeCollector notices;
@@ -81,16 +96,31 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
         const int64_t frames = wave.GetSampleCount();
         const double duration = f.nSamplesPerSec ? static_cast<double>(frames) / f.nSamplesPerSec : 0.0;
         const ChunkInfo& data = wave.GetDataChunk();
+        // A data chunk that the end of the file cuts short: what it declares against what is there
+        // (in frames where a frame is a fixed number of bytes, else in bytes).
+        const bool bRiff = wave.SndfileNames().container.empty();
+        std::error_code sizeError;
+        const uint64_t fileSize = std::filesystem::file_size(path, sizeError);
+        const uint64_t present =
+            !bRiff || sizeError || fileSize < data.dwDataOffset ? data.cksize
+                                                                : std::min<uint64_t>(data.cksize, fileSize - data.dwDataOffset);
+        const bool bCut = present < data.cksize;
+        const bool bFrames = !IsBlockCoded(wave.GetEncoding().eEncoding) && f.nBlockAlign > 0;
         if (bJson) {
-            all.push_back({{"path", path},
-                           {"rate", f.nSamplesPerSec},
-                           {"channels", f.nChannels},
-                           {"bits", f.wBitsPerSample},
-                           {"encoding", EncodingText(wave)},
-                           {"frames", frames},
-                           {"duration", duration},
-                           {"data_offset", data.dwDataOffset},
-                           {"data_size", data.cksize}});
+            nlohmann::json entry = {{"path", path},
+                                    {"rate", f.nSamplesPerSec},
+                                    {"channels", f.nChannels},
+                                    {"bits", f.wBitsPerSample},
+                                    {"encoding", EncodingText(wave)},
+                                    {"frames", frames},
+                                    {"duration", duration},
+                                    {"data_offset", data.dwDataOffset},
+                                    {"data_size", data.cksize},
+                                    {"data_present", present},
+                                    {"cut_short", bCut}};
+            if (bCut && bFrames)
+                entry["declared_frames"] = data.cksize / f.nBlockAlign;
+            all.push_back(entry);
             continue;
         }
         std::cout << path << "\n"
@@ -99,10 +129,18 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
                   << "  " << Text(Msg::InfoBits, {std::to_string(f.wBitsPerSample)}) << "\n"
                   << "  " << Text(Msg::InfoEncoding, {EncodingText(wave)}) << "\n"
                   << "  " << Text(Msg::InfoFrames, {std::to_string(frames)}) << "\n"
-                  << "  " << Text(Msg::InfoDuration, {DoubleText(duration)}) << "\n"
+                  << "  " << Text(Msg::InfoDuration, {SecondsText(duration)}) << "\n"
                   << "  "
                   << Text(Msg::InfoData, {std::to_string(data.dwDataOffset), std::to_string(data.cksize)})
                   << "\n";
+        if (bCut && bFrames)
+            std::cout << "  "
+                      << Text(Msg::InfoCutShortFrames,
+                              {std::to_string(data.cksize / f.nBlockAlign), std::to_string(frames)})
+                      << "\n";
+        else if (bCut)
+            std::cout << "  " << Text(Msg::InfoCutShortBytes, {std::to_string(data.cksize), std::to_string(present)})
+                      << "\n";
     }
     if (bJson)
         std::cout << all.dump(2) << "\n";
@@ -115,6 +153,7 @@ struct SynthArgs {
     std::string file1, file2, n, ampl, phase, k, output, recipe;
     bool bInvert = false;
     bool bForce = false;
+    bool bKGiven = false;
 };
 
 SynthJob SynthJobOf(const SynthArgs& a)
@@ -132,6 +171,7 @@ SynthJob SynthJobOf(const SynthArgs& a)
     fields.ampl = a.ampl;
     fields.phase = a.phase;
     fields.k = a.k;
+    fields.bKGiven = a.bKGiven;
     fields.invert = a.bInvert ? "1" : "";
     fields.output = a.output;
     fields.recipe = a.recipe;
@@ -216,12 +256,8 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         return kExitFailed;
     job.request.path1 = paths[0];
     job.request.path2 = paths[1];
-    if (!IsFftSize(job.request.N)) {
-        Error(Text(Msg::RecipeUnreadable, {recipePath, Text(Msg::RecipeField, {"n"})}));
-        return kExitFailed;
-    }
     JobRunner runner;
-    return ReplayAndPlace(output, bForce, recipePath, paths, 2, recipe->output,
+    return ReplayAndPlace(output, bForce, recipePath, paths, 2, recipe->output, recipe->nRate,
                           [&](const std::string& target, const SynthFileOptions& options) {
                               const JobOutcome outcome = runner.Synthesize(job, target, options, nullptr);
                               return ReplayMade{outcome.bOk, outcome.message};
@@ -403,8 +439,10 @@ int RunCli(int argc, char** argv)
             return RunInfo(infoFiles, bInfoJson);
         if (*spectrum)
             return RunSpectrum(spectrumJob, spectrumSize, spectrumFormat, bSpectrumForce);
-        if (*synth)
+        if (*synth) {
+            synthArgs.bKGiven = synth->count("--k") > 0;
             return RunSynth(synthArgs);
+        }
         if (*replay)
             return RunReplay(replayRecipe, replayOutput, bReplayForce);
         if (*stft)

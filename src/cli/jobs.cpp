@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include <malloc.h>
@@ -156,6 +157,14 @@ void JobRunner::FlushFolders()
 
 JobOutcome JobRunner::Run(const Job& job, bool bForce)
 {
+    // Outputs in subfolders: the folders are made first (and left, as other jobs may use them).
+    for (const std::string& output : JobOutputs(job)) {
+        const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
+            !std::filesystem::create_directories(folder, error) && !std::filesystem::is_directory(folder, error))
+            return Failure(Text(Msg::CannotCreateFolder, {folder.string()}));
+    }
     switch (job.kind) {
     case Job::Kind::Synth:
         return RunSynth(job.synth, bForce);

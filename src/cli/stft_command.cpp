@@ -243,7 +243,7 @@ int ReplayStft(const nlohmann::json& json, const std::string& recipePath, const 
     if (recipe->nInputs == 2)
         request.path2 = paths[1];
     request.nThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return ReplayAndPlace(output, bForce, recipePath, paths, recipe->nInputs, recipe->output,
+    return ReplayAndPlace(output, bForce, recipePath, paths, recipe->nInputs, recipe->output, recipe->nRate,
                           [&](const std::string& target, const SynthFileOptions& options) {
                               request.output = target;
                               NoticeCollector notices;

@@ -209,6 +209,18 @@ enum class Msg {
     IntelligibilityRate,
     IntelligibilityTooShort,
     IntelligibilitySilent,
+    // trevask-cli's refusals of files that are not what they claim
+    RecipeSizeDisagrees,
+    RecipeRateDisagrees,
+    ReplayOutputMissing,
+    ReplayOutputDiffers,
+    CsvQuoteNotClosed,
+    CsvTextAfterQuote,
+    JobsDuplicateColumn,
+    JsonDuplicateKey,
+    OutputLeavesOutDir,
+    InfoCutShortFrames,
+    InfoCutShortBytes,
     // pieces of texts
     ListOr, // joins the last item of a list: " или ", " or "
 

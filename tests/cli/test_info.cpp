@@ -91,7 +91,7 @@ TEST_F(InfoTest, TextFollowsTheLanguageOfTheLocale)
     const CliRun ru = RunCli({"info", dir.File("mono.wav")}, {}, "ru_RU.UTF-8");
     ASSERT_EQ(ru.nStatus, 0);
     EXPECT_NE(ru.out.find("частота дискретизации: 44100 Гц"), std::string::npos) << ru.out;
-    EXPECT_NE(ru.out.find("длительность: 0.5 с"), std::string::npos) << ru.out;
+    EXPECT_NE(ru.out.find("длительность: 0.500 с"), std::string::npos) << ru.out;
     EXPECT_NE(ru.out.find("данные: смещение 44, размер 44100 байт"), std::string::npos) << ru.out;
     EXPECT_EQ(RunCli({"info", dir.File("mono.wav")}, {}, "C").out, ru.out) << "the C locale is Russian";
     const CliRun en = RunCli({"info", dir.File("mono.wav")}, {}, "en_GB.UTF-8");
