@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "cli/option_checks.h"
 #include "cli/batch.h"
 #include "cli/spectrogram_command.h"
 #include "cli/stft_command.h"
@@ -202,7 +204,7 @@ int RunSpectrum(SpectrumJob job, const std::string& size, const std::string& for
     job.N = CheckedSize(size);
     if (!format.empty() && format != "csv" && format != "json")
         throw UsageError{Text(Msg::BadFormat, {format})};
-    const bool byName = job.output.size() >= 5 && job.output.compare(job.output.size() - 5, 5, ".json") == 0;
+    const bool byName = HasExtension(job.output, ".json");
     job.bJson = format.empty() ? byName : format == "json";
     JobRunner runner;
     const JobOutcome outcome = runner.RunSpectrum(job, bForce);
@@ -354,6 +356,23 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     return failed ? kExitFailed : kExitOk;
 }
 
+// CLI11's commonest messages in plain words in the program's language; any other as CLI11 words it.
+std::string PlainParseMessage(const CLI::ParseError& e)
+{
+    const std::string text = e.what();
+    const std::string required = " is required";
+    const std::string extras[] = {"The following argument was not expected: ",
+                                  "The following arguments were not expected: "};
+    if (text == "A subcommand is required")
+        return Text(Msg::CommandRequired);
+    if (text.size() > required.size() && text.compare(text.size() - required.size(), required.size(), required) == 0)
+        return Text(Msg::OptionRequired, {text.substr(0, text.size() - required.size())});
+    for (const std::string& start : extras)
+        if (text.rfind(start, 0) == 0)
+            return Text(Msg::ArgumentNotExpected, {text.substr(start.size())});
+    return text;
+}
+
 } // namespace
 
 int RunCli(int argc, char** argv)
@@ -376,7 +395,7 @@ int RunCli(int argc, char** argv)
     bool bSpectrumForce = false;
     CLI::App* spectrum = app.add_subcommand("spectrum", Text(Msg::HelpSpectrum));
     spectrum->add_option("FILE", spectrumJob.path, Text(Msg::HelpFile))->required();
-    spectrum->add_option("--pos", spectrumJob.nPos, Text(Msg::HelpPos))->check(CLI::NonNegativeNumber);
+    spectrum->add_option("--pos", spectrumJob.nPos, Text(Msg::HelpPos))->check(DecimalRange(0, INT32_MAX));
     spectrum->add_option("--n", spectrumSize, sizesHelp)->required();
     spectrum->add_option("--format", spectrumFormat, Text(Msg::HelpFormat));
     spectrum->add_option("-o,--output", spectrumJob.output, Text(Msg::HelpOut));
@@ -417,12 +436,28 @@ int RunCli(int argc, char** argv)
     bool bBatchForce = false;
     CLI::App* batch = app.add_subcommand("batch", Text(Msg::HelpBatch));
     batch->add_option("JOBS", jobsPath, Text(Msg::HelpJobs))->required();
-    batch->add_option("-j,--threads", nThreads, Text(Msg::HelpThreads))->check(CLI::PositiveNumber);
+    batch->add_option("-j,--threads", nThreads, Text(Msg::HelpThreads))->check(DecimalRange(1, kMaxWorkers));
     batch->add_option("--out-dir", outDir, Text(Msg::HelpOutDir));
     batch->add_flag("--force", bBatchForce, Text(Msg::HelpForce));
 
+    // "help" and "help COMMAND" are --help; an unknown command is named with the nearest one.
+    std::vector<std::string> args(argv, argv + argc);
+    if (args.size() > 1 && args[1] == "help") {
+        args.erase(args.begin() + 1);
+        args.push_back("--help");
+    }
+    std::vector<std::string> commands;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        commands.push_back(command->get_name());
+    if (args.size() > 1) {
+        if (const std::string fault = UnknownCommandFault(args[1], commands); !fault.empty()) {
+            Error(Text(Msg::UsageError, {fault}));
+            return kExitUsage;
+        }
+    }
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> reversed(args.rbegin(), args.rend() - 1); // CLI11 takes them last first
+        app.parse(reversed);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -430,7 +465,7 @@ int RunCli(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        Error(Text(Msg::UsageError, {e.what()}));
+        Error(Text(Msg::UsageError, {PlainParseMessage(e)}));
         return kExitUsage;
     }
 

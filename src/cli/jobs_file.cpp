@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/option_checks.h"
 #include "cli/csv_records.h"
 #include "cli/files.h"
 #include "cli/synth_job.h"
@@ -27,10 +28,8 @@ const std::set<std::string> kColumns = {"kind",  "file1", "pos1", "file2", "pos2
                                         "phase", "k",     "invert", "output", "format", "mode",  "window",
                                         "length", "hop",  "pad",   "seed",   "snr",    "scale"};
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+// Names are compared as file names' extensions are: in any case.
+bool EndsWith(const std::string& text, const std::string& tail) { return HasExtension(text, tail); }
 
 // The recipe that goes beside a synthesised file (out.wav, out.flac: out.recipe.json).
 std::string RecipePathFor(const std::string& output)

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "cli/option_checks.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
@@ -132,7 +133,7 @@ CLI::App* AddStftCommand(CLI::App& app, StftArgs& a)
     stft->add_option("--seed", a.seed, Text(Msg::HelpStftSeed));
     stft->add_option("--snr", a.snr, Text(Msg::HelpStftSnr));
     stft->add_option("--scale", a.scale, Text(Msg::HelpStftScale));
-    stft->add_option("-j,--threads", a.nThreads, Text(Msg::HelpThreads))->check(CLI::PositiveNumber);
+    stft->add_option("-j,--threads", a.nThreads, Text(Msg::HelpThreads))->check(DecimalRange(1, kMaxWorkers));
     stft->add_option("-o,--output", a.output, Text(Msg::HelpStftOut))->required();
     stft->add_option("--recipe", a.recipe, Text(Msg::HelpRecipe));
     stft->add_flag("--force", a.bForce, Text(Msg::HelpForce));

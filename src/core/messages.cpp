@@ -149,8 +149,9 @@ const Pair kTexts[] = {
     {Msg::HelpReplayOut, "записать пересчитанный файл (иначе только проверить его и файл, описанный в рецепте)",
      "write the recomputed file (otherwise only check it, and the file the recipe describes)"},
     {Msg::HelpJobs, "файл заданий: .csv или .json", "the jobs file: .csv or .json"},
-    {Msg::HelpThreads, "число исполнителей (потоков), выполняющих задания одновременно (по умолчанию число ядер)",
-     "number of workers (threads) running jobs at once (default: the number of cores)"},
+    {Msg::HelpThreads, "число исполнителей (потоков), работающих одновременно: от 1 до 256, не больше, чем заданий "
+     "(по умолчанию число ядер)",
+     "number of workers (threads) working at once: 1 to 256, never more than there are jobs (default: the number of cores)"},
     {Msg::HelpOutDir, "папка для относительных имён результатов (по умолчанию папка файла заданий); создаётся, если её нет; "
      "результаты не могут лежать вне её",
      "folder of relative output names (default: the jobs file's folder); made when missing; outputs may not leave it"},
@@ -343,6 +344,15 @@ const Pair kTexts[] = {
      "data cut short by the end of the file: {} frames declared, {} present"},
     {Msg::InfoCutShortBytes, "данные обрезаны концом файла: заявлено {} байт, есть {}",
      "data cut short by the end of the file: {} bytes declared, {} present"},
+    {Msg::NotADecimalNumber, "«{}» — не целое десятичное число (нужно от {} до {})",
+     "\"{}\" is not a whole decimal number (from {} to {} is allowed)"},
+    {Msg::NumberOutOfRange, "{} вне допустимого: от {} до {}", "{} is out of range: from {} to {} is allowed"},
+    {Msg::UnknownCommand, "неизвестная команда «{}»; может быть, «{}»? Все команды перечисляет trevask-cli --help.",
+     "unknown command \"{}\"; did you mean \"{}\"? trevask-cli --help lists every command."},
+    {Msg::CommandRequired, "не задана команда (info, spectrum, synth, replay, batch, ...); все перечисляет trevask-cli --help",
+     "no command given (info, spectrum, synth, replay, batch, ...); trevask-cli --help lists them all"},
+    {Msg::OptionRequired, "не задано обязательное {}", "{} is required"},
+    {Msg::ArgumentNotExpected, "лишние аргументы: {}", "arguments not expected: {}"},
     {Msg::ListOr, " или ", " or "},
 };
 

@@ -221,6 +221,12 @@ enum class Msg {
     OutputLeavesOutDir,
     InfoCutShortFrames,
     InfoCutShortBytes,
+    NotADecimalNumber,
+    NumberOutOfRange,
+    UnknownCommand,
+    CommandRequired,
+    OptionRequired,
+    ArgumentNotExpected,
     // pieces of texts
     ListOr, // joins the last item of a list: " или ", " or "
 
