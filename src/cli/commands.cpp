@@ -87,6 +87,7 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
             std::string text = notices.Take();
             if (text.empty())
                 text = Text(Msg::CannotReadFile, {path});
+            text = WithReason(text, path, ReadFaultReason(path));
             status = kExitFailed;
             if (bJson)
                 all.push_back({{"path", path}, {"error", text}});
@@ -330,7 +331,7 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     std::error_code folderError;
     if (!outDir.empty() && !std::filesystem::is_directory(outDir) &&
         !std::filesystem::create_directories(outDir, folderError) && !std::filesystem::is_directory(outDir)) {
-        Error(Text(Msg::CannotCreateFolder, {outDir}));
+        Error(WithReason(Text(Msg::CannotCreateFolder, {outDir}), outDir, FolderFaultReason(outDir, folderError)));
         return kExitFailed;
     }
     BatchOptions options;

@@ -179,7 +179,7 @@ int RunStft(const StftArgs& a)
     }
     // The sound and its recipe appear together or not at all.
     if (!a.recipe.empty() && !FolderAccepts(a.recipe)) {
-        Error(Text(Msg::CannotWriteFile, {a.recipe}));
+        Error(WithReason(Text(Msg::CannotWriteFile, {a.recipe}), a.recipe, WriteFaultReason(a.recipe)));
         return kExitFailed;
     }
     RecipeFile recipeInputs[2];
@@ -216,7 +216,7 @@ int RunStft(const StftArgs& a)
         if (written != PlaceResult::Placed) {
             RemovePlaced(a.output); // no sound without its recipe
             Error(written == PlaceResult::Exists ? Text(Msg::OutputExists, {a.recipe})
-                                                 : Text(Msg::CannotWriteFile, {a.recipe}));
+                                                 : WithReason(Text(Msg::CannotWriteFile, {a.recipe}), a.recipe, WriteFaultReason(a.recipe)));
             return kExitFailed;
         }
         FlushFolder(FolderHolding(a.recipe));

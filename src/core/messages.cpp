@@ -353,6 +353,14 @@ const Pair kTexts[] = {
      "no command given (info, spectrum, synth, replay, batch, ...); trevask-cli --help lists them all"},
     {Msg::OptionRequired, "не задано обязательное {}", "{} is required"},
     {Msg::ArgumentNotExpected, "лишние аргументы: {}", "arguments not expected: {}"},
+    {Msg::FaultIsFolder, "это папка", "it is a folder"},
+    {Msg::FaultNotRegular, "это не обычный файл (канал или устройство)", "it is not a regular file (a pipe or a device)"},
+    {Msg::FaultEmpty, "файл пуст", "the file is empty"},
+    {Msg::FaultNotWave, "это не файл RIFF/WAVE (он начинается с «{}»), и libsndfile его тоже не читает",
+     "it is not a RIFF/WAVE file (it begins with \"{}\"), and libsndfile does not read it either"},
+    {Msg::FaultFolderMissing, "папки {} нет", "the folder {} does not exist"},
+    {Msg::FaultNotAFolder, "{} — не папка", "{} is not a folder"},
+    {Msg::RatesOfFiles, "{}: {} Гц, {}: {} Гц", "{}: {} Hz, {}: {} Hz"},
     {Msg::ListOr, " или ", " or "},
 };
 

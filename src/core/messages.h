@@ -227,6 +227,13 @@ enum class Msg {
     CommandRequired,
     OptionRequired,
     ArgumentNotExpected,
+    FaultIsFolder,
+    FaultNotRegular,
+    FaultEmpty,
+    FaultNotWave,
+    FaultFolderMissing,
+    FaultNotAFolder,
+    RatesOfFiles,
     // pieces of texts
     ListOr, // joins the last item of a list: " или ", " or "
 

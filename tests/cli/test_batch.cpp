@@ -160,7 +160,8 @@ TEST_F(BatchTest, AnOutputFolderThatCannotBeMadeRunsNothing)
     WriteText(dir.File("blocker"), "a file");
     const CliRun run = RunCli({"batch", In("jobs.csv"), "--out-dir", dir.File("blocker/out")}, {}, "en_US.UTF-8");
     EXPECT_EQ(run.nStatus, 1);
-    EXPECT_EQ(run.err, "Could not create the folder " + dir.File("blocker/out") + ".\n");
+    EXPECT_EQ(run.err, "Could not create the folder " + dir.File("blocker/out") + ".\n" + dir.File("blocker/out") + ": " +
+                           dir.File("blocker") + " is not a folder\n");
     EXPECT_FALSE(fs::exists(In("x.wav")));
 
     WriteText(In("bad.csv"), "file1,file2,n,ampl,phase,output\na.wav,b.wav,65,1,2,x.wav\n");
