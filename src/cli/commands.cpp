@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "cli/option_checks.h"
 #include "cli/batch.h"
 #include "cli/spectrogram_command.h"
 #include "cli/stft_command.h"
@@ -29,6 +31,7 @@
 #include "core/stft_recipe.h"
 #include "core/sha256.h"
 #include "sound/synth_writer.h"
+#include "sound/wave_encoding.h"
 
 namespace {
 
@@ -59,6 +62,20 @@ std::string EncodingText(const CXWave& wave)
     return EncodingName(wave.GetEncoding());
 }
 
+// Seconds with millisecond precision, as "0.500".
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+bool IsBlockCoded(WaveEncoding encoding)
+{
+    return encoding == WaveEncoding::ImaAdpcm || encoding == WaveEncoding::MsAdpcm ||
+           encoding == WaveEncoding::Gsm610 || encoding == WaveEncoding::Mp3;
+}
+
 int RunInfo(const std::vector<std::string>& files, bool bJson)
 {
     NoticeCollector notices;
@@ -70,6 +87,7 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
             std::string text = notices.Take();
             if (text.empty())
                 text = Text(Msg::CannotReadFile, {path});
+            text = WithReason(text, path, ReadFaultReason(path));
             status = kExitFailed;
             if (bJson)
                 all.push_back({{"path", path}, {"error", text}});
@@ -81,16 +99,31 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
         const int64_t frames = wave.GetSampleCount();
         const double duration = f.nSamplesPerSec ? static_cast<double>(frames) / f.nSamplesPerSec : 0.0;
         const ChunkInfo& data = wave.GetDataChunk();
+        // A data chunk that the end of the file cuts short: what it declares against what is there
+        // (in frames where a frame is a fixed number of bytes, else in bytes).
+        const bool bRiff = wave.SndfileNames().container.empty();
+        std::error_code sizeError;
+        const uint64_t fileSize = std::filesystem::file_size(path, sizeError);
+        const uint64_t present =
+            !bRiff || sizeError || fileSize < data.dwDataOffset ? data.cksize
+                                                                : std::min<uint64_t>(data.cksize, fileSize - data.dwDataOffset);
+        const bool bCut = present < data.cksize;
+        const bool bFrames = !IsBlockCoded(wave.GetEncoding().eEncoding) && f.nBlockAlign > 0;
         if (bJson) {
-            all.push_back({{"path", path},
-                           {"rate", f.nSamplesPerSec},
-                           {"channels", f.nChannels},
-                           {"bits", f.wBitsPerSample},
-                           {"encoding", EncodingText(wave)},
-                           {"frames", frames},
-                           {"duration", duration},
-                           {"data_offset", data.dwDataOffset},
-                           {"data_size", data.cksize}});
+            nlohmann::json entry = {{"path", path},
+                                    {"rate", f.nSamplesPerSec},
+                                    {"channels", f.nChannels},
+                                    {"bits", f.wBitsPerSample},
+                                    {"encoding", EncodingText(wave)},
+                                    {"frames", frames},
+                                    {"duration", duration},
+                                    {"data_offset", data.dwDataOffset},
+                                    {"data_size", data.cksize},
+                                    {"data_present", present},
+                                    {"cut_short", bCut}};
+            if (bCut && bFrames)
+                entry["declared_frames"] = data.cksize / f.nBlockAlign;
+            all.push_back(entry);
             continue;
         }
         std::cout << path << "\n"
@@ -99,10 +132,18 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
                   << "  " << Text(Msg::InfoBits, {std::to_string(f.wBitsPerSample)}) << "\n"
                   << "  " << Text(Msg::InfoEncoding, {EncodingText(wave)}) << "\n"
                   << "  " << Text(Msg::InfoFrames, {std::to_string(frames)}) << "\n"
-                  << "  " << Text(Msg::InfoDuration, {DoubleText(duration)}) << "\n"
+                  << "  " << Text(Msg::InfoDuration, {SecondsText(duration)}) << "\n"
                   << "  "
                   << Text(Msg::InfoData, {std::to_string(data.dwDataOffset), std::to_string(data.cksize)})
                   << "\n";
+        if (bCut && bFrames)
+            std::cout << "  "
+                      << Text(Msg::InfoCutShortFrames,
+                              {std::to_string(data.cksize / f.nBlockAlign), std::to_string(frames)})
+                      << "\n";
+        else if (bCut)
+            std::cout << "  " << Text(Msg::InfoCutShortBytes, {std::to_string(data.cksize), std::to_string(present)})
+                      << "\n";
     }
     if (bJson)
         std::cout << all.dump(2) << "\n";
@@ -115,6 +156,7 @@ struct SynthArgs {
     std::string file1, file2, n, ampl, phase, k, output, recipe;
     bool bInvert = false;
     bool bForce = false;
+    bool bKGiven = false;
 };
 
 SynthJob SynthJobOf(const SynthArgs& a)
@@ -132,6 +174,7 @@ SynthJob SynthJobOf(const SynthArgs& a)
     fields.ampl = a.ampl;
     fields.phase = a.phase;
     fields.k = a.k;
+    fields.bKGiven = a.bKGiven;
     fields.invert = a.bInvert ? "1" : "";
     fields.output = a.output;
     fields.recipe = a.recipe;
@@ -162,7 +205,7 @@ int RunSpectrum(SpectrumJob job, const std::string& size, const std::string& for
     job.N = CheckedSize(size);
     if (!format.empty() && format != "csv" && format != "json")
         throw UsageError{Text(Msg::BadFormat, {format})};
-    const bool byName = job.output.size() >= 5 && job.output.compare(job.output.size() - 5, 5, ".json") == 0;
+    const bool byName = HasExtension(job.output, ".json");
     job.bJson = format.empty() ? byName : format == "json";
     JobRunner runner;
     const JobOutcome outcome = runner.RunSpectrum(job, bForce);
@@ -216,12 +259,8 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
         return kExitFailed;
     job.request.path1 = paths[0];
     job.request.path2 = paths[1];
-    if (!IsFftSize(job.request.N)) {
-        Error(Text(Msg::RecipeUnreadable, {recipePath, Text(Msg::RecipeField, {"n"})}));
-        return kExitFailed;
-    }
     JobRunner runner;
-    return ReplayAndPlace(output, bForce, recipePath, paths, 2, recipe->output,
+    return ReplayAndPlace(output, bForce, recipePath, paths, 2, recipe->output, recipe->nRate,
                           [&](const std::string& target, const SynthFileOptions& options) {
                               const JobOutcome outcome = runner.Synthesize(job, target, options, nullptr);
                               return ReplayMade{outcome.bOk, outcome.message};
@@ -292,7 +331,7 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     std::error_code folderError;
     if (!outDir.empty() && !std::filesystem::is_directory(outDir) &&
         !std::filesystem::create_directories(outDir, folderError) && !std::filesystem::is_directory(outDir)) {
-        Error(Text(Msg::CannotCreateFolder, {outDir}));
+        Error(WithReason(Text(Msg::CannotCreateFolder, {outDir}), outDir, FolderFaultReason(outDir, folderError)));
         return kExitFailed;
     }
     BatchOptions options;
@@ -318,6 +357,23 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     return failed ? kExitFailed : kExitOk;
 }
 
+// CLI11's commonest messages in plain words in the program's language; any other as CLI11 words it.
+std::string PlainParseMessage(const CLI::ParseError& e)
+{
+    const std::string text = e.what();
+    const std::string required = " is required";
+    const std::string extras[] = {"The following argument was not expected: ",
+                                  "The following arguments were not expected: "};
+    if (text == "A subcommand is required")
+        return Text(Msg::CommandRequired);
+    if (text.size() > required.size() && text.compare(text.size() - required.size(), required.size(), required) == 0)
+        return Text(Msg::OptionRequired, {text.substr(0, text.size() - required.size())});
+    for (const std::string& start : extras)
+        if (text.rfind(start, 0) == 0)
+            return Text(Msg::ArgumentNotExpected, {text.substr(start.size())});
+    return text;
+}
+
 } // namespace
 
 int RunCli(int argc, char** argv)
@@ -340,7 +396,7 @@ int RunCli(int argc, char** argv)
     bool bSpectrumForce = false;
     CLI::App* spectrum = app.add_subcommand("spectrum", Text(Msg::HelpSpectrum));
     spectrum->add_option("FILE", spectrumJob.path, Text(Msg::HelpFile))->required();
-    spectrum->add_option("--pos", spectrumJob.nPos, Text(Msg::HelpPos))->check(CLI::NonNegativeNumber);
+    spectrum->add_option("--pos", spectrumJob.nPos, Text(Msg::HelpPos))->check(DecimalRange(0, INT32_MAX));
     spectrum->add_option("--n", spectrumSize, sizesHelp)->required();
     spectrum->add_option("--format", spectrumFormat, Text(Msg::HelpFormat));
     spectrum->add_option("-o,--output", spectrumJob.output, Text(Msg::HelpOut));
@@ -381,12 +437,28 @@ int RunCli(int argc, char** argv)
     bool bBatchForce = false;
     CLI::App* batch = app.add_subcommand("batch", Text(Msg::HelpBatch));
     batch->add_option("JOBS", jobsPath, Text(Msg::HelpJobs))->required();
-    batch->add_option("-j,--threads", nThreads, Text(Msg::HelpThreads))->check(CLI::PositiveNumber);
+    batch->add_option("-j,--threads", nThreads, Text(Msg::HelpThreads))->check(DecimalRange(1, kMaxWorkers));
     batch->add_option("--out-dir", outDir, Text(Msg::HelpOutDir));
     batch->add_flag("--force", bBatchForce, Text(Msg::HelpForce));
 
+    // "help" and "help COMMAND" are --help; an unknown command is named with the nearest one.
+    std::vector<std::string> args(argv, argv + argc);
+    if (args.size() > 1 && args[1] == "help") {
+        args.erase(args.begin() + 1);
+        args.push_back("--help");
+    }
+    std::vector<std::string> commands;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        commands.push_back(command->get_name());
+    if (args.size() > 1) {
+        if (const std::string fault = UnknownCommandFault(args[1], commands); !fault.empty()) {
+            Error(Text(Msg::UsageError, {fault}));
+            return kExitUsage;
+        }
+    }
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> reversed(args.rbegin(), args.rend() - 1); // CLI11 takes them last first
+        app.parse(reversed);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -394,7 +466,7 @@ int RunCli(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        Error(Text(Msg::UsageError, {e.what()}));
+        Error(Text(Msg::UsageError, {PlainParseMessage(e)}));
         return kExitUsage;
     }
 
@@ -403,8 +475,10 @@ int RunCli(int argc, char** argv)
             return RunInfo(infoFiles, bInfoJson);
         if (*spectrum)
             return RunSpectrum(spectrumJob, spectrumSize, spectrumFormat, bSpectrumForce);
-        if (*synth)
+        if (*synth) {
+            synthArgs.bKGiven = synth->count("--k") > 0;
             return RunSynth(synthArgs);
+        }
         if (*replay)
             return RunReplay(replayRecipe, replayOutput, bReplayForce);
         if (*stft)

@@ -1,8 +1,14 @@
 #include "cli/files.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "core/messages.h"
@@ -76,6 +82,78 @@ std::string ReplayOutputRefusal(const std::string& output, std::initializer_list
         if (!path.empty())
             identities.Add(path);
     return SameFileRefusal(identities, output);
+}
+
+std::string ReadFaultReason(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(st.st_mode))
+        return Text(Msg::FaultIsFolder);
+    if (!S_ISREG(st.st_mode))
+        return Text(Msg::FaultNotRegular);
+    if (access(path.c_str(), R_OK) != 0)
+        return std::strerror(errno);
+    if (st.st_size == 0)
+        return Text(Msg::FaultEmpty);
+    char head[12] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(head, sizeof head);
+    if (in.gcount() == sizeof head && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+        return {}; // a RIFF/WAVE file: the reader's own text says what is wrong in it
+    std::string begins;
+    for (std::streamsize i = 0; i < std::min<std::streamsize>(in.gcount(), 4); ++i) {
+        const unsigned char c = static_cast<unsigned char>(head[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            begins += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            begins += escaped;
+        }
+    }
+    return Text(Msg::FaultNotWave, {begins});
+}
+
+std::string WriteFaultReason(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return Text(Msg::FaultIsFolder);
+        if (!S_ISREG(st.st_mode))
+            return Text(Msg::FaultNotRegular);
+    }
+    const std::string folder = FolderHolding(path);
+    if (stat(folder.c_str(), &st) != 0)
+        return Text(Msg::FaultFolderMissing, {folder});
+    if (!S_ISDIR(st.st_mode))
+        return Text(Msg::FaultNotAFolder, {folder});
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    struct statvfs vfs {};
+    if (statvfs(folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0)
+        return std::strerror(ENOSPC);
+    return {};
+}
+
+std::string FolderFaultReason(const std::string& path, const std::error_code& error)
+{
+    // The first part of the path that stands but is no folder is what is in the way.
+    fs::path part;
+    for (const fs::path& piece : fs::path(path)) {
+        part /= piece;
+        std::error_code probe;
+        if (fs::exists(part, probe) && !fs::is_directory(part, probe))
+            return Text(Msg::FaultNotAFolder, {part.string()});
+    }
+    return error ? error.message() : std::string();
+}
+
+std::string WithReason(const std::string& text, const std::string& path, const std::string& reason)
+{
+    return reason.empty() ? text : text + "\n" + path + ": " + reason;
 }
 
 bool FolderAccepts(const std::string& path)

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "sound/synth_writer.h"
@@ -51,6 +52,18 @@ bool FolderAccepts(const std::string& path);
 // Removes the file a command has just placed at path (through a link: the file it points to), when
 // the file that should go with it could not be placed.
 void RemovePlaced(const std::string& path);
+// Why the sound file at path could not be read, as far as the system and its first bytes tell (the
+// system's reason, a folder, not a regular file, empty, not RIFF/WAVE and not read by libsndfile
+// either, naming its first four bytes); "" when none of these. Asked once the reader has refused it.
+std::string ReadFaultReason(const std::string& path);
+// Why a new file could not be made at path, as far as the system tells (a folder at its name, a
+// folder missing or not a folder, permission, not a regular file, no space left); "" when none.
+std::string WriteFaultReason(const std::string& path);
+// Why the folder at path could not be made, given the error create_directories reported.
+std::string FolderFaultReason(const std::string& path, const std::error_code& error);
+// text, and when reason is not empty a line "path: reason" after it.
+std::string WithReason(const std::string& text, const std::string& path, const std::string& reason);
+
 // path made absolute with links in its existing part followed and "." and ".." removed.
 std::string ResolvedPath(const std::string& path);
 

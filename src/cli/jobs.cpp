@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include <malloc.h>
@@ -53,7 +54,7 @@ JobOutcome Failure(std::string message)
 std::string PlaceFailure(PlaceResult result, const std::string& path)
 {
     return result == PlaceResult::Exists ? Text(Msg::OutputExists, {path})
-                                         : Text(Msg::CannotWriteFile, {path});
+                                         : WithReason(Text(Msg::CannotWriteFile, {path}), path, WriteFaultReason(path));
 }
 
 // Opens path into wave; on failure the reader's texts (or a plain one) in message.
@@ -67,6 +68,7 @@ bool OpenWave(CXWave& wave, const std::string& path, NoticeCollector& notices, s
     message = notices.Take();
     if (message.empty())
         message = Text(Msg::CannotReadFile, {path});
+    message = WithReason(message, path, ReadFaultReason(path));
     return false;
 }
 
@@ -156,6 +158,16 @@ void JobRunner::FlushFolders()
 
 JobOutcome JobRunner::Run(const Job& job, bool bForce)
 {
+    // Outputs in subfolders: the folders are made first (and left, as other jobs may use them).
+    for (const std::string& output : JobOutputs(job)) {
+        const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+        std::error_code error;
+        std::error_code probe;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, probe) &&
+            !std::filesystem::create_directories(folder, error) && !std::filesystem::is_directory(folder, probe))
+            return Failure(WithReason(Text(Msg::CannotCreateFolder, {folder.string()}), folder.string(),
+                                      FolderFaultReason(folder.string(), error)));
+    }
     switch (job.kind) {
     case Job::Kind::Synth:
         return RunSynth(job.synth, bForce);
@@ -182,6 +194,10 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
     SynthCheck check = CheckSynthSources(&wave1, &wave2, pipeline.IsReady() && wave1.Spectrum && wave2.Spectrum);
     if (check == SynthCheck::Passed)
         check = CheckSampleRates(wave1, wave2);
+    if (check == SynthCheck::RatesDiffer)
+        return Failure(SynthCheckText(check) + "\n" +
+                       Text(Msg::RatesOfFiles, {r.path1, std::to_string(wave1.GetSampleRate()), r.path2,
+                                                std::to_string(wave2.GetSampleRate())}));
     if (check != SynthCheck::Passed)
         return Failure(SynthCheckText(check));
     if (recipe) {
@@ -199,7 +215,7 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
         // Without replacing, a failure with something now at the path is a file that came meanwhile.
         if (!options.bReplace && FileExists(path))
             return Failure(Text(Msg::OutputExists, {path}));
-        return Failure(SynthStatusText(status));
+        return Failure(WithReason(SynthStatusText(status), path, WriteFaultReason(path)));
     }
     const auto digest = Sha256OfFile(path);
     if (!digest)
@@ -232,7 +248,7 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
         return Failure(Text(Msg::OutputExists, {job.recipe}));
     // The sound and its recipe appear together or not at all.
     if (!job.recipe.empty() && !FolderAccepts(job.recipe))
-        return Failure(Text(Msg::CannotWriteFile, {job.recipe}));
+        return Failure(PlaceFailure(PlaceResult::Failed, job.recipe));
     Recipe recipe;
     // Written straight to its name: without --force the file is placed only where nothing stands.
     SynthFileOptions options{FolderFlush::ByCaller, bForce};
@@ -296,7 +312,7 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         const std::string failed = WriteSpectrumCsvFiles(job.output, text, SpectrumTableSidecar(table),
                                                          SynthFileOptions{FolderFlush::ByCaller, bForce});
         if (!failed.empty())
-            return Failure(Text(!bForce && FileExists(failed) ? Msg::OutputExists : Msg::CannotWriteFile, {failed}));
+            return Failure(PlaceFailure(!bForce && FileExists(failed) ? PlaceResult::Exists : PlaceResult::Failed, failed));
     }
     if (!job.output.empty()) {
         placedFolders.insert(FolderHolding(job.output));

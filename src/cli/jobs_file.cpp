@@ -1,6 +1,7 @@
 #include "cli/jobs_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -8,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/option_checks.h"
+#include "cli/csv_records.h"
 #include "cli/files.h"
 #include "cli/synth_job.h"
 #include "core/json_reading.h"
@@ -25,10 +28,8 @@ const std::set<std::string> kColumns = {"kind",  "file1", "pos1", "file2", "pos2
                                         "phase", "k",     "invert", "output", "format", "mode",  "window",
                                         "length", "hop",  "pad",   "seed",   "snr",    "scale"};
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+// Names are compared as file names' extensions are: in any case.
+bool EndsWith(const std::string& text, const std::string& tail) { return HasExtension(text, tail); }
 
 // The recipe that goes beside a synthesised file (out.wav, out.flac: out.recipe.json).
 std::string RecipePathFor(const std::string& output)
@@ -41,7 +42,10 @@ std::string RecipePathFor(const std::string& output)
 
 class JobBuilder {
 public:
-    JobBuilder(std::string inDir, std::string outDir) : inDir(std::move(inDir)), outDir(std::move(outDir)) {}
+    JobBuilder(std::string inDir, std::string outDir, bool bConfined)
+        : inDir(std::move(inDir)), outDir(std::move(outDir)), bConfined(bConfined)
+    {
+    }
 
     // The job of one row, or a message (without the line) in error.
     std::optional<Job> Build(const Fields& f, int nLine, std::string& error)
@@ -51,6 +55,10 @@ public:
         const std::string kind = Get(f, "kind").empty() ? "synth" : Get(f, "kind");
         if (kind != "synth" && kind != "spectrum" && kind != "stft") {
             error = Text(Msg::JobsBadKind, {kind});
+            return std::nullopt;
+        }
+        if (const std::string named = Get(f, "output"); bConfined && LeavesFolder(named)) {
+            error = Text(Msg::OutputLeavesOutDir, {named, outDir});
             return std::nullopt;
         }
         const std::string output = ResolveFrom(outDir, Get(f, "output"));
@@ -80,6 +88,7 @@ public:
         SynthJobFields fields{ResolveFrom(inDir, Get(f, "file1")), Get(f, "pos1"), ResolveFrom(inDir, Get(f, "file2")),
                               Get(f, "pos2"), Get(f, "n"), Get(f, "ampl"), Get(f, "phase"), Get(f, "k"),
                               Get(f, "invert"), output, output.empty() ? std::string() : RecipePathFor(output)};
+        fields.bKGiven = f.count("k") != 0;
         auto synth = BuildSynthJob(fields, error);
         if (!synth)
             return std::nullopt;
@@ -139,41 +148,17 @@ private:
         return fresh;
     }
 
+    // An output named absolute, or with ".." that climbs out of the folder it is taken from.
+    static bool LeavesFolder(const std::string& path)
+    {
+        const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+        return normal.is_absolute() || (!normal.empty() && *normal.begin() == "..");
+    }
+
     std::string inDir, outDir;
+    bool bConfined; // every output must stay inside outDir
     std::map<std::string, int> claimed;
 };
-
-// One CSV row split into fields; false for an unterminated quote.
-bool SplitCsvRow(const std::string& row, std::vector<std::string>& fields)
-{
-    fields.assign(1, std::string());
-    bool quoted = false;
-    for (size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c != '\r') {
-            fields.back() += c;
-        }
-    }
-    for (std::string& field : fields) { // blanks around unquoted values are not part of them
-        const size_t first = field.find_first_not_of(" \t");
-        const size_t last = field.find_last_not_of(" \t");
-        field = first == std::string::npos ? std::string() : field.substr(first, last - first + 1);
-    }
-    return !quoted;
-}
 
 std::string LineError(const std::string& name, int nLine, const std::string& what)
 {
@@ -183,23 +168,27 @@ std::string LineError(const std::string& name, int nLine, const std::string& wha
 std::optional<std::vector<Job>> ParseCsv(const std::string& text, const std::string& name,
                                          JobBuilder& builder, std::string& error)
 {
-    std::istringstream in(text);
-    std::string row;
-    std::vector<std::string> header, fields;
+    CsvFault fault;
+    const auto records = ReadCsvRecords(text, fault);
+    if (!records) {
+        error = LineError(name, fault.nLine, fault.reason);
+        return std::nullopt;
+    }
+    std::vector<std::string> header;
     std::vector<Job> jobs;
-    for (int nLine = 1; std::getline(in, row); ++nLine) {
-        const size_t first = row.find_first_not_of(" \t\r");
-        if (first == std::string::npos || row[first] == '#')
-            continue;
+    for (const CsvRecord& record : *records) {
+        const int nLine = record.nLine;
+        const std::vector<std::string>& fields = record.fields;
         std::string what;
-        if (!SplitCsvRow(row, fields)) {
-            error = LineError(name, nLine, Text(Msg::BadValue, {row, "\""}));
-            return std::nullopt;
-        }
         if (header.empty()) {
+            std::set<std::string> seen;
             for (const std::string& column : fields) {
                 if (!kColumns.count(column)) {
                     error = LineError(name, nLine, Text(Msg::JobsUnknownColumn, {column}));
+                    return std::nullopt;
+                }
+                if (!seen.insert(column).second) {
+                    error = LineError(name, nLine, Text(Msg::JobsDuplicateColumn, {column}));
                     return std::nullopt;
                 }
             }
@@ -323,9 +312,9 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
 
 std::optional<std::vector<Job>> ParseJobs(const std::string& text, bool bJson, const std::string& name,
                                           const std::string& inDir, const std::string& outDir,
-                                          std::string& error)
+                                          std::string& error, bool bConfined)
 {
-    JobBuilder builder(inDir, outDir);
+    JobBuilder builder(inDir, outDir, bConfined);
     auto jobs = bJson ? ParseJson(text, name, builder, error) : ParseCsv(text, name, builder, error);
     if (jobs && jobs->empty()) {
         error = LineError(name, 1, Text(Msg::JobsNoJobs));
@@ -346,5 +335,5 @@ std::optional<std::vector<Job>> ReadJobsFile(const std::string& path, const std:
     text << in.rdbuf();
     const std::string folder = FolderOfPath(path);
     return ParseJobs(text.str(), EndsWith(path, ".json"), path, folder, outDir.empty() ? folder : outDir,
-                     error);
+                     error, !outDir.empty());
 }

@@ -1,5 +1,6 @@
 #include "cli/replay_steps.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -20,7 +21,29 @@ void Error(const std::string& text)
     std::cerr << text << "\n";
 }
 
+uint32_t LittleEndian32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
 } // namespace
+
+uint32_t SampleRateOfBytes(const std::vector<uint8_t>& b)
+{
+    // FLAC: the 20 bits after STREAMINFO's block and frame sizes, the first metadata block.
+    if (b.size() >= 21 && std::equal(b.begin(), b.begin() + 4, "fLaC") && (b[4] & 0x7f) == 0)
+        return (static_cast<uint32_t>(b[18]) << 12) | (b[19] << 4) | (b[20] >> 4);
+    if (b.size() < 12 || !std::equal(b.begin(), b.begin() + 4, "RIFF") || !std::equal(b.begin() + 8, b.begin() + 12, "WAVE"))
+        return 0;
+    // WAV: the "fmt " chunk's rate, after its format tag and channel count.
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = LittleEndian32(b, at + 4);
+        if (std::equal(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4, "fmt "))
+            return size >= 8 && at + 16 <= b.size() ? LittleEndian32(b, at + 12) : 0;
+        at += 8 + size + (size & 1);
+    }
+    return 0;
+}
 
 bool CheckRecipeInputs(const std::string& recipePath, const RecipeFile* inputs, int nInputs, std::string* paths)
 {
@@ -49,7 +72,7 @@ bool CheckRecipeInputs(const std::string& recipePath, const RecipeFile* inputs, 
 }
 
 int ReplayAndPlace(const std::string& output, bool bForce, const std::string& recipePath, const std::string* paths,
-                   int nInputs, const RecipeFile& expected, const MakeReplayFile& make)
+                   int nInputs, const RecipeFile& expected, uint32_t nRate, const MakeReplayFile& make)
 {
     const std::string& expectedSha256 = expected.sha256;
     if (!output.empty() && !bForce && FileExists(output)) {
@@ -69,11 +92,15 @@ int ReplayAndPlace(const std::string& output, bool bForce, const std::string& re
                          .string()
                    : output;
     std::string digest;
+    uint64_t nMadeSize = 0;
+    uint32_t nMadeRate = 0;
     SynthFileOptions options{FolderFlush::ByCaller, !bCheckOnly && bForce};
     options.format = SoundFormatOf(expected.path); // the recipe's file, whatever -o is named
     options.check = [&](const std::vector<uint8_t>& bytes) {
         digest = Sha256OfBytes(bytes.data(), bytes.size());
-        return !bCheckOnly && digest == expectedSha256;
+        nMadeSize = bytes.size();
+        nMadeRate = SampleRateOfBytes(bytes);
+        return !bCheckOnly && digest == expectedSha256 && nMadeSize == expected.nSize && nMadeRate == nRate;
     };
     const ReplayMade made = make(target, options);
     if (digest.empty()) {
@@ -82,6 +109,17 @@ int ReplayAndPlace(const std::string& output, bool bForce, const std::string& re
     }
     if (digest != expectedSha256) {
         Error(Text(Msg::OutputDiffers, {digest, expectedSha256}));
+        return kExitFailed;
+    }
+    // The digest matched: a size or rate that does not agree with the file was edited in the recipe.
+    if (nMadeSize != expected.nSize) {
+        Error(Text(Msg::RecipeUnreadable,
+                   {recipePath, Text(Msg::RecipeSizeDisagrees, {std::to_string(expected.nSize), std::to_string(nMadeSize)})}));
+        return kExitFailed;
+    }
+    if (nMadeRate != nRate) {
+        Error(Text(Msg::RecipeUnreadable,
+                   {recipePath, Text(Msg::RecipeRateDisagrees, {std::to_string(nRate), std::to_string(nMadeRate)})}));
         return kExitFailed;
     }
     if (!bCheckOnly) {
@@ -93,5 +131,23 @@ int ReplayAndPlace(const std::string& output, bool bForce, const std::string& re
         std::cout << digest << "  " << output << "\n";
     }
     Error(Text(Msg::ReplayMatches));
+    if (bCheckOnly) {
+        // The recipe holds; the file it describes must still be what it says.
+        const std::string onDisk = ResolveFrom(FolderOfPath(recipePath), expected.path);
+        std::error_code error;
+        if (!std::filesystem::exists(onDisk, error)) {
+            Error(Text(Msg::ReplayOutputMissing, {onDisk}));
+            return kExitFailed;
+        }
+        const auto diskDigest = Sha256OfFile(onDisk);
+        if (!diskDigest) {
+            Error(Text(Msg::CannotReadFile, {onDisk}));
+            return kExitFailed;
+        }
+        if (*diskDigest != expectedSha256) {
+            Error(Text(Msg::ReplayOutputDiffers, {onDisk, *diskDigest, expectedSha256}));
+            return kExitFailed;
+        }
+    }
     return kExitOk;
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/recipe.h"
 #include "sound/synth_writer.h"
@@ -22,10 +24,16 @@ struct ReplayMade {
 // Makes the file at target with options (whose check decides the placing).
 using MakeReplayFile = std::function<ReplayMade(const std::string& target, const SynthFileOptions& options)>;
 
+// The sample rate a WAV or FLAC file's bytes declare; 0 when they declare none.
+uint32_t SampleRateOfBytes(const std::vector<uint8_t>& bytes);
+
 // Makes the file again through make, in the format of the recipe's file (expected.path's extension,
-// whatever output is named), and compares its digest with expected's. Without output the file is
+// whatever output is named), and compares its digest with expected's, and its size and sample rate
+// with expected's size and nRate (a recipe edited in those fields is refused, naming the field). Without output the file is
 // only checked (made in the temporary folder and never placed); with output it is placed there when
 // it matches (over an existing file only with bForce), and never over the recipe or one of the
-// nInputs inputs (paths). The exit status.
+// nInputs inputs (paths). When only checked, the recipe's own output (expected.path, from the
+// recipe's folder) is compared too: missing or different, it is named and the status is a failure.
+// The exit status.
 int ReplayAndPlace(const std::string& output, bool bForce, const std::string& recipePath, const std::string* paths,
-                   int nInputs, const RecipeFile& expected, const MakeReplayFile& make);
+                   int nInputs, const RecipeFile& expected, uint32_t nRate, const MakeReplayFile& make);

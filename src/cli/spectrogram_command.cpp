@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include "cli/option_checks.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
@@ -217,7 +218,7 @@ CLI::App* AddSpectrogramCommand(CLI::App& app, SpectrogramArgs& a)
     c->add_flag("--log-frequency", a.bLogFrequency, Text(Msg::HelpSpectrogramLog));
     c->add_option("--width", a.width, Text(Msg::HelpSpectrogramWidth));
     c->add_option("--height", a.height, Text(Msg::HelpSpectrogramHeight));
-    c->add_option("-j,--threads", a.nThreads, Text(Msg::HelpThreads))->check(CLI::PositiveNumber);
+    c->add_option("-j,--threads", a.nThreads, Text(Msg::HelpThreads))->check(DecimalRange(1, kMaxWorkers));
     c->add_flag("--force", a.bForce, Text(Msg::HelpForce));
     return c;
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "cli/option_checks.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
@@ -132,7 +133,7 @@ CLI::App* AddStftCommand(CLI::App& app, StftArgs& a)
     stft->add_option("--seed", a.seed, Text(Msg::HelpStftSeed));
     stft->add_option("--snr", a.snr, Text(Msg::HelpStftSnr));
     stft->add_option("--scale", a.scale, Text(Msg::HelpStftScale));
-    stft->add_option("-j,--threads", a.nThreads, Text(Msg::HelpThreads))->check(CLI::PositiveNumber);
+    stft->add_option("-j,--threads", a.nThreads, Text(Msg::HelpThreads))->check(DecimalRange(1, kMaxWorkers));
     stft->add_option("-o,--output", a.output, Text(Msg::HelpStftOut))->required();
     stft->add_option("--recipe", a.recipe, Text(Msg::HelpRecipe));
     stft->add_flag("--force", a.bForce, Text(Msg::HelpForce));
@@ -178,7 +179,7 @@ int RunStft(const StftArgs& a)
     }
     // The sound and its recipe appear together or not at all.
     if (!a.recipe.empty() && !FolderAccepts(a.recipe)) {
-        Error(Text(Msg::CannotWriteFile, {a.recipe}));
+        Error(WithReason(Text(Msg::CannotWriteFile, {a.recipe}), a.recipe, WriteFaultReason(a.recipe)));
         return kExitFailed;
     }
     RecipeFile recipeInputs[2];
@@ -215,7 +216,7 @@ int RunStft(const StftArgs& a)
         if (written != PlaceResult::Placed) {
             RemovePlaced(a.output); // no sound without its recipe
             Error(written == PlaceResult::Exists ? Text(Msg::OutputExists, {a.recipe})
-                                                 : Text(Msg::CannotWriteFile, {a.recipe}));
+                                                 : WithReason(Text(Msg::CannotWriteFile, {a.recipe}), a.recipe, WriteFaultReason(a.recipe)));
             return kExitFailed;
         }
         FlushFolder(FolderHolding(a.recipe));
@@ -243,7 +244,7 @@ int ReplayStft(const nlohmann::json& json, const std::string& recipePath, const 
     if (recipe->nInputs == 2)
         request.path2 = paths[1];
     request.nThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return ReplayAndPlace(output, bForce, recipePath, paths, recipe->nInputs, recipe->output,
+    return ReplayAndPlace(output, bForce, recipePath, paths, recipe->nInputs, recipe->output, recipe->nRate,
                           [&](const std::string& target, const SynthFileOptions& options) {
                               request.output = target;
                               NoticeCollector notices;

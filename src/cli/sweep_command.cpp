@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "cli/option_checks.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
@@ -267,7 +268,7 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepArgs& a)
     sweep->add_option("--modes", a.modes, Text(Msg::HelpSweepModes));
     sweep->add_option("--snr", a.snr, Text(Msg::HelpStftSnr));
     sweep->add_option("--seed", a.seed, Text(Msg::HelpStftSeed));
-    sweep->add_option("-j,--threads", a.nThreads, Text(Msg::HelpSweepThreads))->check(CLI::PositiveNumber);
+    sweep->add_option("-j,--threads", a.nThreads, Text(Msg::HelpSweepThreads))->check(DecimalRange(1, kMaxWorkers));
     sweep->add_flag("--kit", a.bKit, Text(Msg::HelpSweepKit));
     sweep->add_option("--kit-seed", a.kitSeed, Text(Msg::HelpSweepKitSeed));
     sweep->add_flag("--force", a.bForce, Text(Msg::HelpForce));

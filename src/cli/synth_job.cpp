@@ -11,12 +11,16 @@
 
 namespace {
 
-// "1", "true", "yes" or "0", "false", "no", "" (not given).
+// "1", "true", "yes", "on" or "0", "false", "no", "off" in any case (as spreadsheets write TRUE
+// and FALSE), or "" (not given).
 std::optional<int> ParseInvert(const std::string& text)
 {
-    if (text == "1" || text == "true" || text == "yes")
+    std::string word;
+    for (const char c : text)
+        word += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (word == "1" || word == "true" || word == "yes" || word == "on")
         return 1;
-    if (text.empty() || text == "0" || text == "false" || text == "no")
+    if (word.empty() || word == "0" || word == "false" || word == "no" || word == "off")
         return 0;
     return std::nullopt;
 }
@@ -76,6 +80,10 @@ std::optional<SynthJob> BuildSynthJob(const SynthJobFields& f, std::string& erro
         return std::nullopt;
     }
     float k = 0.0f;
+    if (f.bKGiven && f.k.empty()) {
+        error = Text(Msg::BadValue, {f.k, "k"});
+        return std::nullopt;
+    }
     if (!f.k.empty()) {
         const auto parsed = ParseFactor(f.k);
         if (!parsed) {

@@ -11,10 +11,12 @@
 // The named values as text; "" for a value not given.
 struct SynthJobFields {
     std::string file1, pos1, file2, pos2, n, ampl, phase, k, invert, output, recipe;
+    bool bKGiven = false; // k was named, even as "" (which is refused rather than read as 0)
 };
 
 // The job the fields name. file1, file2, n, ampl, phase and output must be given; pos1, pos2 and k
-// default to 0, invert to false, recipe to none (paths are taken as they are). On the first value
+// default to 0 (a k named but empty is refused), invert to false (it is read as 1, true, yes, on or
+// 0, false, no, off, in any case), recipe to none (paths are taken as they are). On the first value
 // that is missing or malformed (in the order of the fields) nothing, with the reason in the user's
 // language in error. k keeps its text for the recipe.
 std::optional<SynthJob> BuildSynthJob(const SynthJobFields& fields, std::string& error);

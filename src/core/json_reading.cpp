@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "core/messages.h"
 
@@ -16,32 +19,62 @@ int LineOfOffset(const std::string& text, size_t offset)
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
-// The first place, outside strings, where the nesting passes kMaxJsonDepth or a number overflows a
-// double; false when there is none.
+// The name a key's raw text (between its quotes) stands for, its escapes decoded.
+std::string KeyName(const std::string& raw)
+{
+    if (raw.find('\\') == std::string::npos)
+        return raw;
+    try {
+        return nlohmann::json::parse("\"" + raw + "\"").get<std::string>();
+    } catch (const nlohmann::json::exception&) {
+        return raw; // malformed: the parser names it
+    }
+}
+
+// The first place, outside strings, where the nesting passes kMaxJsonDepth, a number overflows a
+// double, or an object names one key twice (the parser would keep the last silently); false when
+// there is none.
 bool FindFault(const std::string& text, JsonFault& fault)
 {
-    int line = 1, depth = 0;
-    bool inString = false;
+    int line = 1;
+    // For each open array or object: whether it is an object, and the keys it has named.
+    std::vector<std::pair<bool, std::set<std::string>>> open;
+    bool bExpectKey = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\n')
             ++line;
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
         if (c == '"') {
-            inString = true;
+            const int keyLine = line;
+            size_t end = i + 1;
+            for (; end < text.size() && text[end] != '"'; ++end) {
+                if (text[end] == '\n')
+                    ++line;
+                if (text[end] == '\\')
+                    ++end;
+            }
+            if (bExpectKey && !open.empty() && open.back().first) {
+                const std::string key = KeyName(text.substr(i + 1, std::min(end, text.size()) - i - 1));
+                if (!open.back().second.insert(key).second) {
+                    fault = {keyLine, Text(Msg::JsonDuplicateKey, {key})};
+                    return true;
+                }
+            }
+            bExpectKey = false;
+            i = end;
         } else if (c == '{' || c == '[') {
-            if (++depth > kMaxJsonDepth) {
+            if (static_cast<int>(open.size()) + 1 > kMaxJsonDepth) {
                 fault = {line, Text(Msg::JsonTooDeep, {std::to_string(kMaxJsonDepth)})};
                 return true;
             }
+            open.emplace_back(c == '{', std::set<std::string>());
+            bExpectKey = c == '{';
         } else if (c == '}' || c == ']') {
-            --depth;
+            if (!open.empty())
+                open.pop_back();
+            bExpectKey = false;
+        } else if (c == ',') {
+            bExpectKey = !open.empty() && open.back().first;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             size_t end = i;
             while (end < text.size() && IsNumberChar(text[end]))

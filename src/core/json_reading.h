@@ -18,5 +18,6 @@ struct JsonFault {
 };
 
 // The parsed text, or nothing with the fault's line and reason (nesting deeper than kMaxJsonDepth,
-// a number that is not finite as a double, or malformed JSON). Never throws.
+// a number that is not finite as a double, a key named twice in one object, or malformed JSON).
+// Never throws.
 std::optional<nlohmann::json> ParseUserJson(const std::string& text, JsonFault& fault);

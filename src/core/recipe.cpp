@@ -2,14 +2,38 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
+#include "core/fft_sizes.h"
 #include "core/number_text.h"
 
 using nlohmann::json;
 
 const char* ProgramVersion() { return TREVASK_VERSION; }
+
+template <typename T>
+std::optional<T> WholeNumberOf(const json& value)
+{
+    if (value.is_number_unsigned()) {
+        const uint64_t v = value.get<uint64_t>();
+        if (v <= static_cast<uint64_t>(std::numeric_limits<T>::max()))
+            return static_cast<T>(v);
+    } else if (value.is_number_integer()) {
+        const int64_t v = value.get<int64_t>();
+        if (std::is_signed_v<T> ? v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                                      v <= static_cast<int64_t>(std::numeric_limits<T>::max())
+                                : v >= 0 && static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<T>::max()))
+            return static_cast<T>(v);
+    }
+    return std::nullopt;
+}
+template std::optional<int32_t> WholeNumberOf<int32_t>(const json&);
+template std::optional<uint32_t> WholeNumberOf<uint32_t>(const json&);
+template std::optional<int64_t> WholeNumberOf<int64_t>(const json&);
+template std::optional<uint64_t> WholeNumberOf<uint64_t>(const json&);
 
 json RecipeFileToJson(const RecipeFile& file)
 {
@@ -31,7 +55,14 @@ bool Field(const json& object, const char* name, T& out, std::string& error, con
     try {
         if (it == object.end())
             throw std::out_of_range(name);
-        out = it->get<T>();
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            const auto whole = WholeNumberOf<T>(*it);
+            if (!whole)
+                throw std::out_of_range(name);
+            out = *whole;
+        } else {
+            out = it->get<T>();
+        }
         return true;
     } catch (const std::exception&) {
         error = where + name;
@@ -124,6 +155,16 @@ std::optional<Recipe> RecipeFromJson(const json& j, std::string& error)
     if (bits.size() != 10 || bits.compare(0, 2, "0x") != 0 ||
         std::from_chars(bits.data() + 2, bits.data() + bits.size(), nBits, 16).ptr != bits.data() + bits.size()) {
         error = "k.bits";
+        return std::nullopt;
+    }
+    if (!IsFftSize(r.request.N)) {
+        error = "n";
+        return std::nullopt;
+    }
+    // The text as typed must be the factor the bits hold: an edited text would be shown for a
+    // file made with another k.
+    if (const auto typed = ParseFactor(r.kText); !typed || FloatBits(*typed) != nBits) {
+        error = "k.text";
         return std::nullopt;
     }
     const auto out = j.find("output");

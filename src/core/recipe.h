@@ -37,10 +37,16 @@ const char* ProgramVersion();
 
 nlohmann::json RecipeToJson(const Recipe& recipe);
 
+// value as a T when it is a JSON integer (not 4096.0, not 2000.5) within T's range; else nothing.
+template <typename T>
+std::optional<T> WholeNumberOf(const nlohmann::json& value);
+
 // One file of a recipe as {"path", "size", "sha256"}, and back: false (with error = where + the
 // field's name) for a missing or malformed field.
 nlohmann::json RecipeFileToJson(const RecipeFile& file);
 bool RecipeFileFromJson(const nlohmann::json& object, RecipeFile& file, std::string& error, const std::string& where);
 // The recipe in json; on a missing or malformed field, nothing, with the field's name in error.
 // request.mix.fPhaseFactor comes from k's bits; request paths are those of inputs and output.
+// Integers must be written as integers, N must be a transform size, and k's text must read back
+// to k's bits.
 std::optional<Recipe> RecipeFromJson(const nlohmann::json& json, std::string& error);

@@ -246,24 +246,27 @@ std::optional<StftRecipe> StftRecipeFromJson(const json& j, std::string& error)
         q.window = WindowSpec{*shape, j.at("window").at("param").get<double>()};
         if (!IsValidWindowParameter(q.window))
             return fail("window.param");
-        const json& length = j.at("length");
-        const json& hop = j.at("hop");
-        const json& pad = j.at("pad");
-        if (!length.is_number_integer() || !hop.is_number_integer() || !pad.is_number_integer())
-            return fail(!length.is_number_integer() ? "length" : !hop.is_number_integer() ? "hop" : "pad");
-        q.L = length.get<int>();
-        q.H = hop.get<int>();
-        q.padFactor = pad.get<int>();
-        r.M = j.at("transform").get<int>();
-        q.seed = j.at("seed").get<uint64_t>();
+        // Integers must be written as integers within their type's range; the first that is not
+        // is named.
+        const auto whole = [&](const char* name, auto& out) {
+            const auto value = WholeNumberOf<std::remove_reference_t<decltype(out)>>(j.at(name));
+            if (value)
+                out = *value;
+            else
+                error = name;
+            return value.has_value();
+        };
+        if (!whole("length", q.L) || !whole("hop", q.H) || !whole("pad", q.padFactor) || !whole("transform", r.M) ||
+            !whole("seed", q.seed))
+            return std::nullopt;
         if (!j.at("snr_db").is_null())
             q.snrDb = j.at("snr_db").get<double>();
         const auto scale = StftScaleFromName(j.at("scale").get<std::string>());
         if (!scale)
             return fail("scale");
         q.scale = *scale;
-        r.nRate = j.at("rate").get<uint32_t>();
-        r.nClipped = j.at("clipped").get<int64_t>();
+        if (!whole("rate", r.nRate) || !whole("clipped", r.nClipped))
+            return std::nullopt;
         if (!RecipeFileFromJson(j.at("output"), r.output, error, "output."))
             return std::nullopt;
     } catch (const json::exception&) {

@@ -42,12 +42,12 @@ protected:
 
 const char* const kJobs = "# a comment\n"
                           "kind,file1,pos1,file2,pos2,n,ampl,phase,k,invert,output\n"
-                          "synth,a.wav,0,b.wav,100,256,1,2,,,one.wav\n"
+                          "synth,a.wav,0,b.wav,100,256,1,2,0,,one.wav\n"
                           "synth,a.wav,10,b.wav,0,1024,2,zero,0.25,1,two.wav\n"
                           "\n"
-                          "synth,a.wav,0,c.wav,0,64,1,2,,,rates.wav\n"
+                          "synth,a.wav,0,c.wav,0,64,1,2,0,,rates.wav\n"
                           "spectrum,b.wav,40,,,64,,,,,b.csv\n"
-                          "synth,missing.wav,0,b.wav,0,64,flat,2,,,four.wav\n"
+                          "synth,missing.wav,0,b.wav,0,64,flat,2,0,,four.wav\n"
                           "synth,\"a.wav\",5,b.wav,6,64,flat,1,-1,no,three.wav\n";
 
 TEST_F(BatchTest, EveryJobRunsAndOneFailureStopsNoOther)
@@ -160,7 +160,8 @@ TEST_F(BatchTest, AnOutputFolderThatCannotBeMadeRunsNothing)
     WriteText(dir.File("blocker"), "a file");
     const CliRun run = RunCli({"batch", In("jobs.csv"), "--out-dir", dir.File("blocker/out")}, {}, "en_US.UTF-8");
     EXPECT_EQ(run.nStatus, 1);
-    EXPECT_EQ(run.err, "Could not create the folder " + dir.File("blocker/out") + ".\n");
+    EXPECT_EQ(run.err, "Could not create the folder " + dir.File("blocker/out") + ".\n" + dir.File("blocker/out") + ": " +
+                           dir.File("blocker") + " is not a folder\n");
     EXPECT_FALSE(fs::exists(In("x.wav")));
 
     WriteText(In("bad.csv"), "file1,file2,n,ampl,phase,output\na.wav,b.wav,65,1,2,x.wav\n");

@@ -3,6 +3,8 @@
 // leaves nothing and its rerun does not stop at "already exists".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "core/messages.h"
@@ -32,7 +34,10 @@ TEST_P(HalfResultTest, NothingIsLeftAndTheRerunFailsTheSameWay)
     for (int run = 0; run < 2; ++run) {
         const CliRun result = RunCli(c.args, dir.Path().string(), "en_US.UTF-8");
         EXPECT_EQ(result.nStatus, 1) << result.err;
-        EXPECT_EQ(result.err, Text(Msg::CannotWriteFile, Language::English, {c.recipe}) + "\n");
+        // The message names the recipe, and on a line of its own the reason.
+        EXPECT_EQ(result.err.rfind(Text(Msg::CannotWriteFile, Language::English, {c.recipe}) + "\n" + c.recipe + ": ", 0), 0u)
+            << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
         EXPECT_EQ(dir.Entries(), before);
         EXPECT_TRUE(FolderEntries(dir.Path() / "folder").empty());
     }

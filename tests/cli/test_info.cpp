@@ -91,7 +91,7 @@ TEST_F(InfoTest, TextFollowsTheLanguageOfTheLocale)
     const CliRun ru = RunCli({"info", dir.File("mono.wav")}, {}, "ru_RU.UTF-8");
     ASSERT_EQ(ru.nStatus, 0);
     EXPECT_NE(ru.out.find("частота дискретизации: 44100 Гц"), std::string::npos) << ru.out;
-    EXPECT_NE(ru.out.find("длительность: 0.5 с"), std::string::npos) << ru.out;
+    EXPECT_NE(ru.out.find("длительность: 0.500 с"), std::string::npos) << ru.out;
     EXPECT_NE(ru.out.find("данные: смещение 44, размер 44100 байт"), std::string::npos) << ru.out;
     EXPECT_EQ(RunCli({"info", dir.File("mono.wav")}, {}, "C").out, ru.out) << "the C locale is Russian";
     const CliRun en = RunCli({"info", dir.File("mono.wav")}, {}, "en_GB.UTF-8");
@@ -104,14 +104,17 @@ TEST_F(InfoTest, ARefusedFileGivesTheProgramsTextAndStatusOneButTheOthersAreList
     const std::string text = dir.File("text.wav");
     const CliRun run = RunCli({"info", text, dir.File("mono.wav"), dir.File("none.wav")});
     EXPECT_EQ(run.nStatus, 1);
-    EXPECT_EQ(run.err, WaveMessage(text, "265 = MMIOERR_CHUNKNOTFOUND") + "\n" +
-                           WaveMessage(dir.File("none.wav"), "Файл не открывается.") + "\n");
+    EXPECT_EQ(run.err, WaveMessage(text, "265 = MMIOERR_CHUNKNOTFOUND") + "\n" + text +
+                           ": это не файл RIFF/WAVE (он начинается с «hell»), и libsndfile его тоже не читает\n" +
+                           WaveMessage(dir.File("none.wav"), "Файл не открывается.") + "\n" + dir.File("none.wav") +
+                           ": No such file or directory\n");
     EXPECT_NE(run.out.find(dir.File("mono.wav")), std::string::npos);
 
     const CliRun en = RunCli({"info", "--json", dir.File("none.wav")}, {}, "en_US.UTF-8");
     EXPECT_EQ(en.nStatus, 1);
     const auto all = nlohmann::json::parse(en.out);
-    EXPECT_EQ(all[0]["error"], "Message about the sound file - " + dir.File("none.wav") + ":\nThe file cannot be opened.");
+    EXPECT_EQ(all[0]["error"], "Message about the sound file - " + dir.File("none.wav") + ":\nThe file cannot be opened.\n" +
+                                   dir.File("none.wav") + ": No such file or directory");
 }
 
 TEST(InfoUsage, MissingFilesOrUnknownOptionsAreUsageErrors)

@@ -2,15 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "support_cli.h"
+#include "core/messages.h"
+#include "core/number_text.h"
 #include "core/sha256.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string FolderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 class ReplayTest : public ::testing::Test {
 protected:
@@ -86,6 +92,7 @@ TEST_F(ReplayTest, ARecipeWhoseOutputDigestDiffersFails)
 {
     auto j = nlohmann::json::parse(ReadWholeFile(recipe));
     j["k"]["bits"] = "0x3e000001"; // another k: another file
+    j["k"]["text"] = FactorText(FloatFromBits(0x3e000001));
     const std::string text = j.dump();
     WriteWholeFile(recipe, Bytes(text.begin(), text.end()));
     const std::string again = dir.File("again.wav");
@@ -116,5 +123,104 @@ TEST_F(ReplayTest, AnExistingOutputNeedsForceAndABrokenRecipeIsNamed)
     WriteWholeFile(recipe, Bytes{'{', '"'});
     EXPECT_EQ(RunCli({"replay", recipe}).nStatus, 1);
 }
+
+// A recipe is believed only as far as it agrees with itself, with the inputs and with the file it
+// describes: each fault below is refused with exit 1, naming the field or the file, and no file
+// changes or appears.
+struct StrictCase {
+    const char* name;
+    std::function<void(nlohmann::json& recipe, const std::string& folder)> spoil;
+    std::function<std::string(const std::string& recipe, const std::string& out)> says; // English
+};
+void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
+
+std::string FieldFault(const std::string& recipe, const char* field)
+{
+    return Text(Msg::RecipeUnreadable, Language::English,
+                {recipe, Text(Msg::RecipeField, Language::English, {field})});
+}
+std::function<std::string(const std::string&, const std::string&)> Field(const char* field)
+{
+    return [field](const std::string& recipe, const std::string&) { return FieldFault(recipe, field); };
+}
+
+class ReplayStrictTest : public ReplayTest, public ::testing::WithParamInterface<StrictCase> {};
+
+TEST_P(ReplayStrictTest, IsRefusedNamingTheFaultAndChangesNothing)
+{
+    const StrictCase& c = GetParam();
+    auto j = nlohmann::json::parse(ReadWholeFile(recipe));
+    c.spoil(j, (dir.Path() / "sounds").string());
+    const std::string text = j.dump(2);
+    WriteWholeFile(recipe, Bytes(text.begin(), text.end()));
+    std::map<std::string, Bytes> before;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+        if (entry.is_regular_file())
+            before[entry.path().string()] = ReadWholeFile(entry.path().string());
+
+    const CliRun run = RunCli({"replay", recipe}, {}, "en_US.UTF-8");
+    EXPECT_EQ(run.nStatus, 1) << run.err;
+    EXPECT_NE(run.err.find(c.says(recipe, out) + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    std::map<std::string, Bytes> after;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+        if (entry.is_regular_file())
+            after[entry.path().string()] = ReadWholeFile(entry.path().string());
+    EXPECT_EQ(after, before) << "every file as it was, none added";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReplayStrictTest,
+    ::testing::Values(
+        StrictCase{"OutputDeleted", [](nlohmann::json&, const std::string& folder) { fs::remove(folder + "/out.wav"); },
+                   [](const std::string&, const std::string& out) {
+                       return Text(Msg::ReplayOutputMissing, Language::English, {out});
+                   }},
+        StrictCase{"OutputCorrupted",
+                   [](nlohmann::json&, const std::string& folder) {
+                       Bytes bytes = ReadWholeFile(folder + "/out.wav");
+                       bytes[100] ^= 0x10;
+                       WriteWholeFile(folder + "/out.wav", bytes);
+                   },
+                   [](const std::string&, const std::string& out) {
+                       const Bytes bytes = ReadWholeFile(out);
+                       const std::string expected =
+                           nlohmann::json::parse(ReadWholeFile(FolderOf(out) + "/out.json"))["output"]["sha256"];
+                       return Text(Msg::ReplayOutputDiffers, Language::English,
+                                   {out, Sha256OfBytes(bytes.data(), bytes.size()), expected});
+                   }},
+        StrictCase{"PositionWithAFraction", [](nlohmann::json& j, const std::string&) { j["inputs"][1]["position"] = 2000.5; },
+                   Field("inputs[1].position")},
+        StrictCase{"PositionWrittenAsAFloat",
+                   [](nlohmann::json& j, const std::string&) { j["inputs"][0]["position"] = 100.0; },
+                   Field("inputs[0].position")},
+        StrictCase{"PositionBeyond32Bits",
+                   [](nlohmann::json& j, const std::string&) { j["inputs"][0]["position"] = int64_t{1} << 32; },
+                   Field("inputs[0].position")},
+        StrictCase{"NWrittenAsAFloat", [](nlohmann::json& j, const std::string&) { j["n"] = 4096.0; }, Field("n")},
+        StrictCase{"NNotATransformSize", [](nlohmann::json& j, const std::string&) { j["n"] = 4000; }, Field("n")},
+        StrictCase{"NegativeSize", [](nlohmann::json& j, const std::string&) { j["inputs"][0]["size"] = -1; },
+                   Field("inputs[0].size")},
+        StrictCase{"RateAsText", [](nlohmann::json& j, const std::string&) { j["rate"] = "32000"; }, Field("rate")},
+        StrictCase{"KTextOfAnotherFactor", [](nlohmann::json& j, const std::string&) { j["k"]["text"] = "0.25"; },
+                   Field("k.text")},
+        StrictCase{"KTextThatIsNoNumber", [](nlohmann::json& j, const std::string&) { j["k"]["text"] = "1/8"; },
+                   Field("k.text")},
+        StrictCase{"RateEdited", [](nlohmann::json& j, const std::string&) { j["rate"] = 44100; },
+                   [](const std::string& recipe, const std::string&) {
+                       return Text(Msg::RecipeUnreadable, Language::English,
+                                   {recipe, Text(Msg::RecipeRateDisagrees, Language::English, {"44100", "32000"})});
+                   }},
+        StrictCase{"OutputSizeEdited",
+                   [](nlohmann::json& j, const std::string&) {
+                       j["output"]["size"] = j["output"]["size"].get<uint64_t>() + 2;
+                   },
+                   [](const std::string& recipe, const std::string& out) {
+                       const uint64_t size = fs::file_size(out);
+                       return Text(Msg::RecipeUnreadable, Language::English,
+                                   {recipe, Text(Msg::RecipeSizeDisagrees, Language::English,
+                                                 {std::to_string(size + 2), std::to_string(size)})});
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

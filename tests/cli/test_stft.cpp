@@ -3,6 +3,8 @@
 // nothing are usage errors that write nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <filesystem>
 
@@ -62,6 +64,33 @@ TEST_F(StftCliTest, WritesWhatTheCoreComputesWithARecipeThatReplays)
     const CliRun changed = RunCli({"replay", "out.json", "-o", "third.wav"}, dir.Path().string());
     EXPECT_EQ(changed.nStatus, 1);
     EXPECT_FALSE(fs::exists(dir.File("third.wav")));
+}
+
+// A short-time recipe's integers must be integers, and its rate must be the remade file's.
+TEST_F(StftCliTest, ARecipeFieldOfTheWrongKindOrRateIsNamed)
+{
+    ASSERT_EQ(RunCli({"stft", "a.wav", "--mode", "magnitude-zero-phase", "-o", "out.wav", "--recipe", "out.json"},
+                     dir.Path().string()).nStatus, 0);
+    const Bytes written = ReadWholeFile(dir.File("out.json"));
+    const std::string original(written.begin(), written.end());
+    const std::pair<std::function<void(nlohmann::json&)>, std::string> cases[] = {
+        {[](nlohmann::json& j) { j["transform"] = j["transform"].get<int>() * 1.0; }, "the field transform is missing or malformed"},
+        {[](nlohmann::json& j) { j["hop"] = 32.5; }, "the field hop is missing or malformed"},
+        {[](nlohmann::json& j) { j["seed"] = -1; }, "the field seed is missing or malformed"},
+        {[](nlohmann::json& j) { j["length"] = 4294967552LL; }, "the field length is missing or malformed"},
+        {[](nlohmann::json& j) { j["rate"] = 16000; },
+         "the field rate = 16000 differs from the sample rate of the recomputed file (8000 Hz)"},
+    };
+    for (const auto& [spoil, says] : cases) {
+        auto j = nlohmann::json::parse(original);
+        spoil(j);
+        const std::string text = j.dump();
+        WriteWholeFile(dir.File("out.json"), Bytes(text.begin(), text.end()));
+        const CliRun run = RunCli({"replay", "out.json", "-o", "again.wav"}, dir.Path().string(), "en_US.UTF-8");
+        EXPECT_EQ(run.nStatus, 1) << says;
+        EXPECT_EQ(run.err, "Cannot read the recipe out.json: " + says + "\n");
+        EXPECT_FALSE(fs::exists(dir.File("again.wav")));
+    }
 }
 
 TEST_F(StftCliTest, RandomPhaseIsTheSeedsWhateverTheThreads)

@@ -89,13 +89,19 @@ TEST_F(SynthTest, ChecksStopWithTheirOutcomesTextAndWriteNothing)
         std::string f2, out, locale, err;
     };
     const Case cases[] = {
-        {other, out, "C", Text(Msg::RatesDiffer, Language::Russian)},
-        {other, out, "en_US.UTF-8", Text(Msg::RatesDiffer, Language::English)},
-        {b, dir.File("no/folder/out.wav"), "ru_RU.UTF-8", Text(Msg::CannotCreate, Language::Russian)},
-        {b, dir.File("no/folder/out.wav"), "en_GB.UTF-8", Text(Msg::CannotCreate, Language::English)},
-        {dir.File("gone.wav"), out, "C", WaveMessage(dir.File("gone.wav"), "Файл не открывается.")},
+        {other, out, "C", Text(Msg::RatesDiffer, Language::Russian) + "\n" + a + ": " + std::string("16000") + " Гц, " + other + ": 22050 Гц"},
+        {other, out, "en_US.UTF-8", Text(Msg::RatesDiffer, Language::English) + "\n" + a + ": " + std::string("16000") + " Hz, " + other + ": 22050 Hz"},
+        {b, dir.File("no/folder/out.wav"), "ru_RU.UTF-8",
+         Text(Msg::CannotCreate, Language::Russian) + "\n" + dir.File("no/folder/out.wav") + ": папки " +
+             dir.File("no/folder") + " нет"},
+        {b, dir.File("no/folder/out.wav"), "en_GB.UTF-8",
+         Text(Msg::CannotCreate, Language::English) + "\n" + dir.File("no/folder/out.wav") + ": the folder " +
+             dir.File("no/folder") + " does not exist"},
+        {dir.File("gone.wav"), out, "C",
+         WaveMessage(dir.File("gone.wav"), "Файл не открывается.") + "\n" + dir.File("gone.wav") + ": No such file or directory"},
         {dir.File("gone.wav"), out, "en_US.UTF-8",
-         NoticeText(WaveMessage(dir.File("gone.wav"), "Файл не открывается."), Language::English)},
+         NoticeText(WaveMessage(dir.File("gone.wav"), "Файл не открывается."), Language::English) + "\n" +
+             dir.File("gone.wav") + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         const CliRun r = run(a, c.f2, c.out, c.locale);
