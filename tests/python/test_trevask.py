@@ -392,7 +392,7 @@ def test_two_threads_at_once_give_the_results_of_one(sounds):
 
 
 def test_the_work_runs_without_the_gil():
-    x = np.sin(np.arange(22050 * 20) * 0.05).astype(np.float32) * 10000
+    x = np.sin(np.arange(22050 * 120) * 0.05).astype(np.float32) * 10000
     span = {}
 
     def work():
