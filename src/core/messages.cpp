@@ -410,13 +410,19 @@ bool IsCLocale(std::string_view locale)
     return locale.empty() || locale == "C" || locale == "POSIX" || locale.substr(0, 2) == "C.";
 }
 
+// Whether a locale name or language tag names the two-letter language code ("en", "en_GB.UTF-8",
+// "en-US", "en@quot" all name "en").
+bool NamesLanguage(std::string_view locale, std::string_view code)
+{
+    return locale.substr(0, 2) == code &&
+           (locale.size() == 2 || std::string_view("_-.@").find(locale[2]) != std::string_view::npos);
+}
+
 } // namespace
 
 Language LanguageOfLocale(std::string_view locale)
 {
-    const bool english = locale.substr(0, 2) == "en" &&
-                         (locale.size() == 2 || std::string_view("_-.@").find(locale[2]) != std::string_view::npos);
-    return english ? Language::English : Language::Russian;
+    return NamesLanguage(locale, "en") ? Language::English : Language::Russian;
 }
 
 Language LanguageOfEnvironment(const EnvironmentLookup& lookup)
@@ -435,8 +441,12 @@ Language LanguageOfEnvironment(const EnvironmentLookup& lookup)
         while (!rest.empty()) {
             const size_t colon = rest.find(':');
             const std::string_view entry = rest.substr(0, colon);
-            if (!entry.empty())
-                return LanguageOfLocale(entry);
+            // As gettext does, an entry naming a language the program has no texts in is passed
+            // over for the next one; when none names Russian or English, the texts are Russian.
+            if (NamesLanguage(entry, "en"))
+                return Language::English;
+            if (NamesLanguage(entry, "ru"))
+                return Language::Russian;
             rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
         }
     }

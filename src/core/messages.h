@@ -19,9 +19,9 @@ Language LanguageOfLocale(std::string_view locale);
 // The value of an environment variable, null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// The language of an environment, read in gettext's order: the first non-empty entry of the
-// colon-separated list in LANGUAGE, unless the locale is C or POSIX (then LANGUAGE is ignored);
-// else the locale itself. The locale is the first of LC_ALL, LC_MESSAGES and LANG that is set and
+// The language of an environment, read in gettext's order: the first entry of the colon-separated
+// list in LANGUAGE that names Russian or English (others, such as "de", are passed over; Russian when
+// none does), unless the locale is C or POSIX (then LANGUAGE is ignored); else the locale itself. The locale is the first of LC_ALL, LC_MESSAGES and LANG that is set and
 // not empty (C when none is).
 Language LanguageOfEnvironment(const EnvironmentLookup& lookup);
 

@@ -79,7 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"LanguageBeforeTheLocale", {{"LANGUAGE", "en"}, {"LC_ALL", "ru_RU.UTF-8"}}, Language::English},
         EnvironmentCase{"LanguageRussianOverAnEnglishLocale", {{"LANGUAGE", "ru:en"}, {"LANG", "en_US.UTF-8"}},
                         Language::Russian},
-        EnvironmentCase{"FirstEntryOfTheList", {{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+        EnvironmentCase{"FirstEntryOfTheList", {{"LANGUAGE", "en:ru"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
+        // A language without texts is passed over for the next entry, as gettext passes over one
+        // without a catalogue; a list naming neither language leaves the texts Russian.
+        EnvironmentCase{"UnknownEntryPassedOver", {{"LANGUAGE", "de:en"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
+        EnvironmentCase{"UnknownEntriesBeforeRussian", {{"LANGUAGE", "fr_FR:de:ru:en"}, {"LANG", "en_US.UTF-8"}},
+                        Language::Russian},
+        EnvironmentCase{"NoKnownEntry", {{"LANGUAGE", "de:fr"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
+        EnvironmentCase{"PrefixIsNotALanguage", {{"LANGUAGE", "eng:ru"}, {"LANG", "en_US.UTF-8"}}, Language::Russian},
         EnvironmentCase{"EmptyEntriesSkipped", {{"LANGUAGE", "::en_GB:ru"}, {"LANG", "ru_RU.UTF-8"}}, Language::English},
         EnvironmentCase{"EmptyLanguage", {{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
         // gettext ignores LANGUAGE in the C locale.
