@@ -438,6 +438,7 @@ Language LanguageOfEnvironment(const EnvironmentLookup& lookup)
     if (!IsCLocale(locale)) {
         const char* list = lookup("LANGUAGE");
         std::string_view rest = list ? list : "";
+        bool anyEntry = false;
         while (!rest.empty()) {
             const size_t colon = rest.find(':');
             const std::string_view entry = rest.substr(0, colon);
@@ -447,8 +448,11 @@ Language LanguageOfEnvironment(const EnvironmentLookup& lookup)
                 return Language::English;
             if (NamesLanguage(entry, "ru"))
                 return Language::Russian;
+            anyEntry = anyEntry || !entry.empty();
             rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
         }
+        if (anyEntry)
+            return Language::Russian;
     }
     return LanguageOfLocale(locale);
 }
