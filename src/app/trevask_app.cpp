@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <QScreen>
 
+#include <string>
+#include <vector>
+
 #include "app/language.h"
 #include "app/trevask_dlg.h"
 
@@ -15,10 +18,11 @@ CTrevaskApp::CTrevaskApp(int& argc, char** argv) : QApplication(argc, argv)
     SetDesktopIdentity(*this);
     // The desktop's own style (Qt's choice, Fusion where the desktop names none); -style and
     // QT_STYLE_OVERRIDE still choose another, "windows" included.
-    // The desktop's most preferred user-interface language decides, by the program's one rule.
-    const QStringList uiLanguages = QLocale::system().uiLanguages();
-    InstallTranslations(*this, LanguageOfLocale(uiLanguages.isEmpty() ? std::string()
-                                                                       : uiLanguages.constFirst().toStdString()));
+    // The desktop's most preferred user-interface language the program has texts in decides.
+    std::vector<std::string> uiLanguages;
+    for (const QString& name : QLocale::system().uiLanguages())
+        uiLanguages.push_back(name.toStdString());
+    InstallTranslations(*this, LanguageOfPreferences(uiLanguages));
     SetUserNotice(&prompts);
 }
 

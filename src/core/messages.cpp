@@ -425,6 +425,17 @@ Language LanguageOfLocale(std::string_view locale)
     return NamesLanguage(locale, "en") ? Language::English : Language::Russian;
 }
 
+Language LanguageOfPreferences(const std::vector<std::string>& preferred)
+{
+    for (const std::string& entry : preferred) {
+        if (NamesLanguage(entry, "en"))
+            return Language::English;
+        if (NamesLanguage(entry, "ru"))
+            return Language::Russian;
+    }
+    return Language::Russian;
+}
+
 Language LanguageOfEnvironment(const EnvironmentLookup& lookup)
 {
     std::string_view locale;

@@ -9,12 +9,17 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class Language { Russian, English };
 
 // The rule for one locale name or language tag: English when it names the English language ("en",
 // "en_GB.UTF-8", "en-US", "en@quot"), Russian for every other, also "C", "POSIX" and "".
 Language LanguageOfLocale(std::string_view locale);
+
+// The language of a list of preferred languages, most preferred first (the desktop's user-interface
+// languages): the first entry naming Russian or English, Russian when none does.
+Language LanguageOfPreferences(const std::vector<std::string>& preferred);
 
 // The value of an environment variable, null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char* name)>;

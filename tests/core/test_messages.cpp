@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/messages.h"
 #include "core/synth_checks.h"
@@ -96,6 +97,24 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"LanguageIgnoredWithoutALocale", {{"LANGUAGE", "en"}}, Language::Russian},
         EnvironmentCase{"CLocaleAfterAnEnglishLang", {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, Language::Russian}),
     [](const auto& info) { return std::string(info.param.szName); });
+
+TEST(LanguageOfPreferences, FirstLanguageWithTextsDecides)
+{
+    struct Case {
+        std::vector<std::string> preferred;
+        Language expected;
+    };
+    const Case cases[] = {
+        {{}, Language::Russian},
+        {{"en-US"}, Language::English},
+        {{"de-DE", "en-GB", "ru-RU"}, Language::English},
+        {{"fr", "ru", "en"}, Language::Russian},
+        {{"de-DE", "fr-FR"}, Language::Russian},
+        {{"eng", "en"}, Language::English},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LanguageOfPreferences(c.preferred), c.expected) << ::testing::PrintToString(c.preferred);
+}
 
 // ---- the catalogue --------------------------------------------------------------------------------
 
