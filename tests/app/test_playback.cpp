@@ -22,65 +22,13 @@
 #include <QTest>
 
 #include "app/background_player.h"
+#include "app/alsa_file_sink.h"
 #include "app/support_dialog.h"
 #include "playback/playback_resources.h"
 #include "sound/xwave.h"
 
 namespace {
 
-// Points ALSA's default device at a file sink in folder for the lifetime of the object (sets
-// ALSA_CONFIG_PATH and HOME; restores them afterwards). ALSA reads its configuration again when
-// that path changes, so each sink takes effect for the next playback.
-class AlsaFileSink {
-public:
-    explicit AlsaFileSink(const QString& folder)
-        : output(folder + QStringLiteral("/played.raw"))
-    {
-        Save("ALSA_CONFIG_PATH");
-        Save("HOME");
-        const QString config = folder + QStringLiteral("/asound.conf");
-        QFile file(config);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QStringLiteral("pcm.!default { type file; slave.pcm { type null }; file \"%1\"; "
-                                      "format raw }\n")
-                           .arg(output)
-                           .toUtf8());
-        }
-        setenv("ALSA_CONFIG_PATH", config.toUtf8().constData(), 1);
-        setenv("HOME", folder.toUtf8().constData(), 1);
-    }
-    ~AlsaFileSink()
-    {
-        for (const auto& [name, value] : saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    AlsaFileSink(const AlsaFileSink&) = delete;
-    AlsaFileSink& operator=(const AlsaFileSink&) = delete;
-
-    // The 16-bit samples that reached the device.
-    std::vector<int16_t> Played() const
-    {
-        const std::vector<uint8_t> bytes = ReadAllBytes(output);
-        std::vector<int16_t> samples(bytes.size() / 2);
-        if (!samples.empty()) // nothing played: no buffer to copy from
-            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        return samples;
-    }
-
-private:
-    void Save(const char* name)
-    {
-        const char* value = std::getenv(name);
-        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-
-    QString output;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
 
 TEST_F(DialogTest, PlayButtonsPlayTheWindowAndTheSynthesisedFile)
 {

@@ -29,6 +29,7 @@
 #include "app/app_resources.h"
 #include "app/path_label.h"
 #include "app/stft_window.h"
+#include "app/alsa_file_sink.h"
 #include "app/support_dialog.h"
 #include "app/wave_overview.h"
 #include "viewer/spectrogram_window.h"
@@ -305,42 +306,6 @@ TEST_F(StftWindowTest, ItsChoicesAreKeptForTheNextWindow)
     EXPECT_EQ(again.pScale->currentData().toString(), QStringLiteral("rms"));
 }
 
-// Points ALSA's default device at a file sink in folder while it lives (as the playback tests do).
-class AlsaFileSink {
-public:
-    explicit AlsaFileSink(const QString& folder) : output(folder + QStringLiteral("/played.raw"))
-    {
-        for (const char* name : {"ALSA_CONFIG_PATH", "HOME"}) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        const QString config = folder + QStringLiteral("/asound.conf");
-        QFile file(config);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QStringLiteral("pcm.!default { type file; slave.pcm { type null }; file \"%1\"; format raw }\n")
-                           .arg(output)
-                           .toUtf8());
-        setenv("ALSA_CONFIG_PATH", config.toUtf8().constData(), 1);
-        setenv("HOME", folder.toUtf8().constData(), 1);
-    }
-    ~AlsaFileSink()
-    {
-        for (const auto& [name, value] : saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    AlsaFileSink(const AlsaFileSink&) = delete;
-    AlsaFileSink& operator=(const AlsaFileSink&) = delete;
-
-    std::vector<uint8_t> Played() const { return ReadAllBytes(output); }
-
-private:
-    QString output;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
 
 TEST_F(StftWindowTest, PlaysAndStopsTheResultThroughTheDialogsPlayer)
 {
@@ -362,7 +327,7 @@ TEST_F(StftWindowTest, PlaysAndStopsTheResultThroughTheDialogsPlayer)
     EXPECT_EQ(w->pPlay->text(), play);
     const std::vector<uint8_t> file = ReadAllBytes(PathOf("result.wav"));
     ASSERT_GT(file.size(), 44u);
-    EXPECT_EQ(sink.Played(), std::vector<uint8_t>(file.begin() + 44, file.end()));
+    EXPECT_EQ(sink.PlayedBytes(), std::vector<uint8_t>(file.begin() + 44, file.end()));
 
     // A second click stops it; a play of the dialog's stops it too.
     w->pPlay->click();
