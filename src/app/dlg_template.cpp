@@ -167,6 +167,8 @@ void CTrevaskDlg::CreateControls()
             pGroup1 = w;
         else if (item.kind == Kind::GroupBox && item.x == 7 && item.y == 73)
             pGroup2 = w;
+        else if (item.kind == Kind::GroupBox && item.x == 7 && item.y == 266)
+            pGroupResult = w;
         if (item.bTabStop)
             w->setFocusPolicy(Qt::StrongFocus);
         else if (item.kind == Kind::Radio)

@@ -311,6 +311,16 @@ int CTrevaskDlg::FileGroupAt(const QPoint& pos) const
     return 0;
 }
 
+int CTrevaskDlg::CoverableBottom() const
+{
+    if (!pGroupResult || !pGroupResult->isVisible())
+        return 0;
+    // The box may be scrolled out of sight in a dialog too small for its controls: nothing then.
+    const int top = pGroupResult->mapToGlobal(QPoint(0, 0)).y();
+    const QRect frame = frameGeometry();
+    return std::clamp(frame.bottom() + 1 - top, 0, frame.height());
+}
+
 void CTrevaskDlg::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!DraggedFile(event->mimeData()).isEmpty())

@@ -18,6 +18,7 @@
 #include "app/last_session.h"
 #include "engine/xfft.h"
 #include "sound/xwave.h"
+#include "viewer/owned_window_place.h"
 
 class CWaveSpectrum;
 class SynthesisPipeline;
@@ -39,7 +40,7 @@ class QSlider;
 inline const QString kNoFileName = QStringLiteral("Имя файла не задано");
 QString NoFileNameText();
 
-class CTrevaskDlg : public QDialog {
+class CTrevaskDlg : public QDialog, public placement::CoverableOwner {
     Q_OBJECT
 
 public:
@@ -69,6 +70,10 @@ public:
     QString SynthCommandLine() const;
     // Copies SynthCommandLine() to the clipboard (the context menu's item).
     void OnCopySynthCommand();
+    // The viewers may cover the synthesised file's box, from its top to the dialog's bottom edge,
+    // where the screen has no room beside the dialog: while a window's spectrum is looked at, the
+    // files' boxes (slider, overview, position), N and the phase factor stay in sight.
+    int CoverableBottom() const override;
     // Fits the dialog into room (pixels; an invalid size means no limit): when the whole dialog
     // does not fit, it takes the room and scroll bars move its controls, and a control that gets
     // the focus is scrolled into view.
@@ -221,6 +226,7 @@ private:
     QSize roomLimit;
     QWidget* pGroup1 = nullptr; // the group boxes of the two files
     QWidget* pGroup2 = nullptr;
+    QWidget* pGroupResult = nullptr; // the group box of the synthesised file
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<RecentFiles> recent;
     std::optional<DialogSession> lastSession; // read before this run saves its own

@@ -19,8 +19,11 @@ void PlaceOwnedWindow(QWidget& window, int index, const QRect& remembered)
         return;
     request.desk = screen->availableGeometry();
     const bool bOwnerShown = owner && owner->isVisible();
-    if (bOwnerShown)
+    if (bOwnerShown) {
         request.owner = owner->frameGeometry();
+        if (const auto* coverable = dynamic_cast<const CoverableOwner*>(owner))
+            request.coverableBottom = coverable->CoverableBottom();
+    }
     // The frame the window system puts around the window; before the window has been shown it is
     // not known yet, and the owner's frame is the best guess.
     auto marginsOf = [](const QWidget& w) {

@@ -108,7 +108,7 @@ QRect PlaceViewer(const PlaceRequest& q)
         int64_t bestArea = 0;
         for (Side side : {Side::Right, Side::Left, Side::Below, Side::Above}) {
             const QRect beside = RoomBeside(side, desk, q.owner);
-            const QSize need = kMinBeside.expandedTo(least);
+            const QSize need = kMinRoom.expandedTo(least);
             if (!beside.isValid() || beside.width() < need.width() || beside.height() < need.height())
                 continue;
             const QSize size = full.boundedTo(beside.size());
@@ -117,6 +117,18 @@ QRect PlaceViewer(const PlaceRequest& q)
                 bestArea = area;
                 base = PlaceInRoom(side, beside, q.owner, size);
                 room = beside;
+            }
+        }
+        if (bestArea == 0 && q.coverableBottom > 0) {
+            // No room beside: below, over the strip of the owner that is least needed meanwhile.
+            const QRect uncovered = q.owner.adjusted(0, 0, 0, -std::min(q.coverableBottom, q.owner.height() - 1));
+            const QRect below = RoomBeside(Side::Below, desk, uncovered);
+            const QSize need = kMinRoom.expandedTo(least);
+            if (below.isValid() && below.width() >= need.width() && below.height() >= need.height()) {
+                const QSize size = full.boundedTo(below.size());
+                bestArea = static_cast<int64_t>(size.width()) * size.height();
+                base = PlaceInRoom(Side::Below, below, uncovered, size);
+                room = below;
             }
         }
         if (bestArea == 0) {

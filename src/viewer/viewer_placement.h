@@ -14,8 +14,12 @@ inline constexpr int kCascade = 32;
 // A viewer's frame takes at most this share (in per cent) of its screen's width and of its height,
 // so that the owner and the desktop stay reachable beside it.
 inline constexpr int kMaxSharePercent = 85;
-// The smallest frame worth placing beside the owner; a side with less room is not used.
+// The smallest frame a cascaded viewer is shrunk to.
 inline constexpr QSize kMinBeside{320, 200};
+// The smallest room beside the owner a viewer is placed in; a side with less room is not used. A
+// spectrum needs the height for its level axis as much as the width for its frequencies: a strip
+// lower than this leaves a plot too flat to read.
+inline constexpr QSize kMinRoom{320, 300};
 
 struct PlaceRequest {
     std::vector<QRect> screens; // available areas of all screens (at least one)
@@ -26,6 +30,7 @@ struct PlaceRequest {
     QSize least;                // the smallest client size it can take (its minimum); empty: none
     int index = 0;              // 0 for the first viewer, 1 for the second ...
     QRect remembered;           // client rectangle of the last run; invalid when none
+    int coverableBottom = 0;    // rows at the bottom of the owner's frame a viewer may cover
 };
 
 // The client rectangle for the viewer. Its frame (client plus frame margins) always lies inside
@@ -34,9 +39,10 @@ struct PlaceRequest {
 // - A remembered rectangle keeps its place and size as far as that allows: it goes onto the screen
 //   it overlaps most (the owner's screen when it overlaps none), shrunk and moved just enough.
 // - Otherwise the viewer goes into the widest room beside the owner (right, left, below or above
-//   it, on the owner's screen) that holds at least kMinBeside and the viewer's least size, shrunk
+//   it, on the owner's screen) that holds at least kMinRoom and the viewer's least size, shrunk
 //   to that room (never below its least size), and clear of the owner; where no side has that
-//   room, it goes where it covers the least of the owner.
+//   room, it goes below the owner over the strip the owner lets it cover (coverableBottom) when
+//   that makes room enough, else where it covers the least of the owner.
 //   Without an owner frame it is centred on desk.
 // - Viewer i then stands (i * kCascade, i * kCascade) further right and down, shrunk to keep
 //   within the same room while at least kMinBeside (or its first size) and its least size remain;

@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <cstring>
 
+#include "app/dlg_ids.h"
 #include "app/support_dialog.h"
 #include "core/messages.h"
 #include "sound/analysed_wave.h"
@@ -214,6 +215,23 @@ TEST_F(DialogViewersTest, ViewersTakeInputWhileTheDialogRunsAndDoNotStayAboveIt)
     EXPECT_GE(nCursorBin, 0) << "the mouse reached the viewer";
     ASSERT_NE(dlg->pSpectrum1->windowHandle(), nullptr);
     EXPECT_EQ(dlg->pSpectrum1->windowHandle()->transientParent(), nullptr);
+}
+
+// The strip the viewers may cover where the screen has no room beside the dialog holds the
+// synthesised file's box and nothing of the boxes above it (files, sliders, N, phase factor).
+TEST_F(DialogViewersTest, TheCoverableStripHoldsOnlyTheSynthesisedFilesBox)
+{
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    const int nStrip = dlg->CoverableBottom();
+    ASSERT_GT(nStrip, 0);
+    const int nTop = dlg->frameGeometry().bottom() + 1 - nStrip;
+    auto globalRect = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    for (int nId : {IDC_SYNTH, IDC_PLAYSYNTH, IDC_SHOWSYNTH, IDC_SYNTHPATH})
+        EXPECT_GE(globalRect(dlg->GetDlgItem(nId)).top(), nTop) << "control " << nId << " lies in the strip";
+    for (int nId : {IDC_OPEN1, IDC_OPEN2, IDC_PLAY1, IDC_PLAY2, IDC_SHOW1, IDC_SHOW2, IDC_SLIDER1, IDC_SLIDER2,
+                    IDC_AMPL0, IDC_PHASE0, IDC_N64, IDC_N65536, IDC_FACTOR, IDC_INVERT})
+        EXPECT_LT(globalRect(dlg->GetDlgItem(nId)).bottom(), nTop) << "control " << nId << " stays out of the strip";
 }
 
 TEST_F(DialogViewersTest, CursorsOfTheViewersAreLinked)

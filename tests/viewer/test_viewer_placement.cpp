@@ -81,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         // and moves down only.
         PlaceCase{"Narrow_Second", {kDesk1600}, kDesk1600, QRect(300, 100, 952, 700), 1, QRect(),
                   QRect(1253, 193, 346, 600)},
-        // The dialog as wide as this program's at 1600 x 1000: only the strip below it has room; a
-        // wide, low viewer there.
-        PlaceCase{"Wide_OnlyBelow", {kDesk1600}, kDesk1600, QRect(260, 135, 1060, 632), 0, QRect(),
-                  QRect(289, 791, 1000, 208)},
+        // The dialog as wide as this program's at 1600 x 1000: the strip below it is too low for a
+        // plot, and no side has room; where it covers the least of the dialog.
+        PlaceCase{"Wide_StripBelowTooLow", {kDesk1600}, kDesk1600, QRect(260, 135, 1060, 632), 0, QRect(),
+                  QRect(289, 399, 1000, 600)},
         // Room below the dialog on a tall screen.
         PlaceCase{"RoomBelow", {QRect(0, 0, 1280, 1440)}, QRect(0, 0, 1280, 1440), QRect(282, 50, 716, 613), 0,
                   QRect(), QRect(139, 687, 1000, 600)},
@@ -145,6 +145,55 @@ TEST(PlaceViewer, ViewersBesideTheDialogCoverNoneOfItAndHaveTheirOwnCorners)
             placed.push_back(r);
         }
     }
+}
+
+// Where no side has room, a dialog that lets its bottom strip be covered gets the viewers below
+// it, over that strip only, at full width; where even the strip does not make room enough, the
+// place covering the least of the dialog stays.
+TEST(PlaceViewer, NoRoomBesideGoesBelowOverTheStripTheOwnerLetsCover)
+{
+    const QRect dialog(260, 135, 1060, 632); // frame bottom 766: 233 rows below it
+    struct StripCase {
+        const char* name;
+        int coverable;
+        int index;
+        QRect expected;
+    };
+    for (const StripCase& c : {
+             // 233 + 150 = 383 rows: a 1002 x 383 frame from row 617.
+             StripCase{"Strip150_First", 150, 0, QRect(289, 641, 1000, 358)},
+             // The cascade stays in that room, 32 further right and down and shorter.
+             StripCase{"Strip150_Second", 150, 1, QRect(321, 673, 1000, 326)},
+             // 233 + 60 rows are too low for a plot: the least-covering place.
+             StripCase{"Strip60", 60, 0, QRect(289, 399, 1000, 600)},
+             // A strip larger than the dialog is limited to it: the viewer never goes above its top.
+             StripCase{"StripWholeDialog", 5000, 0, QRect(289, 160, 1000, 600)},
+         }) {
+        PlaceRequest q;
+        q.screens = {kDesk1600};
+        q.desk = kDesk1600;
+        q.owner = dialog;
+        q.frame = kFrame;
+        q.wanted = QSize(1000, 600);
+        q.index = c.index;
+        q.coverableBottom = c.coverable;
+        const QRect r = PlaceViewer(q);
+        EXPECT_EQ(r, c.expected) << c.name << ": " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        ExpectOnAScreen(r, q.screens);
+        const QRect frame = r.marginsAdded(kFrame);
+        if (c.coverable == 150) {
+            EXPECT_GE(frame.top(), dialog.bottom() + 1 - c.coverable) << c.name << ": covers more than the strip";
+        }
+    }
+    // Where a side has room, the strip is not used: the dialog stays whole in sight.
+    PlaceRequest q;
+    q.screens = {kDesk1600};
+    q.desk = kDesk1600;
+    q.owner = kDialog1600;
+    q.frame = kFrame;
+    q.wanted = QSize(1000, 600);
+    q.coverableBottom = 150;
+    EXPECT_FALSE(PlaceViewer(q).marginsAdded(kFrame).intersects(kDialog1600));
 }
 
 // A window that cannot be made smaller than its least size (its controls' minimum) is not put into
