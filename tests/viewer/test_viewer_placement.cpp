@@ -58,6 +58,18 @@ void ExpectOnAScreen(const QRect& client, const std::vector<QRect>& screens)
     EXPECT_LE(frame.height(), screen->height() * kMaxSharePercent / 100);
 }
 
+// A 1000 x 600 viewer of owner on the one 1600 x 1000 screen.
+PlaceRequest RequestOn1600(const QRect& owner)
+{
+    PlaceRequest q;
+    q.screens = {kDesk1600};
+    q.desk = kDesk1600;
+    q.owner = owner;
+    q.frame = kFrame;
+    q.wanted = QSize(1000, 600);
+    return q;
+}
+
 class PlaceViewerTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlaceViewerTest, ChoosesTheExpectedRectangle)
@@ -169,12 +181,7 @@ TEST(PlaceViewer, NoRoomBesideGoesBelowOverTheStripTheOwnerLetsCover)
              // A strip larger than the dialog is limited to it: the viewer never goes above its top.
              StripCase{"StripWholeDialog", 5000, 0, QRect(289, 160, 1000, 600)},
          }) {
-        PlaceRequest q;
-        q.screens = {kDesk1600};
-        q.desk = kDesk1600;
-        q.owner = dialog;
-        q.frame = kFrame;
-        q.wanted = QSize(1000, 600);
+        PlaceRequest q = RequestOn1600(dialog);
         q.index = c.index;
         q.coverableBottom = c.coverable;
         const QRect r = PlaceViewer(q);
@@ -186,12 +193,7 @@ TEST(PlaceViewer, NoRoomBesideGoesBelowOverTheStripTheOwnerLetsCover)
         }
     }
     // Where a side has room, the strip is not used: the dialog stays whole in sight.
-    PlaceRequest q;
-    q.screens = {kDesk1600};
-    q.desk = kDesk1600;
-    q.owner = kDialog1600;
-    q.frame = kFrame;
-    q.wanted = QSize(1000, 600);
+    PlaceRequest q = RequestOn1600(kDialog1600);
     q.coverableBottom = 150;
     EXPECT_FALSE(PlaceViewer(q).marginsAdded(kFrame).intersects(kDialog1600));
 }
@@ -217,12 +219,7 @@ TEST(PlaceViewer, ALeastSizeChoosesOnlyRoomsThatHoldIt)
              // The third would be 386 wide there: moved down only, keeping the width it can take.
              LeastCase{"FitsAtTheRight_Third", QSize(400, 200), 2, QRect(1149, 215, 450, 600)},
          }) {
-        PlaceRequest q;
-        q.screens = {kDesk1600};
-        q.desk = kDesk1600;
-        q.owner = kDialog1600;
-        q.frame = kFrame;
-        q.wanted = QSize(1000, 600);
+        PlaceRequest q = RequestOn1600(kDialog1600);
         q.least = c.least;
         q.index = c.index;
         const QRect r = PlaceViewer(q);
