@@ -14,16 +14,7 @@ namespace {
 
 const std::filesystem::path kCorpus = TREVASK_JOBS_CORPUS;
 
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus, ec))
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> CorpusFiles() { return CorpusFileNames(kCorpus); }
 
 class JobsCorpusReplay : public ::testing::TestWithParam<std::string> {};
 

@@ -55,6 +55,11 @@ private:
 
 // Names of the entries of folder, sorted.
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
+// Names of the regular files in a fuzzer's corpus folder, sorted; none when the folder is missing
+// (the corpus tests then say so rather than the program aborting while it lists its tests).
+std::vector<std::string> CorpusFileNames(const std::filesystem::path& folder);
+// A file name as a test name: every character other than a letter or digit becomes '_'.
+std::string TestNameOfFile(std::string name);
 
 // Records every text shown while it is installed.
 class NoticeRecorder final : public IUserNotice {

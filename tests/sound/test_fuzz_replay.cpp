@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,25 +14,9 @@ namespace {
 
 const std::filesystem::path kCorpus = TREVASK_FUZZ_CORPUS;
 
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus, ec))
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> CorpusFiles() { return CorpusFileNames(kCorpus); }
 
-std::string CaseName(const ::testing::TestParamInfo<std::string>& info)
-{
-    std::string name = info.param;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
+std::string CaseName(const ::testing::TestParamInfo<std::string>& info) { return TestNameOfFile(info.param); }
 
 class CorpusReplay : public ::testing::TestWithParam<std::string> {};
 

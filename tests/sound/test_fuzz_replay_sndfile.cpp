@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,16 +15,7 @@ namespace {
 
 const std::filesystem::path kCorpus = TREVASK_SNDFILE_CORPUS;
 
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus, ec))
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> CorpusFiles() { return CorpusFileNames(kCorpus); }
 
 class SndfileCorpusReplay : public ::testing::TestWithParam<std::string> {};
 
@@ -36,13 +26,7 @@ TEST_P(SndfileCorpusReplay, EveryCheckHolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SndfileCorpusReplay, ::testing::ValuesIn(CorpusFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return TestNameOfFile(info.param); });
 
 // Every format of the corpus is there, whole and damaged.
 TEST(SndfileCorpusFolder, HoldsEveryFormat)
