@@ -6,54 +6,33 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "sound/synth_writer.h"
+#include "harness_common.h"
 #include "sound/user_notice.h"
 #include "sound/xwave.h"
 
 namespace {
 
 const char* const kPrefixStart = "Сообщение о звуковом файле - ";
-// The texts a refusal may show after the prefix: libsndfile's reason after the first, or one of
-// the others (the chunk layer's, for bytes that hold a RIFF WAVE form it refuses).
+// The texts a refusal may show after the prefix: libsndfile's reason after this one, or one of the
+// reader's own (kReaderRefusalTexts: the chunk layer's, for bytes that hold a RIFF WAVE form it
+// refuses).
 const char* const kSndfileRefusal = "Звуковой файл не читается библиотекой libsndfile:\n";
-const char* const kOtherTexts[] = {
-    "Файл не открывается.",
-    "262 = MMIOERR_CANNOTWRITE",
-    "263 = MMIOERR_CANNOTSEEK",
-    "265 = MMIOERR_CHUNKNOTFOUND",
-    "Неизвестная ошибка",
-    "Ошибка чтения звукового файла.\nНе читается чанк формата.",
-    "Плохая ошибка.\nВозвращен код ошибки -1 при чтении чанка формата",
-    "Формат звукового файла не поддерживается.",
-    "Звуковой файл слишком длинный: его отсчеты не помещаются в память.",
-};
-
-class Recorder final : public IUserNotice {
-public:
-    Recorder() : previous(SetUserNotice(this)) {}
-    ~Recorder() override { SetUserNotice(previous); }
-    void ShowMessage(const std::string& text, NoticeIcon) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-
-private:
-    IUserNotice* previous;
-};
 
 // The input in memory, reached through a link whose name ends in ".flac", so that a refusal
 // names libsndfile's reason. One per process.
 class NamedMemFile {
 public:
-    NamedMemFile() : fd(memfd_create("sndfile-input", MFD_CLOEXEC))
+    NamedMemFile() : memory("sndfile-input")
     {
         char folder[] = "/tmp/trevask-sndfile-fuzz-XXXXXX";
-        if (fd < 0 || !mkdtemp(folder))
+        if (memory.Descriptor() < 0 || !mkdtemp(folder))
             return;
         dir = folder;
         path = dir + "/input.flac";
-        const std::string target = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+        const std::string target = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(memory.Descriptor());
         if (symlink(target.c_str(), path.c_str()) != 0)
             path.clear();
     }
@@ -63,29 +42,15 @@ public:
             unlink(path.c_str());
         if (!dir.empty())
             rmdir(dir.c_str());
-        if (fd >= 0)
-            close(fd);
     }
     NamedMemFile(const NamedMemFile&) = delete;
     NamedMemFile& operator=(const NamedMemFile&) = delete;
 
-    bool Fill(const uint8_t* bytes, size_t count)
-    {
-        if (fd < 0 || path.empty() || ftruncate(fd, 0) != 0)
-            return false;
-        size_t done = 0;
-        while (done < count) {
-            const ssize_t n = pwrite(fd, bytes + done, count - done, static_cast<off_t>(done));
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
+    bool Fill(const uint8_t* bytes, size_t count) { return !path.empty() && memory.Fill(bytes, count); }
     const std::string& Path() const { return path; }
 
 private:
-    int fd;
+    MemFile memory;
     std::string dir;
     std::string path;
 };
@@ -137,7 +102,7 @@ public:
 
     std::string Go(const std::string& path)
     {
-        Recorder recorder;
+        HarnessRecorder recorder;
         const std::string prefix = kPrefixStart + path + ":\n";
         CXWave wave;
         const bool ok = wave.Open(path);
@@ -146,7 +111,7 @@ public:
                 return "a refused file showed " + std::to_string(recorder.texts.size()) + " texts";
             const std::string& t = recorder.texts[0];
             bool known = t.rfind(prefix + kSndfileRefusal, 0) == 0 && t.size() > prefix.size() + std::strlen(kSndfileRefusal);
-            for (const char* k : kOtherTexts)
+            for (const char* k : kReaderRefusalTexts)
                 known = known || t == prefix + k;
             return known ? std::string() : "unexpected text on refusal: " + t;
         }

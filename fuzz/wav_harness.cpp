@@ -5,68 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "sound/analysed_wave.h"
+#include "harness_common.h"
 #include "sound/user_notice.h"
 #include "wav_harness_model.h"
 
 namespace {
-
-// The texts the reader may show when it refuses a file (after the common prefix).
-const char* const kOpenTexts[] = {
-    "Файл не открывается.",
-    "262 = MMIOERR_CANNOTWRITE",
-    "263 = MMIOERR_CANNOTSEEK",
-    "265 = MMIOERR_CHUNKNOTFOUND",
-    "Неизвестная ошибка",
-    "Ошибка чтения звукового файла.\nНе читается чанк формата.",
-    "Плохая ошибка.\nВозвращен код ошибки -1 при чтении чанка формата",
-    "Формат звукового файла не поддерживается.",
-    "Звуковой файл слишком длинный: его отсчеты не помещаются в память.",
-};
-
-class Recorder final : public IUserNotice {
-public:
-    Recorder() : previous(SetUserNotice(this)) {}
-    ~Recorder() override { SetUserNotice(previous); }
-    void ShowMessage(const std::string& text, NoticeIcon) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-
-private:
-    IUserNotice* previous;
-};
-
-// A file in memory with a path that the reader's ordinary open accepts. One per slot and process.
-class MemFile {
-public:
-    explicit MemFile(const char* name) : fd(memfd_create(name, MFD_CLOEXEC)) {}
-    MemFile(const MemFile&) = delete;
-    MemFile& operator=(const MemFile&) = delete;
-    ~MemFile()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    bool Fill(const uint8_t* bytes, size_t count)
-    {
-        if (fd < 0 || ftruncate(fd, 0) != 0)
-            return false;
-        size_t done = 0;
-        while (done < count) {
-            const ssize_t n = pwrite(fd, bytes + done, count - done, static_cast<off_t>(done));
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd); }
-
-private:
-    int fd;
-};
 
 CXFFT& Engine()
 {
@@ -198,7 +143,7 @@ public:
             ResetObject();
         clean = false;
         model.wave = &Object();
-        Recorder recorder;
+        HarnessRecorder recorder;
         rec = &recorder;
 
         // The first choice: how many operations follow, and whether the object shows its texts
@@ -250,7 +195,7 @@ private:
                 Fail("a silenced object showed: " + rec->texts.front());
             for (const std::string& t : rec->texts) {
                 bool known = false;
-                for (const char* k : kOpenTexts)
+                for (const char* k : kReaderRefusalTexts)
                     known = known || t == prefix + k;
                 if (!known)
                     Fail("unexpected text on refusal: " + t);
@@ -324,7 +269,7 @@ private:
     std::string paths[2];
     int current = 0;
     Model model;
-    Recorder* rec = nullptr;
+    HarnessRecorder* rec = nullptr;
     bool silent = false;
     bool bThroughSndfile = false; // the file open was read through libsndfile
     std::string error;
