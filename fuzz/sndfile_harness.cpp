@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "sound/synth_writer.h"
 #include "harness_common.h"
+#include "sound/synth_writer.h"
 #include "sound/user_notice.h"
 #include "sound/xwave.h"
 

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <vector>
 
-
-#include "sound/analysed_wave.h"
 #include "harness_common.h"
+#include "sound/analysed_wave.h"
 #include "sound/user_notice.h"
 #include "wav_harness_model.h"
 
