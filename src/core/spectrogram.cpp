@@ -5,10 +5,10 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "core/messages.h"
+#include "core/ordered_blocks.h"
 #include "sound/xwave.h"
 
 SpectrogramSettings DefaultSpectrogramSettings(uint32_t rate)
@@ -69,12 +69,12 @@ public:
         values.resize(span);
         decoded.resize(span);
         bins.resize(static_cast<size_t>(g.Bins()));
-        power.resize(static_cast<size_t>(framesPerBlock) * bins.size());
     }
 
-    // Frames first .. first + count - 1 into levels.
-    void Compute(int64_t first, int count)
+    // The power ratios of frames first .. first + count - 1, a row of bins per frame.
+    void Compute(int64_t first, int count, std::vector<float>& power)
     {
+        power.resize(static_cast<size_t>(count) * bins.size());
         const StftGeometry& g = layout.geometry;
         const int64_t start = g.FrameStart(first);
         const int span = (count - 1) * g.H + g.L;
@@ -86,8 +86,6 @@ public:
                 row[k] = (bins[k].re * bins[k].re + bins[k].im * bins[k].im) * scale;
         }
     }
-
-    const float* Power() const { return power.data(); }
 
 private:
     // values[0 .. count-1] = samples start .. start + count - 1, zero outside the sound.
@@ -110,7 +108,6 @@ private:
     std::vector<float> values;
     std::vector<FFTComplex> decoded;
     std::vector<FFTComplex> bins;
-    std::vector<float> power;
 };
 
 } // namespace
@@ -152,41 +149,28 @@ SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSett
     // Blocks of about 64k samples of sound each, small enough to show a long file filling in.
     const int perBlock = static_cast<int>(std::clamp<int64_t>(65536 / settings.H, 1, endFrame - firstFrame));
     const std::vector<double> window = MakeWindow(settings.window, settings.L);
-    const int threads = static_cast<int>(std::clamp<int64_t>(nThreads, 1, (endFrame - firstFrame + perBlock - 1) / perBlock));
-    std::vector<std::unique_ptr<BlockWorker>> workers;
+    const int64_t nBlocks = (endFrame - firstFrame + perBlock - 1) / perBlock;
+    auto blockFrames = [&](int64_t b) {
+        const int64_t first = firstFrame + b * perBlock;
+        return std::pair(first, static_cast<int>(std::min<int64_t>(perBlock, endFrame - first)));
+    };
     try {
-        for (int t = 0; t < threads; ++t)
-            workers.push_back(std::make_unique<BlockWorker>(path, layout, window, perBlock));
+        const bool completed = OrderedBlocks<BlockWorker, std::vector<float>>::Run(
+            nBlocks, nThreads, [&] { return std::make_unique<BlockWorker>(path, layout, window, perBlock); },
+            [&](BlockWorker& worker, int64_t b, std::vector<float>& power) {
+                const auto [first, count] = blockFrames(b);
+                worker.Compute(first, count, power);
+            },
+            [&](int64_t b, std::vector<float>& power) {
+                const auto [first, count] = blockFrames(b);
+                return !sink || sink(SpectrogramBlock{first, count, layout.geometry.Bins(), power.data()});
+            });
+        if (!completed)
+            outcome.status = SpectrogramStatus::Cancelled;
     } catch (const std::exception&) {
+        // A worker could not open the sound again (it changed or went since it was first opened),
+        // or memory ran out for its buffers.
         outcome.status = SpectrogramStatus::CannotOpen;
-        return outcome;
-    }
-
-    // Rounds of one block per thread: the blocks of a round are computed at once, then handed to
-    // the sink in order.
-    std::vector<int64_t> firsts(static_cast<size_t>(threads));
-    std::vector<int> counts(static_cast<size_t>(threads));
-    for (int64_t next = firstFrame; next < endFrame;) {
-        int used = 0;
-        for (; used < threads && next < endFrame; ++used) {
-            firsts[static_cast<size_t>(used)] = next;
-            counts[static_cast<size_t>(used)] = static_cast<int>(std::min<int64_t>(perBlock, endFrame - next));
-            next += counts[static_cast<size_t>(used)];
-        }
-        std::vector<std::thread> running;
-        for (int t = 1; t < used; ++t)
-            running.emplace_back([&, t] { workers[static_cast<size_t>(t)]->Compute(firsts[static_cast<size_t>(t)], counts[static_cast<size_t>(t)]); });
-        workers[0]->Compute(firsts[0], counts[0]);
-        for (std::thread& thread : running)
-            thread.join();
-        for (int t = 0; t < used; ++t) {
-            const SpectrogramBlock block{firsts[static_cast<size_t>(t)], counts[static_cast<size_t>(t)],
-                                         layout.geometry.Bins(), workers[static_cast<size_t>(t)]->Power()};
-            if (sink && !sink(block)) {
-                outcome.status = SpectrogramStatus::Cancelled;
-                return outcome;
-            }
-        }
     }
     return outcome;
 }

@@ -1,15 +1,11 @@
 #include "core/stft_synthesis.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -17,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/messages.h"
+#include "core/ordered_blocks.h"
 #include "engine/bin_magnitudes.h"
 #include "engine/fft_paths.h"
 #include "engine/stft.h"
@@ -191,119 +188,29 @@ private:
     std::vector<double> magnitudes1, magnitudes2; // |bins1|, |bins2|
 };
 
-// Runs the frames in blocks on threads; each block's result reaches merge on the calling thread in
-// block order. At most a few blocks per thread are in flight, so memory does not grow with the
-// sound. Returns false when cancelled; rethrows what a worker threw.
+// The frames in blocks on the request's threads, each block's result merged in block order.
 class BlockRunner {
 public:
     using BlockWork = std::function<void(FrameWorker& worker, int64_t first, int64_t end, std::vector<double>& result)>;
-    using Merge = std::function<bool(int64_t block, int64_t first, int64_t end, std::vector<double>& result)>;
+    using Merge = std::function<bool(int64_t first, int64_t end, std::vector<double>& result)>;
 
     BlockRunner(const Plan& plan, int64_t framesPerBlock) : plan(plan), nPerBlock(framesPerBlock) {}
 
-    bool Run(const BlockWork& work, const Merge& merge)
+    // False when cancelled; rethrows what a worker threw.
+    bool Run(const BlockWork& work, const Merge& merge) const
     {
         const int64_t nBlocks = (plan.nFrames + nPerBlock - 1) / nPerBlock;
-        const int nThreads = static_cast<int>(std::clamp<int64_t>(plan.request.nThreads, 1, std::max<int64_t>(nBlocks, 1)));
-        const int64_t window = 2 * nThreads; // blocks ahead of the merge
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::map<int64_t, std::vector<double>> ready;
-        int64_t merged = 0;
-        bool stop = false;
-        std::exception_ptr failure;
-        std::atomic<int64_t> next{0};
-
-        auto worker = [&] {
-            try {
-                FrameWorker frames(plan);
-                for (;;) {
-                    const int64_t b = next.fetch_add(1);
-                    if (b >= nBlocks)
-                        return;
-                    {
-                        std::unique_lock lock(mutex);
-                        changed.wait(lock, [&] { return stop || b < merged + window; });
-                        if (stop)
-                            return;
-                    }
-                    std::vector<double> result;
-                    const int64_t first = b * nPerBlock, end = std::min(plan.nFrames, first + nPerBlock);
-                    work(frames, first, end, result);
-                    std::lock_guard lock(mutex);
-                    ready.emplace(b, std::move(result));
-                    changed.notify_all();
-                }
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-                stop = true;
-                changed.notify_all();
-            }
-        };
-
-        // The calling thread is one of the nThreads: between merges it makes blocks too, so that
-        // nThreads threads share nThreads cores without a merging thread of their own.
-        std::vector<std::thread> threads;
-        for (int t = 1; t < nThreads; ++t)
-            threads.emplace_back(worker);
-        std::optional<FrameWorker> own;
-        bool completed = true;
-        for (int64_t b = 0; b < nBlocks && completed; ++b) {
-            std::vector<double> result;
-            std::unique_lock lock(mutex);
-            while (!stop && ready.count(b) == 0) {
-                // Only blocks within the window ahead of the merge, as for the other threads.
-                const int64_t c =
-                    next.load() < std::min(nBlocks, merged + window) ? next.fetch_add(1) : nBlocks;
-                if (c >= nBlocks) {
-                    changed.wait(lock, [&] { return stop || ready.count(b) > 0; });
-                    break;
-                }
-                lock.unlock();
-                std::vector<double> made;
-                try {
-                    if (!own)
-                        own.emplace(plan);
-                    const int64_t first = c * nPerBlock, end = std::min(plan.nFrames, first + nPerBlock);
-                    work(*own, first, end, made);
-                } catch (...) {
-                    lock.lock();
-                    if (!failure)
-                        failure = std::current_exception();
-                    stop = true;
-                    changed.notify_all();
-                    break;
-                }
-                lock.lock();
-                ready.emplace(c, std::move(made));
-            }
-            if (ready.count(b) == 0)
-                break; // a worker failed or the work was stopped
-            result = std::move(ready[b]);
-            ready.erase(b);
-            lock.unlock();
-            const int64_t first = b * nPerBlock, end = std::min(plan.nFrames, first + nPerBlock);
-            const bool goOn = merge(b, first, end, result);
-            lock.lock();
-            ++merged;
-            if (!goOn) {
-                stop = true;
-                completed = false;
-            }
-            changed.notify_all();
-        }
-        {
-            std::lock_guard lock(mutex);
-            stop = stop || !completed;
-            changed.notify_all();
-        }
-        for (std::thread& thread : threads)
-            thread.join();
-        if (failure)
-            std::rethrow_exception(failure);
-        return completed;
+        auto range = [&](int64_t b) { return std::pair(b * nPerBlock, std::min(plan.nFrames, (b + 1) * nPerBlock)); };
+        return OrderedBlocks<FrameWorker, std::vector<double>>::Run(
+            nBlocks, plan.request.nThreads, [&] { return std::make_unique<FrameWorker>(plan); },
+            [&](FrameWorker& worker, int64_t b, std::vector<double>& result) {
+                const auto [first, end] = range(b);
+                work(worker, first, end, result);
+            },
+            [&](int64_t b, std::vector<double>& result) {
+                const auto [first, end] = range(b);
+                return merge(first, end, result);
+            });
     }
 
 private:
@@ -537,7 +444,7 @@ void RunFrames(Plan& plan, double meanSquare1, const SampleOut& out, const StftP
                     for (int64_t m = first; m < end; ++m)
                         worker.AddMagnitudes(m, result);
                 },
-                [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+                [&](int64_t first, int64_t end, std::vector<double>& result) {
                     for (size_t k = 0; k < sums.size(); ++k)
                         sums[k] += result[k];
                     return report(end - first);
@@ -581,7 +488,7 @@ void RunFrames(Plan& plan, double meanSquare1, const SampleOut& out, const StftP
                     worker.Synthesise(m, result, start);
                 normalise(result.data(), start, overlap, plan.geometry.FrameStart(end) - start);
             },
-            [&](int64_t, int64_t first, int64_t end, std::vector<double>& result) {
+            [&](int64_t first, int64_t end, std::vector<double>& result) {
                 // Samples from the next block's first frame on get more from it (those of the last
                 // block lie beyond the sound).
                 const int64_t start = plan.geometry.FrameStart(first);
