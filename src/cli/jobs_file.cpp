@@ -223,41 +223,12 @@ std::optional<std::vector<Job>> ParseCsv(const std::string& text, const std::str
     return jobs;
 }
 
-// The line on which each object at the given nesting depth begins, in order.
-std::vector<int> ObjectLines(const std::string& text, int depth)
-{
-    std::vector<int> lines;
-    int line = 1, level = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n')
-            ++line;
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (c == '{' && level == depth)
-                lines.push_back(line);
-            ++level;
-        } else if (c == '}' || c == ']') {
-            --level;
-        }
-    }
-    return lines;
-}
-
 std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::string& name,
                                           JobBuilder& builder, std::string& error)
 {
     JsonFault fault;
-    const auto parsed = ParseUserJson(text, fault);
+    JsonObjectLines objectLines;
+    const auto parsed = ParseUserJson(text, fault, &objectLines);
     if (!parsed) {
         error = LineError(name, fault.nLine, fault.reason);
         return std::nullopt;
@@ -269,7 +240,8 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
         error = LineError(name, 1, Text(Msg::JobsNoJobs));
         return std::nullopt;
     }
-    const std::vector<int> lines = ObjectLines(text, wrapped ? 2 : 1);
+    const size_t jobsDepth = wrapped ? 2 : 1;
+    const std::vector<int> lines = jobsDepth < objectLines.size() ? objectLines[jobsDepth] : std::vector<int>();
     std::vector<Job> jobs;
     for (size_t i = 0; i < list.size(); ++i) {
         const int nLine = i < lines.size() ? lines[i] : 1;

@@ -33,8 +33,8 @@ std::string KeyName(const std::string& raw)
 
 // The first place, outside strings, where the nesting passes kMaxJsonDepth, a number overflows a
 // double, or an object names one key twice (the parser would keep the last silently); false when
-// there is none.
-bool FindFault(const std::string& text, JsonFault& fault)
+// there is none. Records in lines, when given, where each object begins.
+bool FindFault(const std::string& text, JsonFault& fault, JsonObjectLines* lines)
 {
     int line = 1;
     // For each open array or object: whether it is an object, and the keys it has named.
@@ -67,6 +67,11 @@ bool FindFault(const std::string& text, JsonFault& fault)
                 fault = {line, Text(Msg::JsonTooDeep, {std::to_string(kMaxJsonDepth)})};
                 return true;
             }
+            if (c == '{' && lines) {
+                if (lines->size() <= open.size())
+                    lines->resize(open.size() + 1);
+                (*lines)[open.size()].push_back(line);
+            }
             open.emplace_back(c == '{', std::set<std::string>());
             bExpectKey = c == '{';
         } else if (c == '}' || c == ']') {
@@ -93,9 +98,11 @@ bool FindFault(const std::string& text, JsonFault& fault)
 
 } // namespace
 
-std::optional<nlohmann::json> ParseUserJson(const std::string& text, JsonFault& fault)
+std::optional<nlohmann::json> ParseUserJson(const std::string& text, JsonFault& fault, JsonObjectLines* lines)
 {
-    if (FindFault(text, fault))
+    if (lines)
+        lines->clear();
+    if (FindFault(text, fault, lines))
         return std::nullopt;
     try {
         return nlohmann::json::parse(text);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,13 @@ struct JsonFault {
     std::string reason; // in the user's language, without the line
 };
 
+// Where the objects of a text begin: [d][i] is the line of the i-th object (in text order) whose
+// opening brace stands inside d arrays or objects (0: the root).
+using JsonObjectLines = std::vector<std::vector<int>>;
+
 // The parsed text, or nothing with the fault's line and reason (nesting deeper than kMaxJsonDepth,
 // a number that is not finite as a double, a key named twice in one object, or malformed JSON).
-// Never throws.
-std::optional<nlohmann::json> ParseUserJson(const std::string& text, JsonFault& fault);
+// When lines is given, it receives where the text's objects begin, so that a message about one of
+// them can name its line. Never throws.
+std::optional<nlohmann::json> ParseUserJson(const std::string& text, JsonFault& fault,
+                                            JsonObjectLines* lines = nullptr);
