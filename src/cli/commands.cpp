@@ -1,9 +1,10 @@
 #include "cli/commands.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -213,9 +214,12 @@ int RunSynthToStandardOutput(const SynthArgs& a)
         throw UsageError{Text(Msg::RecipeOfStandardOutput)};
     SynthJob job = SynthJobOf(a); // every value checked before anything is made
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevask-cli-XXXXXX";
+    const std::string parent = tmp && *tmp ? tmp : "/tmp";
+    std::string folder = parent + "/trevask-cli-XXXXXX";
     if (!mkdtemp(folder.data())) {
-        Error(Text(Msg::CannotCreateFolder, {folder}));
+        const std::error_code error(errno, std::generic_category());
+        Error(WithReason(Text(Msg::CannotCreateFolder, {parent + "/trevask-cli-XXXXXX"}), parent,
+                         FolderFaultReason(parent, error)));
         return kExitFailed;
     }
     job.request.output = folder + "/synth.wav";
