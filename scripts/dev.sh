@@ -16,7 +16,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file
-  libcli11-dev nlohmann-json3-dev libssl-dev
+  libcli11-dev nlohmann-json3-dev libssl-dev zlib1g-dev
   lintian man-db python3-numpy python3-scipy python3-pandas
   libcairo2-dev chromium espeak-ng
   python3-dev pybind11-dev python3-pybind11 python3-pytest

@@ -1,7 +1,10 @@
 #include "cli/commands.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +25,7 @@
 #include "cli/jobs.h"
 #include "cli/jobs_file.h"
 #include "cli/replay_steps.h"
+#include "cli/standard_streams.h"
 #include "cli/synth_job.h"
 #include "core/fft_sizes.h"
 #include "core/json_reading.h"
@@ -30,6 +34,8 @@
 #include "core/recipe.h"
 #include "core/stft_recipe.h"
 #include "core/sha256.h"
+#include "core/spectrum_table.h"
+#include "core/synth_request.h"
 #include "sound/synth_writer.h"
 #include "sound/wave_encoding.h"
 
@@ -152,8 +158,24 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
 
 // ---- synth --------------------------------------------------------------------------------------
 
+// A file argument that may carry its window's first frame as FILE@POS (core/synth_request.h), and
+// the option that may give the frame instead (posOption, nothing when not given): one or the other.
+FileAtPos FileAndPosition(const std::string& arg, std::optional<int32_t> pos, const char* posOption)
+{
+    auto split = SplitFileAtPos(arg);
+    if (!split)
+        throw UsageError{Text(Msg::BadFileAtPos, {arg})};
+    const bool bAt = split->path.size() != arg.size();
+    if (bAt && pos)
+        throw UsageError{Text(Msg::PositionTwice, {arg, posOption})};
+    if (pos)
+        split->nPos = *pos;
+    return *split;
+}
+
 struct SynthArgs {
     std::string file1, file2, n, ampl, phase, k, output, recipe;
+    std::optional<int32_t> pos1, pos2; // --pos1, --pos2 when given
     bool bInvert = false;
     bool bForce = false;
     bool bKGiven = false;
@@ -163,12 +185,10 @@ SynthJob SynthJobOf(const SynthArgs& a)
 {
     SynthJobFields fields;
     for (int i = 0; i < 2; ++i) {
-        const std::string& arg = i == 0 ? a.file1 : a.file2;
-        const auto split = SplitFileAtPos(arg);
-        if (!split)
-            throw UsageError{Text(Msg::BadFileAtPos, {arg})};
-        (i == 0 ? fields.file1 : fields.file2) = split->path;
-        (i == 0 ? fields.pos1 : fields.pos2) = std::to_string(split->nPos);
+        const FileAtPos split = i == 0 ? FileAndPosition(a.file1, a.pos1, "--pos1")
+                                       : FileAndPosition(a.file2, a.pos2, "--pos2");
+        (i == 0 ? fields.file1 : fields.file2) = split.path;
+        (i == 0 ? fields.pos1 : fields.pos2) = std::to_string(split.nPos);
     }
     fields.n = a.n;
     fields.ampl = a.ampl;
@@ -185,8 +205,49 @@ SynthJob SynthJobOf(const SynthArgs& a)
     return std::move(*job);
 }
 
+// The synthesis with -o -: the file is made complete in a private temporary folder by the one
+// writer (so its bytes are those of -o x.wav), then sent whole to standard output and removed. The
+// digest line goes to standard error, beside the data rather than in it.
+int RunSynthToStandardOutput(const SynthArgs& a)
+{
+    if (!a.recipe.empty())
+        throw UsageError{Text(Msg::RecipeOfStandardOutput)};
+    SynthJob job = SynthJobOf(a); // every value checked before anything is made
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string parent = tmp && *tmp ? tmp : "/tmp";
+    std::string folder = parent + "/trevask-cli-XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        const std::error_code error(errno, std::generic_category());
+        Error(WithReason(Text(Msg::CannotCreateFolder, {parent + "/trevask-cli-XXXXXX"}), parent,
+                         FolderFaultReason(parent, error)));
+        return kExitFailed;
+    }
+    job.request.output = folder + "/synth.wav";
+    JobRunner runner;
+    const JobOutcome outcome = runner.RunSynth(job, false);
+    std::string bytes;
+    if (outcome.bOk) {
+        std::ifstream in(job.request.output, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (!outcome.bOk) {
+        Error(outcome.message);
+        return kExitFailed;
+    }
+    if (!WriteStandardOutput(bytes)) {
+        Error(Text(Msg::CannotWriteStandardOutput));
+        return kExitFailed;
+    }
+    std::cerr << outcome.sha256 << "  -\n";
+    return kExitOk;
+}
+
 int RunSynth(const SynthArgs& a)
 {
+    if (IsStandardStream(a.output))
+        return RunSynthToStandardOutput(a);
     const SynthJob job = SynthJobOf(a);
     JobRunner runner;
     const JobOutcome outcome = runner.RunSynth(job, a.bForce);
@@ -200,13 +261,19 @@ int RunSynth(const SynthArgs& a)
 
 // ---- spectrum -----------------------------------------------------------------------------------
 
-int RunSpectrum(SpectrumJob job, const std::string& size, const std::string& format, bool bForce)
+int RunSpectrum(SpectrumJob job, const std::string& file, std::optional<int32_t> pos, const std::string& size,
+                const std::string& format, bool bForce)
 {
+    const FileAtPos source = FileAndPosition(file, pos, "--pos");
+    job.path = source.path;
+    job.nPos = source.nPos;
     job.N = CheckedSize(size);
-    if (!format.empty() && format != "csv" && format != "json")
+    if (IsStandardStream(job.output))
+        job.output.clear(); // "" is standard output
+    const auto named = SpectrumTableFormatOfWord(format);
+    if (!format.empty() && !named)
         throw UsageError{Text(Msg::BadFormat, {format})};
-    const bool byName = HasExtension(job.output, ".json");
-    job.bJson = format.empty() ? byName : format == "json";
+    job.format = named ? *named : SpectrumTableFormatOfPath(job.output);
     JobRunner runner;
     const JobOutcome outcome = runner.RunSpectrum(job, bForce);
     if (!outcome.bOk) {
@@ -313,12 +380,23 @@ private:
 
 int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string& outDir, bool bForce)
 {
-    if (access(jobsPath.c_str(), R_OK) != 0) {
+    const bool bStdin = IsStandardStream(jobsPath);
+    if (!bStdin && access(jobsPath.c_str(), R_OK) != 0) {
         Error(Text(Msg::JobsUnreadable, {jobsPath}));
         return kExitFailed;
     }
     std::string error;
-    const auto jobs = ReadJobsFile(jobsPath, outDir, error);
+    std::optional<std::vector<Job>> jobs;
+    if (bStdin) {
+        const auto text = ReadStandardInput();
+        if (!text) {
+            Error(Text(Msg::JobsUnreadable, {Text(Msg::StandardInputName)}));
+            return kExitFailed;
+        }
+        jobs = ReadJobsText(*text, Text(Msg::StandardInputName), outDir, error);
+    } else {
+        jobs = ReadJobsFile(jobsPath, outDir, error);
+    }
     if (!jobs) {
         Error(error);
         return kExitUsage;
@@ -392,20 +470,24 @@ int RunCli(int argc, char** argv)
 
     const std::string sizesHelp = Text(Msg::HelpN, {FftSizeList(Text(Msg::ListOr))});
     SpectrumJob spectrumJob;
-    std::string spectrumSize, spectrumFormat;
+    std::string spectrumFile, spectrumSize, spectrumFormat;
+    std::optional<int32_t> spectrumPos;
     bool bSpectrumForce = false;
     CLI::App* spectrum = app.add_subcommand("spectrum", Text(Msg::HelpSpectrum));
-    spectrum->add_option("FILE", spectrumJob.path, Text(Msg::HelpFile))->required();
-    spectrum->add_option("--pos", spectrumJob.nPos, Text(Msg::HelpPos))->check(DecimalRange(0, INT32_MAX));
+    spectrum->add_option("FILE", spectrumFile, Text(Msg::HelpFile))->required();
+    spectrum->add_option("--pos", spectrumPos, Text(Msg::HelpPos))->check(DecimalRange(0, INT32_MAX));
     spectrum->add_option("--n", spectrumSize, sizesHelp)->required();
     spectrum->add_option("--format", spectrumFormat, Text(Msg::HelpFormat));
     spectrum->add_option("-o,--output", spectrumJob.output, Text(Msg::HelpOut));
+    spectrum->add_flag("--absolute-phase", spectrumJob.bAbsolutePhase, Text(Msg::HelpAbsolutePhase));
     spectrum->add_flag("--force", bSpectrumForce, Text(Msg::HelpForce));
 
     SynthArgs synthArgs;
     CLI::App* synth = app.add_subcommand("synth", Text(Msg::HelpSynth));
     synth->add_option("FILE1", synthArgs.file1, Text(Msg::HelpFileAtPos1))->required();
     synth->add_option("FILE2", synthArgs.file2, Text(Msg::HelpFileAtPos2))->required();
+    synth->add_option("--pos1", synthArgs.pos1, Text(Msg::HelpPos1))->check(DecimalRange(0, INT32_MAX));
+    synth->add_option("--pos2", synthArgs.pos2, Text(Msg::HelpPos2))->check(DecimalRange(0, INT32_MAX));
     synth->add_option("--n", synthArgs.n, sizesHelp)->required();
     synth->add_option("--ampl", synthArgs.ampl, Text(Msg::HelpAmpl))->required();
     synth->add_option("--phase", synthArgs.phase, Text(Msg::HelpPhase))->required();
@@ -474,7 +556,7 @@ int RunCli(int argc, char** argv)
         if (*info)
             return RunInfo(infoFiles, bInfoJson);
         if (*spectrum)
-            return RunSpectrum(spectrumJob, spectrumSize, spectrumFormat, bSpectrumForce);
+            return RunSpectrum(spectrumJob, spectrumFile, spectrumPos, spectrumSize, spectrumFormat, bSpectrumForce);
         if (*synth) {
             synthArgs.bKGiven = synth->count("--k") > 0;
             return RunSynth(synthArgs);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cli/files.h"
+#include "cli/standard_streams.h"
 #include "cli/stft_command.h"
 #include "cli/synth_job.h"
 #include "sound/analysed_wave.h"
@@ -21,6 +22,7 @@
 #include "core/sha256.h"
 #include "core/spectrum_table.h"
 #include "core/synth_checks.h"
+#include "core/values_synthesis.h"
 #include "core/window_checks.h"
 
 // ---- notices ------------------------------------------------------------------------------------
@@ -108,7 +110,7 @@ std::vector<std::string> JobOutputs(const Job& job)
     std::vector<std::string> outputs;
     if (job.kind == Job::Kind::Spectrum) {
         outputs.push_back(job.spectrum.output);
-        if (!job.spectrum.output.empty() && !job.spectrum.bJson)
+        if (!job.spectrum.output.empty() && HasSpectrumSidecar(job.spectrum.format))
             outputs.push_back(SpectrumSidecarPath(job.spectrum.output));
     } else {
         outputs.push_back(job.synth.request.output);
@@ -279,7 +281,7 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
 {
     if (!IsFftSize(job.N))
         return Failure(BadSizeText(std::to_string(job.N)));
-    const bool bSidecar = !job.output.empty() && !job.bJson;
+    const bool bSidecar = !job.output.empty() && HasSpectrumSidecar(job.format);
     Job whole;
     whole.kind = Job::Kind::Spectrum;
     whole.spectrum = job;
@@ -298,13 +300,20 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
         return Failure(notices.Take());
     wave.ComputeSpectrum(FftPlan(job.N), job.nPos, work.get());
     notices.Take();
-    const SpectrumTableSource table{job.path, job.nPos, wave.View()};
-    const std::string text = job.bJson ? SpectrumTableJson(table) : SpectrumTableCsv(table);
+    SpectrumTableSource table{job.path, job.nPos, wave.View()};
+    std::vector<SpectrumBin> absolute;
+    if (job.bAbsolutePhase && table.view.bins) {
+        // The transform's bin 0 is still in the work buffer.
+        absolute.assign(table.view.bins, table.view.bins + table.view.BinCount());
+        AddBinZeroPhase(work.get()[0], absolute.data(), table.view.BinCount(), table.view.extremes);
+        table.view.bins = absolute.data();
+    }
+    const std::string text = SpectrumTableBytes(table, job.format);
     JobOutcome outcome;
     if (job.output.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    } else if (job.bJson) {
+        if (!WriteStandardOutput(text))
+            return Failure(Text(Msg::CannotWriteStandardOutput));
+    } else if (!bSidecar) {
         const PlaceResult written = WriteFileAtomically(job.output, text, bForce);
         if (written != PlaceResult::Placed)
             return Failure(PlaceFailure(written, job.output));

@@ -12,20 +12,24 @@
 #include "engine/xfft.h"
 #include "sound/analysed_wave.h"
 #include "sound/user_notice.h"
+#include "core/spectrum_table.h"
 #include "core/stft_recipe.h"
 #include "core/synth_request.h"
 #include "core/synthesis.h"
 
 struct Recipe;
 
-// The spectrum table of one window (core/spectrum_table.h): CSV, or JSON with bJson. A CSV file
-// gets its sidecar beside it; on standard output the CSV comes alone.
+// The spectrum table of one window (core/spectrum_table.h) in one of its forms (CSV, JSON, .npy,
+// .npz). A CSV file gets its sidecar beside it; on standard output the table comes alone. With
+// bAbsolutePhase the phases are measured from the phase of bin 0 itself (core/values_synthesis.h:
+// AddBinZeroPhase) instead of from bin 0.
 struct SpectrumJob {
     std::string path;
     int32_t nPos = 0;
     int N = 1024;
-    bool bJson = false;
+    SpectrumTableFormat format = SpectrumTableFormat::Csv;
     std::string output; // "" writes to standard output
+    bool bAbsolutePhase = false;
 };
 
 struct SynthJob {

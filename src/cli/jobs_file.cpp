@@ -26,7 +26,7 @@ using Fields = std::map<std::string, std::string>;
 
 const std::set<std::string> kColumns = {"kind",  "file1", "pos1", "file2", "pos2",  "n",      "ampl",
                                         "phase", "k",     "invert", "output", "format", "mode",  "window",
-                                        "length", "hop",  "pad",   "seed",   "snr",    "scale"};
+                                        "length", "hop",  "pad",   "seed",   "snr",    "scale", "absolute_phase"};
 
 // Names are compared as file names' extensions are: in any case.
 bool EndsWith(const std::string& text, const std::string& tail) { return HasExtension(text, tail); }
@@ -70,14 +70,18 @@ public:
                 !ReadSize(Get(f, "n"), N, error) || !NeedValue(output, "output", error))
                 return std::nullopt;
             const std::string format = Get(f, "format");
-            if (!format.empty() && format != "csv" && format != "json") {
+            const auto named = SpectrumTableFormatOfWord(format);
+            if (!format.empty() && !named) {
                 error = Text(Msg::BadValue, {format, "format"});
                 return std::nullopt;
             }
+            bool bAbsolutePhase = false;
+            if (!ReadSwitch(Get(f, "absolute_phase"), "absolute_phase", bAbsolutePhase, error))
+                return std::nullopt;
             job.spectrum = SpectrumJob{ResolveFrom(inDir, Get(f, "file1")), pos1, N,
-                                       format.empty() ? EndsWith(output, ".json") : format == "json", output};
+                                       named ? *named : SpectrumTableFormatOfPath(output), output, bAbsolutePhase};
             if (!Claim(output, nLine, error) ||
-                (!job.spectrum.bJson && !Claim(SpectrumSidecarPath(output), nLine, error)))
+                (HasSpectrumSidecar(job.spectrum.format) && !Claim(SpectrumSidecarPath(output), nLine, error)))
                 return std::nullopt;
             return job;
         }
@@ -293,6 +297,17 @@ std::optional<std::vector<Job>> ParseJobs(const std::string& text, bool bJson, c
         return std::nullopt;
     }
     return jobs;
+}
+
+std::optional<std::vector<Job>> ReadJobsText(const std::string& text, const std::string& name,
+                                             const std::string& outDir, std::string& error)
+{
+    // JSON when the first character that is not blank (after a byte order mark) opens an array or
+    // an object; no CSV header starts so.
+    size_t first = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    first = text.find_first_not_of(" \t\r\n", first);
+    const bool bJson = first != std::string::npos && (text[first] == '[' || text[first] == '{');
+    return ParseJobs(text, bJson, name, ".", outDir.empty() ? "." : outDir, error, !outDir.empty());
 }
 
 std::optional<std::vector<Job>> ReadJobsFile(const std::string& path, const std::string& outDir,

@@ -47,6 +47,15 @@ bool ReadPosition(const std::string& text, const char* name, int32_t& nPos, std:
     return true;
 }
 
+bool ReadSwitch(const std::string& text, const char* name, bool& value, std::string& error)
+{
+    const auto read = ParseInvert(text);
+    if (!read)
+        error = Text(Msg::BadValue, {text, name});
+    value = read.value_or(0) != 0;
+    return read.has_value();
+}
+
 bool ReadSize(const std::string& text, int& N, std::string& error)
 {
     if (!NeedValue(text, "n", error))

@@ -27,6 +27,8 @@ std::optional<SynthJob> BuildSynthJob(const SynthJobFields& fields, std::string&
 bool NeedValue(const std::string& text, const char* name, std::string& error);
 // The first frame of a window: decimal digits up to 2^31 - 1; "" is 0.
 bool ReadPosition(const std::string& text, const char* name, int32_t& nPos, std::string& error);
+// A switch read as invert is (1, true, yes, on or 0, false, no, off, in any case; "" is false).
+bool ReadSwitch(const std::string& text, const char* name, bool& value, std::string& error);
 // N: one of the program's transform lengths (core/fft_sizes.h).
 bool ReadSize(const std::string& text, int& N, std::string& error);
 // The message for a transform length value that is not one of them.

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <filesystem>
 #include <locale>
+
+#include "core/npy_file.h"
 
 std::optional<SpectrogramMatrixFormat> SpectrogramMatrixFormatOf(const std::string& path)
 {
@@ -21,17 +22,7 @@ void SpectrogramMatrixWriter::Start(const SpectrogramLayout& layout_)
 {
     layout = layout_;
     if (format == SpectrogramMatrixFormat::Npy) {
-        // Version 1.0: magic, version, header length, and the header padded with spaces to a
-        // multiple of 64 bytes, ending in "\n".
-        std::string header = "{'descr': '<f4', 'fortran_order': False, 'shape': (" + std::to_string(layout.nFrames) +
-                             ", " + std::to_string(layout.geometry.Bins()) + "), }";
-        const size_t total = 10 + header.size() + 1;
-        header.append((64 - total % 64) % 64, ' ');
-        header += '\n';
-        content.assign("\x93NUMPY\x01\x00", 8);
-        content += static_cast<char>(header.size() & 0xFF);
-        content += static_cast<char>(header.size() >> 8);
-        content += header;
+        content = NpyHeader("<f4", {layout.nFrames, layout.geometry.Bins()});
         content.reserve(content.size() +
                         static_cast<size_t>(layout.nFrames) * static_cast<size_t>(layout.geometry.Bins()) * 4);
     } else {
@@ -49,14 +40,8 @@ void SpectrogramMatrixWriter::Add(const SpectrogramBlock& block)
 {
     if (format == SpectrogramMatrixFormat::Npy) {
         const size_t n = static_cast<size_t>(block.nFrames) * static_cast<size_t>(block.bins);
-        for (size_t i = 0; i < n; ++i) {
-            const float level = LevelDb(block.power[i]);
-            uint32_t bits;
-            std::memcpy(&bits, &level, 4);
-            const char le[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
-                                static_cast<char>(bits >> 24)};
-            content.append(le, 4);
-        }
+        for (size_t i = 0; i < n; ++i)
+            AppendLittleEndian(content, LevelDb(block.power[i]));
         return;
     }
     for (int i = 0; i < block.nFrames; ++i) {

@@ -1,6 +1,6 @@
 // The matrix of a spectrogram's levels (core/spectrogram.h) as a file: numpy's .npy (float32, frames
-// x bins, row by row) or CSV (a header of bin frequencies, then a row per frame starting with the
-// time of its centre). Both front ends write it through this one writer, so the same sound and
+// x bins, row by row; core/npy_file.h) or CSV (a header of bin frequencies, then a row per frame
+// starting with the time of its centre). Both front ends write it through this one writer, so the same sound and
 // settings give the same bytes from either.
 #pragma once
 

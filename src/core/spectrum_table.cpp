@@ -1,11 +1,15 @@
 #include "core/spectrum_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "core/npy_file.h"
 #include "core/number_text.h"
 #include "core/recipe.h"
 
@@ -103,6 +107,82 @@ std::string SpectrumTableJson(const SpectrumTableSource& source)
     }
     text += "}\n";
     return text;
+}
+
+SpectrumTableFormat SpectrumTableFormatOfPath(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return SpectrumTableFormatOfWord(ext.empty() ? std::string() : ext.substr(1)).value_or(SpectrumTableFormat::Csv);
+}
+
+std::optional<SpectrumTableFormat> SpectrumTableFormatOfWord(const std::string& word)
+{
+    if (word == "csv")
+        return SpectrumTableFormat::Csv;
+    if (word == "json")
+        return SpectrumTableFormat::Json;
+    if (word == "npy")
+        return SpectrumTableFormat::Npy;
+    if (word == "npz")
+        return SpectrumTableFormat::Npz;
+    return std::nullopt;
+}
+
+namespace {
+
+// The columns of the numpy forms, bin by bin, as float64.
+struct NumpyColumns {
+    std::vector<double> frequency, amplitude, phase;
+};
+
+NumpyColumns ColumnsOf(const SpectrumTableSource& s)
+{
+    NumpyColumns columns;
+    for (int k = 0; k < RowCount(s); ++k) {
+        columns.frequency.push_back(s.view.BinFrequency(k));
+        columns.amplitude.push_back(s.view.bins[k].fAmplitude);
+        columns.phase.push_back(s.view.bins[k].fPhase);
+    }
+    return columns;
+}
+
+} // namespace
+
+std::string SpectrumTableNpy(const SpectrumTableSource& source)
+{
+    const NumpyColumns columns = ColumnsOf(source);
+    const size_t nRows = columns.frequency.size();
+    std::vector<double> rows;
+    rows.reserve(nRows * 3);
+    for (size_t k = 0; k < nRows; ++k)
+        rows.insert(rows.end(), {columns.frequency[k], columns.amplitude[k], columns.phase[k]});
+    return NpyFloat64(rows, {static_cast<int64_t>(nRows), 3});
+}
+
+std::string SpectrumTableNpz(const SpectrumTableSource& source)
+{
+    const NumpyColumns columns = ColumnsOf(source);
+    const std::vector<int64_t> shape = {static_cast<int64_t>(columns.frequency.size())};
+    return StoredZip({{"frequency.npy", NpyFloat64(columns.frequency, shape)},
+                      {"amplitude.npy", NpyFloat64(columns.amplitude, shape)},
+                      {"phase.npy", NpyFloat64(columns.phase, shape)}});
+}
+
+std::string SpectrumTableBytes(const SpectrumTableSource& source, SpectrumTableFormat format)
+{
+    switch (format) {
+    case SpectrumTableFormat::Json:
+        return SpectrumTableJson(source);
+    case SpectrumTableFormat::Npy:
+        return SpectrumTableNpy(source);
+    case SpectrumTableFormat::Npz:
+        return SpectrumTableNpz(source);
+    case SpectrumTableFormat::Csv:
+        break;
+    }
+    return SpectrumTableCsv(source);
 }
 
 std::string SpectrumTableSidecar(const SpectrumTableSource& source)

@@ -20,13 +20,19 @@
 // rate and the extremes:
 //   {"version": "1.0.0", "file": "chirp.wav", "position": 22050, "n": 1024, "rate": 22050,
 //    "max_amplitude": 7494935, "max_phase": 6.2805786, "min_phase": -1.3313248}
-// ("file" is null when no file is shown). The JSON form of the table holds the same fields
+// ("file" is null when no file is shown).
+//
+// For numpy (core/npy_file.h), the same numbers as float64 (every float of the CSV converts
+// exactly): .npy, one 2-D array of shape (N/2, 3) whose columns are frequency_hz, amplitude and
+// phase_rad (row k is bin k); .npz, a zip of frequency.npy, amplitude.npy and phase.npy, three 1-D
+// arrays of N/2 values, stored without compression. Neither has a sidecar. The JSON form of the table holds the same fields
 // followed by one array per column under the CSV's names, with null for a level or number that
 // has none (-inf, nan), and negative zero written "-0.0" (JSON readers take "-0" for the integer
 // 0).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/spectrum.h"
@@ -42,8 +48,20 @@ struct SpectrumTableSource {
 // Level in dB of amplitude relative to maxAmplitude, in double precision: -inf for 0.
 double SpectrumLevelDB(float amplitude, float maxAmplitude);
 
+// The forms of a table, and the one a file name asks for by its extension in any case (.csv, .json,
+// .npy, .npz; CSV for any other); nothing from a word that names none of them.
+enum class SpectrumTableFormat { Csv, Json, Npy, Npz };
+SpectrumTableFormat SpectrumTableFormatOfPath(const std::string& path);
+std::optional<SpectrumTableFormat> SpectrumTableFormatOfWord(const std::string& word);
+// Whether the form is written with a sidecar beside its file (CSV only).
+inline bool HasSpectrumSidecar(SpectrumTableFormat format) { return format == SpectrumTableFormat::Csv; }
+
 std::string SpectrumTableCsv(const SpectrumTableSource& source);
 std::string SpectrumTableJson(const SpectrumTableSource& source);
+std::string SpectrumTableNpy(const SpectrumTableSource& source);
+std::string SpectrumTableNpz(const SpectrumTableSource& source);
+// The table in the given form.
+std::string SpectrumTableBytes(const SpectrumTableSource& source, SpectrumTableFormat format);
 // The sidecar of a CSV table: the JSON form's fields without the columns.
 std::string SpectrumTableSidecar(const SpectrumTableSource& source);
 // Where the sidecar of the CSV file at csvPath goes: csvPath + ".json" ("s.csv" -> "s.csv.json").

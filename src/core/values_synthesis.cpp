@@ -78,11 +78,19 @@ ValuesSpectrum AnalyseValuesWindow(const float* values, int64_t nFrames, int64_t
 
 void AddBinZeroPhase(ValuesSpectrum& spectrum)
 {
-    const double arg0 = std::atan2(static_cast<double>(spectrum.X0.im), static_cast<double>(spectrum.X0.re));
+    AddBinZeroPhase(spectrum.X0, spectrum.bins.data(), static_cast<int>(spectrum.bins.size()), spectrum.extremes);
+}
+
+void AddBinZeroPhase(FFTComplex X0, SpectrumBin* bins, int nBins, SpectrumExtremes& extremes)
+{
+    const double arg0 = std::atan2(static_cast<double>(X0.im), static_cast<double>(X0.re));
     if (arg0 == 0.0)
         return;
-    for (SpectrumBin& bin : spectrum.bins)
-        bin.fPhase = static_cast<float>(static_cast<double>(bin.fPhase) + arg0);
+    const auto moved = [arg0](float phase) { return static_cast<float>(static_cast<double>(phase) + arg0); };
+    for (int k = 0; k < nBins; ++k)
+        bins[k].fPhase = moved(bins[k].fPhase);
+    extremes.fMaxPhase = moved(extremes.fMaxPhase);
+    extremes.fMinPhase = moved(extremes.fMinPhase);
 }
 
 void SynthesiseValues(const float* values1, int64_t nFrames1, int64_t nPos1, const float* values2, int64_t nFrames2,

@@ -45,6 +45,9 @@ ValuesSpectrum AnalyseValuesWindow(const float* values, int64_t nFrames, int64_t
 // rounded once to single precision. So phase[k] equals arg X[k] modulo 2*pi within the analysis's
 // rounding.
 void AddBinZeroPhase(ValuesSpectrum& spectrum);
+// The same for bins[0 .. nBins-1] of the transform whose bin 0 is X0 (a file's window, as
+// trevask-cli analyses it), with the phase extremes moved by the same addition.
+void AddBinZeroPhase(FFTComplex X0, SpectrumBin* bins, int nBins, SpectrumExtremes& extremes);
 
 // The window synthesis of two sounds in memory: analyses the window of N values at nPos1 of values1
 // and at nPos2 of values2, mixes them with settings and writes the N samples into out: the samples

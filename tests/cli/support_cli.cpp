@@ -1,5 +1,6 @@
 #include "support_cli.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -11,17 +12,19 @@
 
 std::string CliPath() { return TREVASK_CLI; }
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale)
+namespace {
+
+// Runs trevask-cli with standard input from inPath and standard output to outFd (both in the child),
+// standard error to errPath; returns the child's id.
+pid_t StartCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale,
+               const std::string& inPath, int outFd, const std::string& errPath)
 {
-    TempDir capture;
-    const std::string outPath = capture.File("out"), errPath = capture.File("err");
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(inPath.c_str(), O_RDONLY);
         dup2(in, 0);
-        dup2(out, 1);
+        dup2(outFd, 1);
         dup2(err, 2);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(126);
@@ -39,12 +42,52 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, cons
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+} // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale)
+{
+    TempDir capture;
+    const std::string outPath = capture.File("out"), errPath = capture.File("err");
+    const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = StartCli(args, cwd, locale, "/dev/null", outFd, errPath);
+    close(outFd);
     CliRun run;
     int status = 0;
     waitpid(pid, &status, 0);
     run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const Bytes out = ReadWholeFile(outPath), err = ReadWholeFile(errPath);
     run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+CliRun RunCliPiped(const std::vector<std::string>& args, const std::string& input, const std::string& cwd,
+                   const std::string& locale)
+{
+    TempDir capture;
+    const std::string inPath = capture.File("in"), errPath = capture.File("err");
+    WriteWholeFile(inPath, Bytes(input.begin(), input.end()));
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    const pid_t pid = StartCli(args, cwd, locale, inPath, pipeFds[1], errPath);
+    close(pipeFds[1]);
+    CliRun run;
+    char buffer[65536];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            run.out.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const Bytes err = ReadWholeFile(errPath);
     run.err.assign(err.begin(), err.end());
     return run;
 }

@@ -17,6 +17,10 @@ struct CliRun {
 // locale (LANGUAGE, LC_MESSAGES and LANG removed) so that its language is defined.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd = {},
               const std::string& locale = "C");
+// The same with input on standard input and standard output a pipe (which cannot seek, as in a
+// shell's pipeline), read to its end.
+CliRun RunCliPiped(const std::vector<std::string>& args, const std::string& input, const std::string& cwd = {},
+                   const std::string& locale = "C");
 // The path of the built trevask-cli.
 std::string CliPath();
 

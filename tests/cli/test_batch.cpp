@@ -2,9 +2,11 @@
 // failing job stops no other; a malformed jobs file names its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
@@ -250,6 +252,16 @@ TEST_P(MalformedJobsTest, NamesTheLineAndRunsNothing)
     EXPECT_EQ(ru.err.rfind(path + ", строка " + std::to_string(GetParam().nLine) + ": ", 0), 0u) << ru.err;
 }
 
+// The same text on standard input: CSV or JSON told by its first character, the same line named.
+TEST_P(MalformedJobsTest, FromStandardInputNamesTheSameLine)
+{
+    const CliRun run = RunCliPiped({"batch", "-"}, GetParam().text, dir.File("in"), "en_US.UTF-8");
+    EXPECT_EQ(run.nStatus, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("standard input, line " + std::to_string(GetParam().nLine) + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(In("x.wav")));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, MalformedJobsTest,
     ::testing::Values(
@@ -460,6 +472,103 @@ TEST_F(BatchTest, OnATerminalTheProgressIsOneBarRedrawnInPlace)
     EXPECT_NE(screen.find("failed: Synthesis rejected"), std::string::npos) << screen;
     EXPECT_EQ(screen.find(") done: "), std::string::npos) << "no line per finished job on a terminal";
     EXPECT_NE(screen.find("Jobs: 6, done: 4, failed: 2."), std::string::npos) << screen;
+}
+
+// batch - reads the jobs from standard input, CSV or JSON told by content (a byte order mark and
+// blank lines before it allowed): inputs from the current folder, outputs into --out-dir, else the
+// current folder; each job writes what its single command writes, a numpy table included.
+struct StdinJobs {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;
+    std::string folder; // where the outputs go, from the current folder
+};
+void PrintTo(const StdinJobs& c, std::ostream* os) { *os << c.name; }
+
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kStdinCsv = "kind,file1,pos1,file2,pos2,n,ampl,phase,output,absolute_phase\n"
+                              "synth,a.wav,0,b.wav,100,256,1,2,one.wav,\n"
+                              "spectrum,a.wav,40,,,64,,,t.NPZ,\n"
+                              "spectrum,a.wav,40,,,64,,,abs.npy,TRUE\n";
+const std::string kStdinJson =
+    "[{\"file1\": \"a.wav\", \"file2\": \"b.wav\", \"pos2\": 100, \"n\": 256, \"ampl\": 1, \"phase\": 2,"
+    " \"output\": \"one.wav\"},\n"
+    " {\"kind\": \"spectrum\", \"file1\": \"a.wav\", \"pos1\": 40, \"n\": 64, \"output\": \"t.NPZ\"},\n"
+    " {\"kind\": \"spectrum\", \"file1\": \"a.wav\", \"pos1\": 40, \"n\": 64, \"output\": \"abs.npy\","
+    " \"absolute_phase\": true}]\n";
+
+class StdinJobsTest : public BatchTest, public ::testing::WithParamInterface<StdinJobs> {};
+
+TEST_P(StdinJobsTest, RunLikeAJobsFile)
+{
+    const StdinJobs& c = GetParam();
+    const Bytes a = ReadWholeFile(In("a.wav")), b = ReadWholeFile(In("b.wav"));
+    std::vector<std::string> args = {"batch", "-", "-j", "2"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = RunCliPiped(args, c.text, dir.File("in"), "en_US.UTF-8");
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    const std::string out = In(c.folder);
+    const Bytes one = ReadWholeFile(out + "one.wav"), npz = ReadWholeFile(out + "t.NPZ"),
+                absolute = ReadWholeFile(out + "abs.npy");
+    EXPECT_EQ(one, ExpectedSynthBytes(In("a.wav"), 0, In("b.wav"), 100, 256, 1, 2, 0.0f, 0));
+    const CliRun table = RunCli({"spectrum", In("a.wav@40"), "--n", "64", "--format", "npz"});
+    EXPECT_EQ(std::string(npz.begin(), npz.end()), table.out);
+    const CliRun plain = RunCli({"spectrum", In("a.wav@40"), "--n", "64", "--format", "npy"});
+    const CliRun measured = RunCli({"spectrum", In("a.wav@40"), "--n", "64", "--format", "npy", "--absolute-phase"});
+    EXPECT_EQ(std::string(absolute.begin(), absolute.end()), measured.out);
+    EXPECT_NE(measured.out, plain.out) << "a window whose sum is negative";
+    std::vector<std::string> lines;
+    std::istringstream listed(run.out);
+    for (std::string line; std::getline(listed, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected;
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, Bytes>>{
+             {"one.wav", one}, {"t.NPZ", npz}, {"abs.npy", absolute}})
+        expected.push_back(Sha256OfBytes(bytes.data(), bytes.size()) + "  " + c.folder + name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(ReadWholeFile(In("a.wav")), a);
+    EXPECT_EQ(ReadWholeFile(In("b.wav")), b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, StdinJobsTest,
+    ::testing::Values(StdinJobs{"CsvIntoTheCurrentFolder", kStdinCsv, {}, ""},
+                      StdinJobs{"CsvWithByteOrderMarkIntoOutDir", kBom + kStdinCsv, {"--out-dir", "res"}, "res/"},
+                      StdinJobs{"JsonAfterBlankLines", "\n \t\r\n" + kStdinJson, {}, ""},
+                      StdinJobs{"JsonObjectWithByteOrderMarkIntoOutDir", kBom + "{\"jobs\": " + kStdinJson + "}",
+                                {"--out-dir", "res"}, "res/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Jobs from standard input are checked as a file's are before anything runs: an output that is an
+// input (however written), one output named twice.
+TEST_F(BatchTest, JobsFromStandardInputAreCheckedAsAFilesAre)
+{
+    const Bytes a = ReadWholeFile(In("a.wav"));
+    struct Case {
+        std::string text;
+        int nStatus;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"kind,file1,n,output\nspectrum,a.wav,64,./a.wav\n", 1,
+         "./a.wav is the input file a.wav: writing it would destroy the input; choose another name.\n"},
+        {"[{\"kind\": \"spectrum\", \"file1\": \"b.wav\", \"n\": 64, \"output\": \"s.npy\"},\n"
+         " {\"kind\": \"spectrum\", \"file1\": \"a.wav\", \"n\": 64, \"output\": \"./s.npy\"}]",
+         2, "standard input, line 2: the job on line 1 already writes ./s.npy\n"},
+        {"kind,file1,n,output,absolute_phase\nspectrum,a.wav,64,s.npy,maybe\n", 2,
+         "standard input, line 2: bad value \"maybe\" for \"absolute_phase\"\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCliPiped({"batch", "-", "--force"}, c.text, dir.File("in"), "en_US.UTF-8");
+        EXPECT_EQ(run.nStatus, c.nStatus) << c.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(ReadWholeFile(In("a.wav")), a);
+    EXPECT_EQ(FolderEntries(dir.File("in")), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}))
+        << "nothing written";
 }
 
 } // namespace

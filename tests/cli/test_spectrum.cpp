@@ -2,7 +2,9 @@
 // beside a CSV file its sidecar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -156,5 +158,122 @@ TEST_F(SpectrumTest, BadValuesAreUsageErrorsAndABadPlaceIsAFailure)
     EXPECT_EQ(beyond.err, "Position 5001 lies beyond the end of " + path + " (5000 frames).\n");
     EXPECT_EQ(RunCli({"spectrum", path, "--n", "64", "--pos", "5000"}).nStatus, 0) << "the last slider position";
 }
+
+// ---- the forms for other programs: standard output, FILE@POS, numpy ---------------------------
+
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// -o - gives exactly the bytes that -o FILE writes, and nothing else on either stream; the form
+// comes from --format, or from FILE's extension in any case.
+struct StreamCase {
+    const char* name;
+    const char* file;
+    std::vector<std::string> format; // for -o -
+    std::string start;               // how the form begins
+    std::vector<std::string> entries;
+};
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class SpectrumStreamTest : public SpectrumTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(SpectrumStreamTest, DashWritesToStandardOutputTheBytesOfTheFile)
+{
+    const StreamCase& c = GetParam();
+    const CliRun written = RunCli({"spectrum", path + "@300", "--n", "256", "-o", dir.File(c.file)});
+    ASSERT_EQ(written.nStatus, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    const std::string bytes = AsText(ReadWholeFile(dir.File(c.file)));
+    EXPECT_EQ(bytes.substr(0, c.start.size()), c.start);
+    std::vector<std::string> args = {"spectrum", path + "@300", "--n", "256", "-o", "-"};
+    args.insert(args.end(), c.format.begin(), c.format.end());
+    const CliRun piped = RunCliPiped(args, "", dir.Path().string());
+    ASSERT_EQ(piped.nStatus, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.out, bytes);
+    EXPECT_EQ(dir.Entries(), c.entries) << "no file named - and no sidecar of the stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SpectrumStreamTest,
+    ::testing::Values(StreamCase{"Csv", "s.csv", {}, "bin,frequency_hz,", {"a.wav", "s.csv", "s.csv.json"}},
+                      StreamCase{"JsonByUpperCaseExtension", "s.JSON", {"--format", "json"}, "{\n  \"version\"",
+                                 {"a.wav", "s.JSON"}},
+                      StreamCase{"Npy", "s.npy", {"--format", "npy"}, std::string("\x93NUMPY\x01\x00", 8),
+                                 {"a.wav", "s.npy"}},
+                      StreamCase{"NpzByMixedCaseExtension", "s.Npz", {"--format", "npz"}, "PK\x03\x04",
+                                 {"a.wav", "s.Npz"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// FILE@POS and --pos name the same window; both for one file at once is a usage error.
+TEST_F(SpectrumTest, AWindowIsNamedByFileAtPosOrByPosButNotBoth)
+{
+    const CliRun reference = RunCli({"spectrum", path, "--pos", "300", "--n", "64"});
+    ASSERT_EQ(reference.nStatus, 0) << reference.err;
+    struct Case {
+        std::vector<std::string> window;
+        int nStatus;
+        std::string err;
+    };
+    const std::string twice = "command line error: The position of \"" + path + "@300\" is given twice: after @ and "
+                              "by --pos; keep one.\nSee: trevask-cli --help\n";
+    const Case cases[] = {
+        {{path + "@300"}, 0, ""},
+        {{path, "--pos", "300"}, 0, ""},
+        {{path + "@300", "--pos", "300"}, 2, twice},
+        {{path + "@0", "--pos", "300"}, 2, "command line error: The position of \"" + path + "@0\" is given twice: "
+                                           "after @ and by --pos; keep one.\nSee: trevask-cli --help\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"spectrum"};
+        args.insert(args.end(), c.window.begin(), c.window.end());
+        args.insert(args.end(), {"--n", "64"});
+        const CliRun run = RunCli(args, {}, "en_US.UTF-8");
+        EXPECT_EQ(run.nStatus, c.nStatus) << c.window.size();
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, c.nStatus == 0 ? reference.out : "");
+    }
+}
+
+// The numpy forms hold the CSV's numbers, and numpy computes them again from the samples: the phase
+// from bin 0 by default, numpy's unwrap(angle(X)) with --absolute-phase. A window with a negative sum
+// is where the two differ (by pi); with a positive sum they agree.
+struct NumpyCase {
+    const char* name;
+    int nOffset; // added to every sample
+    const char* sum;
+};
+void PrintTo(const NumpyCase& c, std::ostream* os) { *os << c.name; }
+
+class SpectrumNumpyTest : public SpectrumTest, public ::testing::WithParamInterface<NumpyCase> {};
+
+TEST_P(SpectrumNumpyTest, NumpyReadsTheCsvsNumbersAndComputesThemAgain)
+{
+    const NumpyCase& c = GetParam();
+    std::vector<int16_t> samples = TestSamples(5000, 0.07, 0.9, 4);
+    for (int16_t& v : samples)
+        v = static_cast<int16_t>(std::clamp(v + c.nOffset, -32768, 32767));
+    WriteWholeFile(path, Pcm16File(samples, 1, 22050));
+    const Bytes before = ReadWholeFile(path);
+    for (const auto& [file, extra] : std::vector<std::pair<std::string, std::string>>{
+             {"s.csv", ""}, {"s.npy", ""}, {"s.npz", ""}, {"abs.npy", "--absolute-phase"}}) {
+        std::vector<std::string> args = {"spectrum", path + "@300", "--n", "1024", "-o", dir.File(file)};
+        if (!extra.empty())
+            args.push_back(extra);
+        const CliRun run = RunCli(args);
+        ASSERT_EQ(run.nStatus, 0) << file << ": " << run.err;
+    }
+    EXPECT_EQ(ReadWholeFile(path), before);
+    const std::string command = std::string(TREVASK_PYTHON) + " " + TREVASK_CLI_TESTS_DIR "/numpy_forms.py " + path +
+                                " 300 1024 " + dir.File("s.csv") + " " + dir.File("s.npy") + " " +
+                                dir.File("s.npz") + " " + dir.File("abs.npy") + " > " + dir.File("numpy.txt") +
+                                " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(AsText(ReadWholeFile(dir.File("numpy.txt"))), std::string("sum ") + c.sum + "\nok\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sums, SpectrumNumpyTest,
+                         ::testing::Values(NumpyCase{"NegativeSum", -4000, "negative"},
+                                           NumpyCase{"PositiveSum", 4000, "positive"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

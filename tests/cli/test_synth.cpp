@@ -204,4 +204,80 @@ TEST_F(SynthTest, TheRecipeRecordsInputsSettingsAndOutput)
     EXPECT_EQ(j["output"]["sha256"], Sha256OfBytes(output.data(), output.size()));
 }
 
+// The windows named by FILE@POS or by --pos1/--pos2, and the sound sent whole to standard output
+// (a pipe, which cannot seek) with -o -: the bytes of -o x.wav, the digest line on standard error.
+TEST_F(SynthTest, PositionOptionsAndStandardOutputGiveTheFilesBytes)
+{
+    const Bytes expected = ExpectedSynthBytes(a, 12, b, 34, 1024, 2, 1, 0.25f, 1);
+    const std::vector<std::string> settings = {"--n", "1024", "--ampl", "2", "--phase", "1", "--k", "0.25", "--invert"};
+    struct Case {
+        std::vector<std::string> windows;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{a + "@12", b + "@34"}, "at.wav"},
+        {{a, b, "--pos1", "12", "--pos2", "34"}, "options.wav"},
+        {{a + "@12", b, "--pos2", "34"}, "mixed.wav"},
+        {{a + "@12", b + "@34"}, "-"},
+        {{"--pos2=34", a, "--pos1=12", b}, "-"},
+    };
+    const std::string digest = Sha256OfBytes(expected.data(), expected.size());
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"synth"};
+        args.insert(args.end(), c.windows.begin(), c.windows.end());
+        args.insert(args.end(), settings.begin(), settings.end());
+        args.insert(args.end(), {"-o", c.output});
+        const CliRun run = RunCliPiped(args, "", dir.Path().string());
+        ASSERT_EQ(run.nStatus, 0) << c.output << ": " << run.err;
+        if (c.output == "-") {
+            EXPECT_EQ(run.out, std::string(expected.begin(), expected.end()));
+            EXPECT_EQ(run.err, digest + "  -\n");
+        } else {
+            EXPECT_EQ(ReadWholeFile(dir.File(c.output)), expected) << c.output;
+            EXPECT_EQ(run.out, digest + "  " + c.output + "\n");
+            EXPECT_EQ(run.err, "");
+        }
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "at.wav", "b.wav", "mixed.wav", "options.wav"}))
+        << "nothing named - and no temporary left";
+}
+
+// A position given both ways, and a recipe for a sound that has no file: usage errors, nothing
+// written, nothing on standard output; a synthesis that fails with -o - sends nothing either.
+TEST_F(SynthTest, RefusedFormsWriteNothing)
+{
+    const Bytes inputA = ReadWholeFile(a), inputB = ReadWholeFile(b);
+    const std::string hint = "\nSee: trevask-cli --help\n";
+    struct Case {
+        std::vector<std::string> windows;
+        std::vector<std::string> output;
+        int nStatus;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{a + "@12", b, "--pos1", "12"}, {"-o", "x.wav"}, 2,
+         "command line error: The position of \"" + a + "@12\" is given twice: after @ and by --pos1; keep one." + hint},
+        {{a, b + "@0", "--pos2", "5"}, {"-o", "-"}, 2,
+         "command line error: The position of \"" + b + "@0\" is given twice: after @ and by --pos2; keep one." + hint},
+        {{a, b}, {"-o", "-", "--recipe", "r.json"}, 2,
+         "command line error: No recipe is written for a sound sent to standard output (-o -): the result has no "
+         "file; write the sound to a file." + hint},
+        {{a, b, "--pos1", "6001"}, {"-o", "-"}, 1,
+         "Position 6001 lies beyond the end of " + a + " (6000 frames).\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"synth"};
+        args.insert(args.end(), c.windows.begin(), c.windows.end());
+        args.insert(args.end(), {"--n", "64", "--ampl", "1", "--phase", "2"});
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        const CliRun run = RunCliPiped(args, "", dir.Path().string(), "en_US.UTF-8");
+        EXPECT_EQ(run.nStatus, c.nStatus) << c.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_EQ(ReadWholeFile(a), inputA);
+    EXPECT_EQ(ReadWholeFile(b), inputB);
+}
+
 } // namespace
