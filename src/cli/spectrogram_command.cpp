@@ -15,21 +15,17 @@
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
+#include "cli/terminal_text.h"
 #include "core/messages.h"
 #include "core/spectrogram.h"
 #include "core/spectrogram_matrix.h"
 #include "core/spectrogram_picture.h"
 #include "core/stft_recipe.h"
-#include "sound/stderr_silencer.h"
 #include "sound/xwave.h"
 
 namespace {
 
-void Error(const std::string& text)
-{
-    StderrWriteScope terminal;
-    std::cerr << text << "\n";
-}
+void Error(const std::string& text) { WriteMessage(text); }
 
 enum class OutputKind { Png, Npy, Csv };
 
@@ -323,6 +319,6 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
         Error(placed == PlaceResult::Exists ? Text(Msg::OutputExists, {a.output}) : Text(Msg::CannotWriteFile, {a.output}));
         return kExitFailed;
     }
-    std::cout << a.output << "\n";
+    WriteNameLine(a.output);
     return kExitOk;
 }

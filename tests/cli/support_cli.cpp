@@ -13,6 +13,12 @@ std::string CliPath() { return TREVASK_CLI; }
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale)
 {
+    return RunProgram(CliPath(), args, cwd, locale);
+}
+
+CliRun RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
+                  const std::string& locale)
+{
     TempDir capture;
     const std::string outPath = capture.File("out"), errPath = capture.File("err");
     const pid_t pid = fork();
@@ -30,7 +36,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, cons
         unsetenv("LC_MESSAGES");
         unsetenv("LANG");
         std::vector<char*> argv;
-        std::string program = CliPath();
+        std::string program = path;
         argv.push_back(program.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies)

@@ -17,6 +17,9 @@ struct CliRun {
 // locale (LANGUAGE, LC_MESSAGES and LANG removed) so that its language is defined.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd = {},
               const std::string& locale = "C");
+// Runs the program at path as RunCli runs trevask-cli.
+CliRun RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd = {},
+                  const std::string& locale = "C");
 // The path of the built trevask-cli.
 std::string CliPath();
 
