@@ -300,7 +300,7 @@ public:
             WriteResult(outcome);
             const size_t width = 30;
             const size_t filled = finished * width / nTotal;
-            std::cerr << "[" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
+            std::cerr << "\r\033[K[" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
                       << finished << "/" << nTotal;
             if (nFailed)
                 std::cerr << " (" << nFailed << " !)";

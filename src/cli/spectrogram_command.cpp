@@ -177,10 +177,13 @@ std::string DrawPng(const SpectrogramRaster& raster, float floorDb, float spanDb
 class Progress {
 public:
     Progress() : bTerminal(isatty(STDERR_FILENO) == 1) {}
-    ~Progress()
+    ~Progress() { Clear(); }
+    // Takes the progress line off the terminal, before a message or the result is written.
+    void Clear()
     {
         if (bTerminal && nShown >= 0)
             std::cerr << "\r\033[K" << std::flush;
+        nShown = -1;
     }
     void operator()(int64_t done, int64_t total)
     {
@@ -299,6 +302,7 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
             progress(done, frames);
             return true;
         });
+    progress.Clear();
     if (outcome.status != SpectrogramStatus::Done) {
         const std::string text = notices.Take();
         Error(outcome.status == SpectrogramStatus::CannotOpen && !text.empty() ? text

@@ -240,6 +240,28 @@ TEST_F(TerminalOutputTest, OnATerminalResultLinesAreWholeAndTheBarStaysBelowThem
         EXPECT_EQ(line->find(".wav"), std::string::npos) << shown;
 }
 
+// Commands that show progress on a terminal end with their result line whole, at the first column.
+struct ProgressCase {
+    std::vector<std::string> args;
+    std::string output;
+    bool bDigest; // the line is "DIGEST  NAME", else the name alone
+};
+
+TEST_F(TerminalOutputTest, OnATerminalTheResultLineOfACommandWithProgressIsWhole)
+{
+    const ProgressCase cases[] = {
+        {{"stft", "a.wav", "b.wav", "--length", "64", "-o", "stft.wav"}, "stft.wav", true},
+        {{"spectrogram", "a.wav", "--length", "64", "-o", "picture.png"}, "picture.png", false},
+    };
+    for (const ProgressCase& c : cases) {
+        const auto [bytes, status] = OnATerminal(c.args, dir.Path().string());
+        ASSERT_EQ(status, 0) << Printable(bytes);
+        const std::vector<std::string> screen = Screen(bytes);
+        const std::string expected = c.bDigest ? Digest(c.output) + "  " + c.output : c.output;
+        EXPECT_EQ(std::count(screen.begin(), screen.end(), expected), 1) << Printable(bytes);
+    }
+}
+
 TEST_F(TerminalOutputTest, OnATerminalANamesControlCharactersAreShownEscaped)
 {
     const auto [bytes, status] = OnATerminal(
