@@ -1,10 +1,11 @@
 // trevask-cli's shell completion: the bash script driven by bash-completion as a shell drives it
 // (a table of command lines and what completes them), every option of every command's help offered
 // by both scripts, every fixed word offered accepted by the command, and the zsh script loaded by
-// compinit.
+// compinit and driven as an interactive zsh on a pseudo-terminal drives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -219,6 +220,65 @@ TEST_F(CompletionTest, TheBuildWritesTheScriptsTheProgramWritesWithNoStaleEntry)
         EXPECT_EQ(run.out, std::string(built.begin(), built.end())) << shell;
     }
     EXPECT_EQ(RunCli({"__completion", "fish"}).nStatus, 2);
+}
+
+// Drives an interactive zsh on a pseudo-terminal (zpty): compinit with the script, the line typed
+// and a tab; every word zsh's completion adds is written to the result file, then "--end--".
+const char* const kZshDriver = R"(zmodload zsh/zpty || exit 3
+zpty z zsh -f -i
+zpty -w z "PS1=''; fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -d ${(q)2}.dump"
+zpty -w z "compadd() { if (( \${@[(I)-[OAD]]} )); then builtin compadd \"\$@\"; return; fi; local -a hits; builtin compadd -O hits \"\$@\"; print -rl -- \$hits >> ${(q)2}; builtin compadd \"\$@\" }"
+zpty -w z "comppostfuncs=(done_); done_() { print -r -- --end-- >> ${(q)2} }"
+zpty -w z "$3"$'\t'
+for i in {1..400}; do
+  [[ -f $2 ]] && grep -q -- '^--end--$' $2 && break
+  zpty -r -t z line
+  sleep 0.05
+done
+zpty -d z
+)";
+
+struct ZshCase {
+    std::string line;              // typed after "trevask-cli "
+    std::set<std::string> offered; // exactly these
+};
+
+TEST_F(CompletionTest, ZshOffersCommandsOptionsFixedWordsAndFiles)
+{
+    if (!fs::exists("/usr/bin/zsh"))
+        GTEST_SKIP() << "zsh is not installed";
+    TempDir work;
+    fs::create_directories(work.Path() / "functions");
+    fs::copy_file(TREVASK_ZSH_COMPLETION, work.Path() / "functions" / "_trevask-cli");
+    WriteWholeFile(work.File("drive.zsh"), Bytes(kZshDriver, kZshDriver + std::strlen(kZshDriver)));
+    const ZshCase cases[] = {
+        {"sy", {"synth"}},
+        {"help st", {"stft"}},
+        {"synth --am", {"--ampl"}},
+        {"synth --n ", {"64", "256", "1024", "4096", "16384", "65536"}},
+        {"synth vowel.wav --ampl ", {"1", "2", "flat"}},
+        {"synth --phase=z", {"zero"}},
+        {"stft --window k", {"kaiser"}},
+        {"score --measure e", {"estoi"}},
+        {"synth v", {"vowel.wav"}},
+        {"synth vowel.wav chord.wav -o c", {"chord.wav"}},
+        {"batch jobs.csv --out-dir ", {"results"}},
+        {"synth --k ", {}},
+    };
+    int n = 0;
+    for (const ZshCase& c : cases) {
+        const std::string result = work.File("offered" + std::to_string(n++));
+        const CliRun run = RunProgram("/usr/bin/zsh", {"-f", work.File("drive.zsh"), work.File("functions"), result,
+                                                       "trevask-cli " + c.line},
+                                      dir.Path().string());
+        EXPECT_EQ(run.nStatus, 0) << run.err;
+        std::set<std::string> offered = Lines([&] {
+            const Bytes bytes = ReadWholeFile(result);
+            return std::string(bytes.begin(), bytes.end());
+        }());
+        EXPECT_EQ(offered.erase("--end--"), 1u) << c.line << ": no completion ran";
+        EXPECT_EQ(Listed(offered), Listed(c.offered)) << c.line;
+    }
 }
 
 TEST_F(CompletionTest, ZshLoadsTheScriptThroughCompinit)
