@@ -2,6 +2,8 @@
 #   bin/trevask                                          the program
 #   bin/trevask-cli                                      the same analysis and synthesis, no display
 #   share/man/man1/trevask.1.gz, trevask-cli.1.gz        their manual pages
+#   share/bash-completion/completions/trevask-cli        trevask-cli's completion for bash
+#   share/zsh/vendor-completions/_trevask-cli            and for zsh
 #   share/trevask/trevask.html                           its help (the program looks beside itself first)
 #   share/trevask/trevask_en.html                        its help in English
 #   share/trevask/examples/*.wav                         the example sounds made at build time
@@ -59,6 +61,23 @@ endif()
 
 if(TARGET trevask-cli)
   install(TARGETS trevask-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # Shell completion, written by the program from its own commands and options (its hidden command
+  # "__completion"), where bash-completion and zsh look for it.
+  set(TREVASK_COMPLETION_DIR ${PROJECT_BINARY_DIR}/packaging/completion)
+  set(TREVASK_BASH_COMPLETION ${TREVASK_COMPLETION_DIR}/trevask-cli)
+  set(TREVASK_ZSH_COMPLETION ${TREVASK_COMPLETION_DIR}/_trevask-cli)
+  add_custom_command(OUTPUT ${TREVASK_BASH_COMPLETION} ${TREVASK_ZSH_COMPLETION}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TREVASK_COMPLETION_DIR}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:trevask-cli> __completion bash ${TREVASK_BASH_COMPLETION}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:trevask-cli> __completion zsh ${TREVASK_ZSH_COMPLETION}
+    DEPENDS trevask-cli
+    VERBATIM)
+  add_custom_target(completion ALL DEPENDS ${TREVASK_BASH_COMPLETION} ${TREVASK_ZSH_COMPLETION})
+  install(FILES ${TREVASK_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${TREVASK_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 
 # Manual pages and the changelog, compressed as Debian keeps them (gzip -9n: no name, no time stamp,

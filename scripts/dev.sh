@@ -20,6 +20,7 @@ PACKAGES=(
   lintian man-db python3-numpy python3-scipy python3-pandas
   libcairo2-dev chromium espeak-ng
   python3-dev pybind11-dev python3-pybind11 python3-pytest
+  bash-completion zsh
 )
 
 install_missing() {

@@ -17,6 +17,7 @@
 
 #include "cli/option_checks.h"
 #include "cli/batch.h"
+#include "cli/completion.h"
 #include "cli/spectrogram_command.h"
 #include "cli/stft_command.h"
 #include "cli/score_command.h"
@@ -27,6 +28,7 @@
 #include "cli/replay_steps.h"
 #include "cli/standard_streams.h"
 #include "cli/synth_job.h"
+#include "cli/terminal_text.h"
 #include "core/fft_sizes.h"
 #include "core/json_reading.h"
 #include "core/messages.h"
@@ -46,7 +48,7 @@ struct UsageError {
     std::string text;
 };
 
-void Error(const std::string& text) { std::cerr << text << "\n"; }
+void Error(const std::string& text) { WriteMessage(text); }
 
 int CheckedSize(const std::string& text)
 {
@@ -132,8 +134,8 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
             all.push_back(entry);
             continue;
         }
-        std::cout << path << "\n"
-                  << "  " << Text(Msg::InfoRate, {std::to_string(f.nSamplesPerSec)}) << "\n"
+        WriteNameLine(path);
+        std::cout << "  " << Text(Msg::InfoRate, {std::to_string(f.nSamplesPerSec)}) << "\n"
                   << "  " << Text(Msg::InfoChannels, {std::to_string(f.nChannels)}) << "\n"
                   << "  " << Text(Msg::InfoBits, {std::to_string(f.wBitsPerSample)}) << "\n"
                   << "  " << Text(Msg::InfoEncoding, {EncodingText(wave)}) << "\n"
@@ -255,7 +257,7 @@ int RunSynth(const SynthArgs& a)
         Error(outcome.message);
         return kExitFailed;
     }
-    std::cout << outcome.sha256 << "  " << outcome.output << "\n";
+    WriteChecksumLine(outcome.sha256, outcome.output);
     return kExitOk;
 }
 
@@ -336,25 +338,33 @@ int RunReplay(const std::string& recipePath, const std::string& output, bool bFo
 
 // ---- batch --------------------------------------------------------------------------------------
 
-// Progress on standard error: a bar redrawn in place on a terminal, plain lines otherwise.
+// Progress on standard error: a bar redrawn in place on a terminal, plain lines otherwise. Each job's
+// result line goes to standard output with its report; on a terminal the bar's line is cleared
+// first and the bar drawn again after it, so that a result line always starts at the first column
+// and the bar never covers it, whether the two streams share the terminal or not.
 class Progress {
 public:
     explicit Progress(size_t total) : nTotal(total), bTerminal(isatty(STDERR_FILENO) == 1) {}
 
+    // Called with standard error held (RunBatch's report).
     void Report(const Job& job, const JobReport& report, size_t finished)
     {
         const std::string number = std::to_string(report.nIndex + 1);
         const std::string line = std::to_string(job.nLine);
-        if (!report.outcome.bOk)
+        const JobOutcome& outcome = report.outcome;
+        if (!outcome.bOk)
             ++nFailed;
         // A job done with a warning (clipped samples) says so beside its line.
-        const bool bWarning = report.outcome.bOk && !report.outcome.message.empty();
+        const bool bWarning = outcome.bOk && !outcome.message.empty();
+        const std::string failed = outcome.bOk ? std::string() : Text(Msg::JobFailed, {number, line, outcome.message});
+        const std::string done =
+            Text(Msg::JobDone, {number, line, outcome.output}) + (bWarning ? " " + outcome.message : std::string());
         if (bTerminal) {
-            if (!report.outcome.bOk)
-                std::cerr << "\r\033[K" << Text(Msg::JobFailed, {number, line, report.outcome.message}) << "\n";
-            else if (bWarning)
-                std::cerr << "\r\033[K" << Text(Msg::JobDone, {number, line, report.outcome.output}) << " "
-                          << report.outcome.message << "\n";
+            std::cerr << "\r\033[K";
+            if (!outcome.bOk || bWarning)
+                std::cerr << VisibleText(outcome.bOk ? done : failed) << "\n";
+            std::cerr << std::flush;
+            WriteResult(outcome);
             const size_t width = 30;
             const size_t filled = finished * width / nTotal;
             std::cerr << "\r\033[K[" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
@@ -365,14 +375,19 @@ public:
                 std::cerr << "\n";
             std::cerr << std::flush;
         } else {
-            std::cerr << "[" << finished << "/" << nTotal << "] "
-                      << (report.outcome.bOk ? Text(Msg::JobDone, {number, line, report.outcome.output})
-                                             : Text(Msg::JobFailed, {number, line, report.outcome.message}))
-                      << (bWarning ? " " + report.outcome.message : std::string()) << "\n";
+            std::cerr << "[" << finished << "/" << nTotal << "] " << VisibleText(outcome.bOk ? done : failed)
+                      << "\n" << std::flush;
+            WriteResult(outcome);
         }
     }
 
 private:
+    static void WriteResult(const JobOutcome& outcome)
+    {
+        if (outcome.bOk && !outcome.output.empty())
+            WriteChecksumLine(outcome.sha256, outcome.output);
+    }
+
     size_t nTotal;
     size_t nFailed = 0;
     bool bTerminal;
@@ -419,9 +434,6 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     const auto outcomes = RunBatch(*jobs, options,
                                    [&](const JobReport& report, size_t finished, size_t) {
                                        progress.Report((*jobs)[report.nIndex], report, finished);
-                                       if (report.outcome.bOk && !report.outcome.output.empty())
-                                           std::cout << report.outcome.sha256 << "  "
-                                                     << report.outcome.output << std::endl;
                                    });
     if (outcomes.empty()) {
         Error(Text(Msg::CannotStartWorkers));
@@ -525,6 +537,8 @@ int RunCli(int argc, char** argv)
 
     // "help" and "help COMMAND" are --help; an unknown command is named with the nearest one.
     std::vector<std::string> args(argv, argv + argc);
+    if (args.size() > 1 && args[1] == kCompletionCommand) // writes a shell's completion script
+        return RunCompletionCommand(app, {args.begin() + 1, args.end()});
     if (args.size() > 1 && args[1] == "help") {
         args.erase(args.begin() + 1);
         args.push_back("--help");

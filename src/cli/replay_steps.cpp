@@ -9,17 +9,13 @@
 
 #include "cli/commands.h"
 #include "cli/files.h"
+#include "cli/terminal_text.h"
 #include "core/messages.h"
 #include "core/sha256.h"
-#include "sound/stderr_silencer.h"
 
 namespace {
 
-void Error(const std::string& text)
-{
-    StderrWriteScope terminal;
-    std::cerr << text << "\n";
-}
+void Error(const std::string& text) { WriteMessage(text); }
 
 uint32_t LittleEndian32(const std::vector<uint8_t>& b, size_t at)
 {
@@ -128,7 +124,7 @@ int ReplayAndPlace(const std::string& output, bool bForce, const std::string& re
             return kExitFailed;
         }
         FlushFolder(FolderHolding(output));
-        std::cout << digest << "  " << output << "\n";
+        WriteChecksumLine(digest, output);
     }
     Error(Text(Msg::ReplayMatches));
     if (bCheckOnly) {

@@ -8,12 +8,13 @@
 
 #include "cli/commands.h"
 #include "cli/sound_values.h"
+#include "cli/terminal_text.h"
 #include "core/intelligibility.h"
 #include "core/messages.h"
 
 namespace {
 
-void Error(const std::string& text) { std::cerr << text << "\n"; }
+void Error(const std::string& text) { WriteMessage(text); }
 
 // The text of a status other than Scored.
 std::string StatusText(IntelligibilityStatus status, const ScoreArgs& a, const SoundValues& reference,

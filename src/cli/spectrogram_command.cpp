@@ -15,21 +15,17 @@
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/jobs.h"
+#include "cli/terminal_text.h"
 #include "core/messages.h"
 #include "core/spectrogram.h"
 #include "core/spectrogram_matrix.h"
 #include "core/spectrogram_picture.h"
 #include "core/stft_recipe.h"
-#include "sound/stderr_silencer.h"
 #include "sound/xwave.h"
 
 namespace {
 
-void Error(const std::string& text)
-{
-    StderrWriteScope terminal;
-    std::cerr << text << "\n";
-}
+void Error(const std::string& text) { WriteMessage(text); }
 
 enum class OutputKind { Png, Npy, Csv };
 
@@ -181,10 +177,13 @@ std::string DrawPng(const SpectrogramRaster& raster, float floorDb, float spanDb
 class Progress {
 public:
     Progress() : bTerminal(isatty(STDERR_FILENO) == 1) {}
-    ~Progress()
+    ~Progress() { Clear(); }
+    // Takes the progress line off the terminal, before a message or the result is written.
+    void Clear()
     {
         if (bTerminal && nShown >= 0)
             std::cerr << "\r\033[K" << std::flush;
+        nShown = -1;
     }
     void operator()(int64_t done, int64_t total)
     {
@@ -303,6 +302,7 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
             progress(done, frames);
             return true;
         });
+    progress.Clear();
     if (outcome.status != SpectrogramStatus::Done) {
         const std::string text = notices.Take();
         Error(outcome.status == SpectrogramStatus::CannotOpen && !text.empty() ? text
@@ -323,6 +323,6 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
         Error(placed == PlaceResult::Exists ? Text(Msg::OutputExists, {a.output}) : Text(Msg::CannotWriteFile, {a.output}));
         return kExitFailed;
     }
-    std::cout << a.output << "\n";
+    WriteNameLine(a.output);
     return kExitOk;
 }

@@ -14,19 +14,15 @@
 #include "cli/files.h"
 #include "cli/jobs.h"
 #include "cli/replay_steps.h"
+#include "cli/terminal_text.h"
 #include "core/messages.h"
 #include "core/sha256.h"
 #include "core/stft_recipe.h"
 #include "core/stft_synthesis.h"
-#include "sound/stderr_silencer.h"
 
 namespace {
 
-void Error(const std::string& text)
-{
-    StderrWriteScope terminal;
-    std::cerr << text << "\n";
-}
+void Error(const std::string& text) { WriteMessage(text); }
 
 // A bar on a terminal, redrawn at most every percent; nothing when standard error is no terminal.
 class ProgressBar {
@@ -222,7 +218,7 @@ int RunStft(const StftArgs& a)
         FlushFolder(FolderHolding(a.recipe));
     }
     FlushFolder(FolderHolding(a.output));
-    std::cout << *digest << "  " << a.output << "\n";
+    WriteChecksumLine(*digest, a.output);
     return kExitOk;
 }
 

@@ -25,6 +25,7 @@
 #include "core/number_text.h"
 #include "core/sha256.h"
 #include "cli/stft_command.h"
+#include "cli/terminal_text.h"
 #include "core/stft_recipe.h"
 #include "core/stft_synthesis.h"
 #include "plot/line_plot.h"
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Error(const std::string& text) { std::cerr << text << "\n"; }
+void Error(const std::string& text) { WriteMessage(text); }
 
 struct UsageError {
     std::string text;

@@ -117,16 +117,18 @@ SpectrumTableFormat SpectrumTableFormatOfPath(const std::string& path)
     return SpectrumTableFormatOfWord(ext.empty() ? std::string() : ext.substr(1)).value_or(SpectrumTableFormat::Csv);
 }
 
+const std::vector<std::string>& SpectrumTableFormatWords()
+{
+    static const std::vector<std::string> words = {"csv", "json", "npy", "npz"};
+    return words;
+}
+
 std::optional<SpectrumTableFormat> SpectrumTableFormatOfWord(const std::string& word)
 {
-    if (word == "csv")
-        return SpectrumTableFormat::Csv;
-    if (word == "json")
-        return SpectrumTableFormat::Json;
-    if (word == "npy")
-        return SpectrumTableFormat::Npy;
-    if (word == "npz")
-        return SpectrumTableFormat::Npz;
+    const std::vector<std::string>& words = SpectrumTableFormatWords();
+    for (size_t i = 0; i < words.size(); ++i)
+        if (word == words[i])
+            return static_cast<SpectrumTableFormat>(i);
     return std::nullopt;
 }
 

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/spectrum.h"
 #include "sound/synth_writer.h"
@@ -53,6 +54,8 @@ double SpectrumLevelDB(float amplitude, float maxAmplitude);
 enum class SpectrumTableFormat { Csv, Json, Npy, Npz };
 SpectrumTableFormat SpectrumTableFormatOfPath(const std::string& path);
 std::optional<SpectrumTableFormat> SpectrumTableFormatOfWord(const std::string& word);
+// The words SpectrumTableFormatOfWord takes (also the file extensions), in the order of the enum.
+const std::vector<std::string>& SpectrumTableFormatWords();
 // Whether the form is written with a sidecar beside its file (CSV only).
 inline bool HasSpectrumSidecar(SpectrumTableFormat format) { return format == SpectrumTableFormat::Csv; }
 

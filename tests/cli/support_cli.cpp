@@ -14,10 +14,10 @@ std::string CliPath() { return TREVASK_CLI; }
 
 namespace {
 
-// Runs trevask-cli with standard input from inPath and standard output to outFd (both in the child),
-// standard error to errPath; returns the child's id.
-pid_t StartCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale,
-               const std::string& inPath, int outFd, const std::string& errPath)
+// Runs the program at path with standard input from inPath and standard output to outFd (both in
+// the child), standard error to errPath; returns the child's id.
+pid_t StartProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
+                   const std::string& locale, const std::string& inPath, int outFd, const std::string& errPath)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -33,7 +33,7 @@ pid_t StartCli(const std::vector<std::string>& args, const std::string& cwd, con
         unsetenv("LC_MESSAGES");
         unsetenv("LANG");
         std::vector<char*> argv;
-        std::string program = CliPath();
+        std::string program = path;
         argv.push_back(program.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies)
@@ -49,10 +49,16 @@ pid_t StartCli(const std::vector<std::string>& args, const std::string& cwd, con
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale)
 {
+    return RunProgram(CliPath(), args, cwd, locale);
+}
+
+CliRun RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
+                  const std::string& locale)
+{
     TempDir capture;
     const std::string outPath = capture.File("out"), errPath = capture.File("err");
     const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = StartCli(args, cwd, locale, "/dev/null", outFd, errPath);
+    const pid_t pid = StartProgram(path, args, cwd, locale, "/dev/null", outFd, errPath);
     close(outFd);
     CliRun run;
     int status = 0;
@@ -73,7 +79,7 @@ CliRun RunCliPiped(const std::vector<std::string>& args, const std::string& inpu
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return {};
-    const pid_t pid = StartCli(args, cwd, locale, inPath, pipeFds[1], errPath);
+    const pid_t pid = StartProgram(CliPath(), args, cwd, locale, inPath, pipeFds[1], errPath);
     close(pipeFds[1]);
     CliRun run;
     char buffer[65536];

@@ -21,6 +21,9 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd = {},
 // shell's pipeline), read to its end.
 CliRun RunCliPiped(const std::vector<std::string>& args, const std::string& input, const std::string& cwd = {},
                    const std::string& locale = "C");
+// Runs the program at path as RunCli runs trevask-cli.
+CliRun RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd = {},
+                  const std::string& locale = "C");
 // The path of the built trevask-cli.
 std::string CliPath();
 
