@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,20 +14,61 @@
 
 std::string CliPath() { return TREVASK_CLI; }
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale)
+namespace {
+
+// Reads both pipes to their ends, into out and err.
+void Drain(int outFd, int errFd, std::string& out, std::string& err)
+{
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* into[2] = {&out, &err};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, -1) >= 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                into[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+// Runs trevask-cli as RunCli does; with a file size limit when maxFileBytes is not 0, its output
+// then taken through pipes, which the limit does not cut short.
+CliRun RunLimited(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale,
+                  uint64_t maxFileBytes)
 {
     TempDir capture;
     const std::string outPath = capture.File("out"), errPath = capture.File("err");
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+    if (maxFileBytes != 0 && (pipe(outPipe) != 0 || pipe(errPipe) != 0))
+        return {};
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = maxFileBytes != 0 ? outPipe[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = maxFileBytes != 0 ? errPipe[1] : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (maxFileBytes != 0) {
+            close(outPipe[0]);
+            close(errPipe[0]);
+        }
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(126);
+        if (maxFileBytes != 0) {
+            signal(SIGXFSZ, SIG_IGN); // stays ignored in the program: a write past the limit fails
+            const rlimit limit{maxFileBytes, maxFileBytes};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(125);
+        }
         setenv("LC_ALL", locale.c_str(), 1);
         unsetenv("LANGUAGE");
         unsetenv("LC_MESSAGES");
@@ -40,13 +84,33 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, cons
         _exit(127);
     }
     CliRun run;
+    if (maxFileBytes != 0) {
+        close(outPipe[1]);
+        close(errPipe[1]);
+        Drain(outPipe[0], errPipe[0], run.out, run.err);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const Bytes out = ReadWholeFile(outPath), err = ReadWholeFile(errPath);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
+    if (maxFileBytes == 0) {
+        const Bytes out = ReadWholeFile(outPath), err = ReadWholeFile(errPath);
+        run.out.assign(out.begin(), out.end());
+        run.err.assign(err.begin(), err.end());
+    }
     return run;
+}
+
+} // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale)
+{
+    return RunLimited(args, cwd, locale, 0);
+}
+
+CliRun RunCliWithFileLimit(const std::vector<std::string>& args, const std::string& cwd, uint64_t maxFileBytes,
+                           const std::string& locale)
+{
+    return RunLimited(args, cwd, locale, maxFileBytes);
 }
 
 CXFFT& CliTestEngine()
