@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "cli/option_checks.h"
+#include "cli/parse_messages.h"
 #include "cli/batch.h"
 #include "cli/completion.h"
 #include "cli/spectrogram_command.h"
@@ -290,8 +291,8 @@ int RunSpectrum(SpectrumJob job, const std::string& file, std::optional<int32_t>
 int RunReplay(const std::string& recipePath, const std::string& output, bool bForce)
 {
     std::ifstream in(recipePath, std::ios::binary);
-    if (!in) {
-        Error(Text(Msg::CannotReadFile, {recipePath}));
+    if (const std::string reason = TextReadFaultReason(recipePath); !in || !reason.empty()) {
+        Error(WithReason(Text(Msg::CannotReadFile, {recipePath}), recipePath, reason));
         return kExitFailed;
     }
     std::string field;
@@ -396,8 +397,8 @@ private:
 int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string& outDir, bool bForce)
 {
     const bool bStdin = IsStandardStream(jobsPath);
-    if (!bStdin && access(jobsPath.c_str(), R_OK) != 0) {
-        Error(Text(Msg::JobsUnreadable, {jobsPath}));
+    if (const std::string reason = bStdin ? std::string() : TextReadFaultReason(jobsPath); !reason.empty()) {
+        Error(WithReason(Text(Msg::JobsUnreadable, {jobsPath}), jobsPath, reason));
         return kExitFailed;
     }
     std::string error;
@@ -445,23 +446,6 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
     Error(Text(Msg::BatchSummary, {std::to_string(outcomes.size()), std::to_string(outcomes.size() - failed),
                                    std::to_string(failed)}));
     return failed ? kExitFailed : kExitOk;
-}
-
-// CLI11's commonest messages in plain words in the program's language; any other as CLI11 words it.
-std::string PlainParseMessage(const CLI::ParseError& e)
-{
-    const std::string text = e.what();
-    const std::string required = " is required";
-    const std::string extras[] = {"The following argument was not expected: ",
-                                  "The following arguments were not expected: "};
-    if (text == "A subcommand is required")
-        return Text(Msg::CommandRequired);
-    if (text.size() > required.size() && text.compare(text.size() - required.size(), required.size(), required) == 0)
-        return Text(Msg::OptionRequired, {text.substr(0, text.size() - required.size())});
-    for (const std::string& start : extras)
-        if (text.rfind(start, 0) == 0)
-            return Text(Msg::ArgumentNotExpected, {text.substr(start.size())});
-    return text;
 }
 
 } // namespace
@@ -535,6 +519,7 @@ int RunCli(int argc, char** argv)
     batch->add_option("--out-dir", outDir, Text(Msg::HelpOutDir));
     batch->add_flag("--force", bBatchForce, Text(Msg::HelpForce));
 
+    SpeakProgramLanguage(app);
     // "help" and "help COMMAND" are --help; an unknown command is named with the nearest one.
     std::vector<std::string> args(argv, argv + argc);
     if (args.size() > 1 && args[1] == kCompletionCommand) // writes a shell's completion script
@@ -562,7 +547,7 @@ int RunCli(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        Error(Text(Msg::UsageError, {PlainParseMessage(e)}));
+        Error(Text(Msg::UsageError, {PlainParseMessage(e, app, args)}));
         return kExitUsage;
     }
 

@@ -88,13 +88,13 @@ std::string ReadFaultReason(const std::string& path)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
-        return std::strerror(errno);
+        return SystemReason(errno);
     if (S_ISDIR(st.st_mode))
         return Text(Msg::FaultIsFolder);
     if (!S_ISREG(st.st_mode))
         return Text(Msg::FaultNotRegular);
     if (access(path.c_str(), R_OK) != 0)
-        return std::strerror(errno);
+        return SystemReason(errno);
     if (st.st_size == 0)
         return Text(Msg::FaultEmpty);
     char head[12] = {};
@@ -116,7 +116,19 @@ std::string ReadFaultReason(const std::string& path)
     return Text(Msg::FaultNotWave, {begins});
 }
 
-std::string WriteFaultReason(const std::string& path)
+std::string TextReadFaultReason(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return SystemReason(errno);
+    if (S_ISDIR(st.st_mode))
+        return Text(Msg::FaultIsFolder);
+    if (access(path.c_str(), R_OK) != 0)
+        return SystemReason(errno);
+    return {};
+}
+
+std::string WriteFaultReason(const std::string& path, int writeError)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
@@ -131,10 +143,12 @@ std::string WriteFaultReason(const std::string& path)
     if (!S_ISDIR(st.st_mode))
         return Text(Msg::FaultNotAFolder, {folder});
     if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return std::strerror(errno);
+        return SystemReason(errno);
+    if (writeError != 0)
+        return SystemReason(writeError);
     struct statvfs vfs {};
     if (statvfs(folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0)
-        return std::strerror(ENOSPC);
+        return SystemReason(ENOSPC);
     return {};
 }
 
@@ -148,7 +162,26 @@ std::string FolderFaultReason(const std::string& path, const std::error_code& er
         if (fs::exists(part, probe) && !fs::is_directory(part, probe))
             return Text(Msg::FaultNotAFolder, {part.string()});
     }
-    return error ? error.message() : std::string();
+    return error ? SystemReason(error.value()) : std::string();
+}
+
+std::string SystemReason(int error)
+{
+    switch (error) {
+    case ENOENT: return Text(Msg::SysNoEntry);
+    case EACCES:
+    case EPERM: return Text(Msg::SysPermission);
+    case ENOSPC: return Text(Msg::SysNoSpace);
+    case EFBIG: return Text(Msg::SysTooLarge);
+    case EROFS: return Text(Msg::SysReadOnly);
+    case EDQUOT: return Text(Msg::SysQuota);
+    case EIO: return Text(Msg::SysInputOutput);
+    case ENOTDIR: return Text(Msg::SysNotAFolder);
+    case EISDIR: return Text(Msg::FaultIsFolder);
+    case ELOOP: return Text(Msg::SysLoop);
+    case ENAMETOOLONG: return Text(Msg::SysNameTooLong);
+    default: return std::strerror(error);
+    }
 }
 
 std::string WithReason(const std::string& text, const std::string& path, const std::string& reason)
@@ -156,12 +189,41 @@ std::string WithReason(const std::string& text, const std::string& path, const s
     return reason.empty() ? text : text + "\n" + path + ": " + reason;
 }
 
+std::string ReadFailure(const std::string& path, const std::string& readerText)
+{
+    return WithReason(readerText.empty() ? Text(Msg::CannotReadFile, {path}) : readerText, path, ReadFaultReason(path));
+}
+
+std::string PlaceFailure(PlaceResult result, const std::string& path, int writeError)
+{
+    return result == PlaceResult::Exists
+               ? Text(Msg::OutputExists, {path})
+               : WithReason(Text(Msg::CannotWriteFile, {path}), path, WriteFaultReason(path, writeError));
+}
+
+std::string FolderFailure(const std::string& folder, const std::error_code& error)
+{
+    return WithReason(Text(Msg::CannotCreateFolder, {folder}), folder, FolderFaultReason(folder, error));
+}
+
+bool MakeFolder(const std::string& path, std::string& error)
+{
+    std::error_code made, probe;
+    if (path.empty() || fs::is_directory(path, probe) || fs::create_directories(path, made) ||
+        fs::is_directory(path, probe))
+        return true;
+    error = FolderFailure(path, made);
+    return false;
+}
+
 bool FolderAccepts(const std::string& path)
 {
     const std::string folder = FolderHolding(path);
     std::error_code error;
+    struct stat st {};
+    const bool bStands = stat(path.c_str(), &st) == 0; // through a link: what it points to
     return fs::is_directory(folder, error) && access(folder.c_str(), W_OK | X_OK) == 0 &&
-           !fs::is_directory(path, error);
+           (!bStands || S_ISREG(st.st_mode));
 }
 
 void RemovePlaced(const std::string& path)

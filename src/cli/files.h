@@ -46,7 +46,7 @@ std::string SameFileRefusal(const FileIdentities& inputs, const std::string& out
 // The refusal of a replay's output that is its recipe or one of its inputs ("" for none, or no output).
 std::string ReplayOutputRefusal(const std::string& output, std::initializer_list<std::string> inputs);
 // True when a new file can be placed at path: its folder (a link's target's folder) exists, is a
-// folder, and may be written. Checked for the second of two files that go together (a sound and
+// folder, and may be written, and what stands at path (if anything) is a regular file. Checked for the second of two files that go together (a sound and
 // its recipe) before the first is made.
 bool FolderAccepts(const std::string& path);
 // Removes the file a command has just placed at path (through a link: the file it points to), when
@@ -56,13 +56,32 @@ void RemovePlaced(const std::string& path);
 // system's reason, a folder, not a regular file, empty, not RIFF/WAVE and not read by libsndfile
 // either, naming its first four bytes); "" when none of these. Asked once the reader has refused it.
 std::string ReadFaultReason(const std::string& path);
+// Why the text file (a recipe, a jobs file) at path cannot be read, as far as the system tells
+// (missing, a folder, permission); "" when none of these. A pipe is read as a file is.
+std::string TextReadFaultReason(const std::string& path);
 // Why a new file could not be made at path, as far as the system tells (a folder at its name, a
 // folder missing or not a folder, permission, not a regular file, no space left); "" when none.
-std::string WriteFaultReason(const std::string& path);
+// writeError is the system's error number of the write that failed (LastSynthWriteError()), the
+// reason when the path itself shows none (a full disk, a file size limit); 0 when unknown.
+std::string WriteFaultReason(const std::string& path, int writeError = 0);
 // Why the folder at path could not be made, given the error create_directories reported.
 std::string FolderFaultReason(const std::string& path, const std::error_code& error);
+// The reason a system error number (errno) gives, in the program's language (the C library's own
+// text for the rare ones without a translation).
+std::string SystemReason(int error);
 // text, and when reason is not empty a line "path: reason" after it.
 std::string WithReason(const std::string& text, const std::string& path, const std::string& reason);
+
+// The messages of the commands' file failures, each naming the file and the reason:
+// a sound file the reader refused (readerText: the reader's own notices, "" for none);
+std::string ReadFailure(const std::string& path, const std::string& readerText);
+// an output not placed (Exists: "already exists; add --force"), with the failed write's error
+// number when known;
+std::string PlaceFailure(PlaceResult result, const std::string& path, int writeError = 0);
+// a folder that could not be made.
+std::string FolderFailure(const std::string& folder, const std::error_code& error);
+// Makes the folder at path with its parents when it is missing; false with the message in error.
+bool MakeFolder(const std::string& path, std::string& error);
 
 // path made absolute with links in its existing part followed and "." and ".." removed.
 std::string ResolvedPath(const std::string& path);

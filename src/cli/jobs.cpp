@@ -52,13 +52,6 @@ JobOutcome Failure(std::string message)
     return outcome;
 }
 
-// The failure text of a place that did not happen.
-std::string PlaceFailure(PlaceResult result, const std::string& path)
-{
-    return result == PlaceResult::Exists ? Text(Msg::OutputExists, {path})
-                                         : WithReason(Text(Msg::CannotWriteFile, {path}), path, WriteFaultReason(path));
-}
-
 // Opens path into wave; on failure the reader's texts (or a plain one) in message.
 bool OpenWave(CXWave& wave, const std::string& path, NoticeCollector& notices, std::string& message)
 {
@@ -67,10 +60,7 @@ bool OpenWave(CXWave& wave, const std::string& path, NoticeCollector& notices, s
         notices.Take();
         return true;
     }
-    message = notices.Take();
-    if (message.empty())
-        message = Text(Msg::CannotReadFile, {path});
-    message = WithReason(message, path, ReadFaultReason(path));
+    message = ReadFailure(path, notices.Take());
     return false;
 }
 
@@ -162,13 +152,9 @@ JobOutcome JobRunner::Run(const Job& job, bool bForce)
 {
     // Outputs in subfolders: the folders are made first (and left, as other jobs may use them).
     for (const std::string& output : JobOutputs(job)) {
-        const std::filesystem::path folder = std::filesystem::path(output).parent_path();
-        std::error_code error;
-        std::error_code probe;
-        if (!folder.empty() && !std::filesystem::is_directory(folder, probe) &&
-            !std::filesystem::create_directories(folder, error) && !std::filesystem::is_directory(folder, probe))
-            return Failure(WithReason(Text(Msg::CannotCreateFolder, {folder.string()}), folder.string(),
-                                      FolderFaultReason(folder.string(), error)));
+        std::string error;
+        if (!MakeFolder(std::filesystem::path(output).parent_path().string(), error))
+            return Failure(error);
     }
     switch (job.kind) {
     case Job::Kind::Synth:
@@ -212,12 +198,13 @@ JobOutcome JobRunner::Synthesize(const SynthJob& job, const std::string& path, c
 
     const SynthStatus status =
         pipeline.Run(r.N, wave1, r.nPos1, wave2, r.nPos2, r.mix, path, samples.data(), options);
+    const int writeError = LastSynthWriteError();
     notices.Take(); // window read errors are the reader's; the file's bytes are what it gives
     if (status != SynthStatus::Written) {
         // Without replacing, a failure with something now at the path is a file that came meanwhile.
         if (!options.bReplace && FileExists(path))
             return Failure(Text(Msg::OutputExists, {path}));
-        return Failure(WithReason(SynthStatusText(status), path, WriteFaultReason(path)));
+        return Failure(WithReason(SynthStatusText(status), path, WriteFaultReason(path, writeError)));
     }
     const auto digest = Sha256OfFile(path);
     if (!digest)
@@ -244,13 +231,14 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
     whole.synth = job;
     if (std::string refusal = OutputsOverlapInputs({whole}); !refusal.empty())
         return Failure(std::move(refusal));
+    // The sound and its recipe appear together or not at all (a folder or a device at the
+    // recipe's name is no file to replace, --force or not).
+    if (!job.recipe.empty() && !FolderAccepts(job.recipe))
+        return Failure(PlaceFailure(PlaceResult::Failed, job.recipe));
     if (!bForce && FileExists(out))
         return Failure(Text(Msg::OutputExists, {out}));
     if (!job.recipe.empty() && !bForce && FileExists(job.recipe))
         return Failure(Text(Msg::OutputExists, {job.recipe}));
-    // The sound and its recipe appear together or not at all.
-    if (!job.recipe.empty() && !FolderAccepts(job.recipe))
-        return Failure(PlaceFailure(PlaceResult::Failed, job.recipe));
     Recipe recipe;
     // Written straight to its name: without --force the file is placed only where nothing stands.
     SynthFileOptions options{FolderFlush::ByCaller, bForce};
@@ -269,8 +257,9 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
         const PlaceResult written =
             WriteFileAtomically(job.recipe, RecipeToJson(recipe).dump(2) + "\n", bForce);
         if (written != PlaceResult::Placed) {
+            const int writeError = LastSynthWriteError();
             RemovePlaced(out); // no sound without its recipe
-            return Failure(PlaceFailure(written, job.recipe));
+            return Failure(PlaceFailure(written, job.recipe, writeError));
         }
         placedFolders.insert(FolderHolding(job.recipe));
     }
@@ -316,12 +305,14 @@ JobOutcome JobRunner::RunSpectrum(const SpectrumJob& job, bool bForce)
     } else if (!bSidecar) {
         const PlaceResult written = WriteFileAtomically(job.output, text, bForce);
         if (written != PlaceResult::Placed)
-            return Failure(PlaceFailure(written, job.output));
+            return Failure(PlaceFailure(written, job.output, LastSynthWriteError()));
     } else {
         const std::string failed = WriteSpectrumCsvFiles(job.output, text, SpectrumTableSidecar(table),
                                                          SynthFileOptions{FolderFlush::ByCaller, bForce});
+        const int writeError = LastSynthWriteError();
         if (!failed.empty())
-            return Failure(PlaceFailure(!bForce && FileExists(failed) ? PlaceResult::Exists : PlaceResult::Failed, failed));
+            return Failure(PlaceFailure(!bForce && FileExists(failed) ? PlaceResult::Exists : PlaceResult::Failed,
+                                        failed, writeError));
     }
     if (!job.output.empty()) {
         placedFolders.insert(FolderHolding(job.output));
@@ -339,6 +330,9 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
     for (const std::string& out : {job.output, job.recipe})
         if (!out.empty() && !bForce && FileExists(out))
             return Failure(Text(Msg::OutputExists, {out}));
+    // The sound and its recipe appear together or not at all.
+    if (!job.recipe.empty() && !FolderAccepts(job.recipe))
+        return Failure(PlaceFailure(PlaceResult::Failed, job.recipe));
     // The first sound's rate turns milliseconds into samples.
     CXWave first;
     std::string message;
@@ -346,6 +340,9 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
         return Failure(message);
     auto request = StftRequestFromWords(job.words, !job.path2.empty(), first.GetSampleRate(), "", message);
     if (!request)
+        return Failure(message);
+    // The second sound too is opened by the reader before its bytes are read for the digest.
+    if (CXWave second; !job.path2.empty() && !OpenWave(second, job.path2, notices, message))
         return Failure(message);
     request->path1 = job.path1;
     request->path2 = job.path2;
@@ -361,9 +358,13 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
     }
     notices.Take();
     const StftOutcome made = RunStftSynthesis(*request, SynthFileOptions{FolderFlush::ByCaller, bForce});
+    const int writeError = LastSynthWriteError();
     const std::string read = notices.Take();
     if (made.status == StftStatus::CannotOpen)
-        return Failure(read.empty() ? Text(Msg::CannotReadFile, {job.path1}) : read);
+        return Failure(ReadFailure(job.path2.empty() ? job.path1 : job.path2, read)); // the first opened above
+    if (made.status == StftStatus::CannotCreate || made.status == StftStatus::CannotWrite)
+        return Failure(WithReason(StftStatusText(made.status, *request, first.GetSampleCount()), job.output,
+                                  WriteFaultReason(job.output, writeError)));
     if (made.status != StftStatus::Written)
         return Failure(StftStatusText(made.status, *request, first.GetSampleCount()));
     const auto digest = Sha256OfFile(job.output);
@@ -373,8 +374,11 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
     if (!job.recipe.empty()) {
         const PlaceResult written =
             WriteFileAtomically(job.recipe, StftRecipeText(*request, made, inputs, *digest, job.recipe), bForce);
-        if (written != PlaceResult::Placed)
-            return Failure(PlaceFailure(written, job.recipe));
+        if (written != PlaceResult::Placed) {
+            const int recipeError = LastSynthWriteError();
+            RemovePlaced(job.output); // no sound without its recipe
+            return Failure(PlaceFailure(written, job.recipe, recipeError));
+        }
         placedFolders.insert(FolderHolding(job.recipe));
     }
     JobOutcome outcome;

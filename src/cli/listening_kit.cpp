@@ -189,13 +189,18 @@ void ReplaceOnce(std::string& text, const std::string& mark, const std::string& 
     text.replace(text.find(mark), mark.size(), with);
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool bForce)
+// Copies the file from to the new file to; "" when done, else the message naming the file that
+// failed and why.
+std::string CopyFile(const std::string& from, const std::string& to, bool bForce)
 {
     std::ifstream in(from, std::ios::binary);
     if (!in)
-        return false;
+        return ReadFailure(from, "");
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return !in.bad() && WriteFileAtomically(to, bytes, bForce) == PlaceResult::Placed;
+    if (in.bad())
+        return ReadFailure(from, "");
+    const PlaceResult placed = WriteFileAtomically(to, bytes, bForce);
+    return placed == PlaceResult::Placed ? std::string() : PlaceFailure(placed, to, LastSynthWriteError());
 }
 
 } // namespace
@@ -238,12 +243,8 @@ bool WriteListeningKit(const std::string& folder, const std::vector<KitStimulus>
                        std::string& error)
 {
     const fs::path kit = fs::path(folder) / "kit";
-    std::error_code folderError;
-    fs::create_directories(kit, folderError);
-    if (!fs::is_directory(kit)) {
-        error = Text(Msg::CannotCreateFolder, {kit.string()});
+    if (!MakeFolder(kit.string(), error))
         return false;
-    }
     const std::vector<size_t> order = KitOrder(stimuli.size(), seed);
     const size_t digits = std::to_string(stimuli.size()).size() < 2 ? 2 : std::to_string(stimuli.size()).size();
     std::vector<std::string> names;
@@ -258,10 +259,8 @@ bool WriteListeningKit(const std::string& folder, const std::vector<KitStimulus>
             error = Text(Msg::OutputExists, {to});
             return false;
         }
-        if (!CopyFile(s.path, to, bForce)) {
-            error = Text(Msg::CannotWriteFile, {to});
+        if (error = CopyFile(s.path, to, bForce); !error.empty())
             return false;
-        }
         names.push_back(name);
         key += name + "," + s.fields + "\n";
     }
@@ -270,7 +269,7 @@ bool WriteListeningKit(const std::string& folder, const std::vector<KitStimulus>
     for (const auto& [path, content] : {std::pair{page, KitPage(names, language)}, std::pair{keyPath, key}}) {
         const PlaceResult placed = WriteFileAtomically(path, content, bForce);
         if (placed != PlaceResult::Placed) {
-            error = placed == PlaceResult::Exists ? Text(Msg::OutputExists, {path}) : Text(Msg::CannotWriteFile, {path});
+            error = PlaceFailure(placed, path, LastSynthWriteError());
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "cli/sound_values.h"
 
+#include "cli/files.h"
 #include "cli/jobs.h"
 #include "core/messages.h"
 #include "sound/xwave.h"
@@ -9,9 +10,7 @@ bool ReadSoundValues(const std::string& path, SoundValues& sound, std::string& e
     NoticeCollector notices;
     CXWave wave;
     if (!wave.Open(path)) {
-        error = notices.Take();
-        if (error.empty())
-            error = Text(Msg::CannotReadFile, {path});
+        error = ReadFailure(path, notices.Take());
         return false;
     }
     const int32_t n = wave.GetSampleCount();

@@ -240,8 +240,7 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
     NoticeCollector notices;
     CXWave sound;
     if (!sound.Open(a.file)) {
-        const std::string text = notices.Take();
-        Error(text.empty() ? Text(Msg::CannotReadFile, {a.file}) : text);
+        Error(ReadFailure(a.file, notices.Take()));
         return kExitFailed;
     }
     const uint32_t rate = sound.GetSampleRate();
@@ -276,6 +275,11 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
         Error(Text(Msg::OutputExists, {a.output}));
         return kExitFailed;
     }
+    // The destination is checked before the work, which can be long.
+    if (!FolderAccepts(a.output)) {
+        Error(PlaceFailure(PlaceResult::Failed, a.output));
+        return kExitFailed;
+    }
 
     const int threads = a.nThreads > 0 ? a.nThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::optional<SpectrogramRaster> raster;
@@ -305,8 +309,8 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
     progress.Clear();
     if (outcome.status != SpectrogramStatus::Done) {
         const std::string text = notices.Take();
-        Error(outcome.status == SpectrogramStatus::CannotOpen && !text.empty() ? text
-                                                                               : SpectrogramStatusText(outcome.status, settings, a.file));
+        Error(outcome.status == SpectrogramStatus::CannotOpen ? ReadFailure(a.file, text)
+                                                              : SpectrogramStatusText(outcome.status, settings, a.file));
         return kExitFailed;
     }
 
@@ -320,7 +324,7 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
     }
     const PlaceResult placed = WriteFileAtomically(a.output, content, a.bForce);
     if (placed != PlaceResult::Placed) {
-        Error(placed == PlaceResult::Exists ? Text(Msg::OutputExists, {a.output}) : Text(Msg::CannotWriteFile, {a.output}));
+        Error(PlaceFailure(placed, a.output, LastSynthWriteError()));
         return kExitFailed;
     }
     WriteNameLine(a.output);

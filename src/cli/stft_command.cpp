@@ -83,9 +83,16 @@ StftOutcome Synthesise(const StftRequest& request, const SynthFileOptions& optio
     notices.Take();
     const StftOutcome outcome =
         RunStftSynthesis(request, options, [&](int64_t done, int64_t total) { return bar(done, total); });
+    const int writeError = LastSynthWriteError();
     const std::string read = notices.Take();
     if (outcome.status == StftStatus::CannotOpen) {
-        message = read;
+        // The sound the reader refuses: the second when the first opens.
+        CXWave sound;
+        sound.bShowMessages = false;
+        message = ReadFailure(request.path2.empty() || !sound.Open(request.path1) ? request.path1 : request.path2, read);
+    } else if (outcome.status == StftStatus::CannotCreate || outcome.status == StftStatus::CannotWrite) {
+        message = WithReason(StftStatusText(outcome.status, request, 0), request.output,
+                             WriteFaultReason(request.output, writeError));
     } else if (outcome.status != StftStatus::Written) {
         CXWave sound;
         sound.bShowMessages = false;
@@ -142,8 +149,7 @@ int RunStft(const StftArgs& a)
     // The first sound's rate turns milliseconds into samples.
     CXWave first;
     if (!first.Open(a.file1)) {
-        const std::string text = notices.Take();
-        Error(text.empty() ? Text(Msg::CannotReadFile, {a.file1}) : text);
+        Error(ReadFailure(a.file1, notices.Take()));
         return kExitFailed;
     }
     std::string error;
@@ -151,6 +157,12 @@ int RunStft(const StftArgs& a)
     if (!request) {
         Error(error);
         return kExitUsage;
+    }
+    // The second sound is opened by the reader before its bytes are read for the recipe's digest:
+    // a pipe or a device is refused, never read.
+    if (CXWave second; !a.file2.empty() && !second.Open(a.file2)) {
+        Error(ReadFailure(a.file2, notices.Take()));
+        return kExitFailed;
     }
     // Neither output may be an input, nor the two outputs one file.
     FileIdentities inputs;
@@ -167,16 +179,19 @@ int RunStft(const StftArgs& a)
         Error(Text(Msg::OutputTwice, {a.output, a.recipe}));
         return kExitFailed;
     }
+    // The sound and its recipe appear together or not at all: both destinations are checked before
+    // any work (a folder or a device at a name is no file to replace, --force or not).
+    for (const std::string& out : {a.output, a.recipe}) {
+        if (!out.empty() && !FolderAccepts(out)) {
+            Error(PlaceFailure(PlaceResult::Failed, out));
+            return kExitFailed;
+        }
+    }
     for (const std::string& out : {a.output, a.recipe}) {
         if (!out.empty() && !a.bForce && FileExists(out)) {
             Error(Text(Msg::OutputExists, {out}));
             return kExitFailed;
         }
-    }
-    // The sound and its recipe appear together or not at all.
-    if (!a.recipe.empty() && !FolderAccepts(a.recipe)) {
-        Error(WithReason(Text(Msg::CannotWriteFile, {a.recipe}), a.recipe, WriteFaultReason(a.recipe)));
-        return kExitFailed;
     }
     RecipeFile recipeInputs[2];
     for (int i = 0; i < (StftModeUsesTwoSounds(request->mode) ? 2 : 1); ++i) {
@@ -185,7 +200,7 @@ int RunStft(const StftArgs& a)
         std::error_code sizeError;
         const auto size = std::filesystem::file_size(path, sizeError);
         if (!digest || sizeError) {
-            Error(Text(Msg::CannotReadFile, {path}));
+            Error(ReadFailure(path, ""));
             return kExitFailed;
         }
         recipeInputs[i] = RecipeFile{path, size, *digest};
@@ -210,9 +225,9 @@ int RunStft(const StftArgs& a)
         const PlaceResult written =
             WriteFileAtomically(a.recipe, StftRecipeText(*request, outcome, recipeInputs, *digest, a.recipe), a.bForce);
         if (written != PlaceResult::Placed) {
+            const int writeError = LastSynthWriteError();
             RemovePlaced(a.output); // no sound without its recipe
-            Error(written == PlaceResult::Exists ? Text(Msg::OutputExists, {a.recipe})
-                                                 : WithReason(Text(Msg::CannotWriteFile, {a.recipe}), a.recipe, WriteFaultReason(a.recipe)));
+            Error(PlaceFailure(written, a.recipe, writeError));
             return kExitFailed;
         }
         FlushFolder(FolderHolding(a.recipe));

@@ -151,20 +151,29 @@ void MakeAndScore(Stimulus& s, const RecipeFile& input, const SoundValues& speec
 {
     NoticeCollector notices;
     const StftOutcome outcome = RunStftSynthesis(s.request, SynthFileOptions{FolderFlush::ByCaller, bForce});
+    const int writeError = LastSynthWriteError();
     if (outcome.status != StftStatus::Written) {
         const std::string read = notices.Take();
-        s.error = outcome.status == StftStatus::CannotOpen ? read : StftStatusText(outcome.status, s.request);
+        if (outcome.status == StftStatus::CannotOpen)
+            s.error = ReadFailure(s.request.path1, read);
+        else if (outcome.status == StftStatus::CannotCreate || outcome.status == StftStatus::CannotWrite)
+            s.error = WithReason(StftStatusText(outcome.status, s.request), s.request.output,
+                                 WriteFaultReason(s.request.output, writeError));
+        else
+            s.error = StftStatusText(outcome.status, s.request);
         return;
     }
     const auto digest = Sha256OfFile(s.request.output);
     if (!digest) {
-        s.error = Text(Msg::CannotReadFile, {s.request.output});
+        s.error = ReadFailure(s.request.output, "");
         return;
     }
     const PlaceResult written =
         WriteFileAtomically(s.recipe, StftRecipeText(s.request, outcome, &input, *digest, s.recipe), bForce);
     if (written != PlaceResult::Placed) {
-        s.error = written == PlaceResult::Exists ? Text(Msg::OutputExists, {s.recipe}) : Text(Msg::CannotWriteFile, {s.recipe});
+        const int recipeError = LastSynthWriteError();
+        RemovePlaced(s.request.output); // no stimulus without its recipe
+        s.error = PlaceFailure(written, s.recipe, recipeError);
         return;
     }
     SoundValues made;
@@ -298,17 +307,21 @@ int RunSweep(const SweepArgs& a)
         Error(Text(Msg::OutputExists, {table}));
         return kExitFailed;
     }
-    std::error_code folderError;
-    fs::create_directories(fs::path(a.outDir) / "stimuli", folderError);
-    if (!fs::is_directory(fs::path(a.outDir) / "stimuli")) {
-        Error(Text(Msg::CannotCreateFolder, {(fs::path(a.outDir) / "stimuli").string()}));
+    // The kit's folder too is made before any work, so that a kit that cannot be written stops
+    // the sweep before it makes anything.
+    if (a.bKit && !MakeFolder((fs::path(a.outDir) / "kit").string(), error)) {
+        Error(error);
+        return kExitFailed;
+    }
+    if (!MakeFolder((fs::path(a.outDir) / "stimuli").string(), error)) {
+        Error(error);
         return kExitFailed;
     }
     const auto digest = Sha256OfFile(a.speech);
     std::error_code sizeError;
     const auto size = fs::file_size(a.speech, sizeError);
     if (!digest || sizeError) {
-        Error(Text(Msg::CannotReadFile, {a.speech}));
+        Error(ReadFailure(a.speech, ""));
         return kExitFailed;
     }
     const RecipeFile input{a.speech, size, *digest};
@@ -345,15 +358,15 @@ int RunSweep(const SweepArgs& a)
         return kExitFailed;
 
     const std::string csv = TableText(stimuli);
-    if (WriteFileAtomically(table, csv, a.bForce) != PlaceResult::Placed) {
-        Error(Text(Msg::CannotWriteFile, {table}));
+    if (const PlaceResult placed = WriteFileAtomically(table, csv, a.bForce); placed != PlaceResult::Placed) {
+        Error(PlaceFailure(placed, table, LastSynthWriteError()));
         return kExitFailed;
     }
     const LinePlot plot = PlotOf(stimuli, a);
     for (const bool bSvg : {true, false}) {
         const std::string path = (fs::path(a.outDir) / (bSvg ? "estoi.svg" : "estoi.png")).string();
         if (!WritePlot(plot, path, bSvg)) {
-            Error(Text(Msg::CannotWriteFile, {path}));
+            Error(PlaceFailure(PlaceResult::Failed, path));
             return kExitFailed;
         }
     }

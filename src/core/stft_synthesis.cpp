@@ -1,6 +1,7 @@
 #include "core/stft_synthesis.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -251,7 +252,7 @@ public:
         if (scale != StftScale::None) {
             spill.reset(std::tmpfile());
             if (!spill)
-                bFailed = true;
+                Fail();
         }
     }
 
@@ -274,7 +275,7 @@ public:
         }
         floats.assign(values, values + count);
         if (std::fwrite(floats.data(), sizeof(float), count, spill.get()) != count)
-            bFailed = true;
+            Fail();
     }
 
     // Writes what was held, scaled by gain. The held values are read back and rounded in chunks
@@ -286,8 +287,10 @@ public:
             return false;
         if (scale == StftScale::None)
             return true;
-        if (std::fflush(spill.get()) != 0)
+        if (std::fflush(spill.get()) != 0) {
+            Fail();
             return false;
+        }
         const int fd = fileno(spill.get());
         constexpr int64_t kChunk = 1 << 18;
         const size_t T = static_cast<size_t>(std::max(1, nThreads));
@@ -326,6 +329,13 @@ public:
     int64_t Clipped() const { return nClipped; }
 
 private:
+    // The held values could not be kept: the system's reason goes with the file's failure.
+    void Fail()
+    {
+        NoteSynthWriteError(errno);
+        bFailed = true;
+    }
+
     // values.size() held values from value number first on.
     static bool ReadHeld(int fd, int64_t first, std::vector<float>& values)
     {

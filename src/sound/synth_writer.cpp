@@ -16,7 +16,26 @@ namespace {
 
 SynthFaultHook gFaultHook;
 
-bool Fails(SynthStep step, int nCall = 0) { return gFaultHook && gFaultHook(step, nCall); }
+// The system's error number of the step that failed last on this thread (0: none since the file
+// was begun). Read by LastSynthWriteError.
+thread_local int tLastError = 0;
+
+// Keeps errno as the reason of the failed step; false, for "return Failed();".
+bool Failed()
+{
+    tLastError = errno;
+    return false;
+}
+
+// A step made to fail by the test hook fails as an I/O error.
+bool Fails(SynthStep step, int nCall = 0)
+{
+    if (!gFaultHook || !gFaultHook(step, nCall))
+        return false;
+    errno = EIO;
+    tLastError = EIO;
+    return true;
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -70,6 +89,7 @@ int CreateTempBeside(const std::string& path, std::string& tempPath)
         if (errno != EEXIST)
             break;
     }
+    tLastError = errno;
     tempPath.clear();
     return -1;
 }
@@ -129,10 +149,12 @@ bool WriteAllAt(int fd, uint64_t offset, const void* bytes, size_t count)
         if (done < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return Failed();
         }
-        if (done == 0)
-            return false;
+        if (done == 0) {
+            errno = EIO;
+            return Failed();
+        }
         p += done;
         offset += static_cast<uint64_t>(done);
         count -= static_cast<size_t>(done);
@@ -177,6 +199,7 @@ public:
     // a link too, refuses. False, with nothing created or changed, when the path cannot be written.
     bool Create(const std::string& path, const SynthFileOptions& opts)
     {
+        tLastError = 0;
         if (path.empty() || path.back() == '/')
             return false;
         options = opts;
@@ -215,9 +238,11 @@ public:
     {
         // The file must hold exactly what was written, whatever stood in it before.
         if (ftruncate(nFd, static_cast<off_t>(length)) != 0)
+            return Failed();
+        if (Fails(SynthStep::Flush))
             return false;
-        if (Fails(SynthStep::Flush) || fsync(nFd) != 0)
-            return false;
+        if (fsync(nFd) != 0)
+            return Failed();
         if (options.check) {
             std::vector<uint8_t> bytes(length);
             if (!ReadAllAt(nFd, 0, bytes.data(), bytes.size()) || !options.check(bytes))
@@ -227,19 +252,25 @@ public:
             // An unnamed temporary gets its name only now that it is complete, right before the move.
             if (strTempPath.empty() && !NameUnnamedTemp(nFd, strPath, strTempPath))
                 return false;
-            if (!CloseTemp() || Fails(SynthStep::Rename) || rename(strTempPath.c_str(), strPath.c_str()) != 0)
+            if (!CloseTemp() || Fails(SynthStep::Rename))
                 return false;
+            if (rename(strTempPath.c_str(), strPath.c_str()) != 0)
+                return Failed();
         } else if (strTempPath.empty()) {
             // A link never replaces: the complete unnamed file appears at the destination or not at all.
-            if (Fails(SynthStep::Link) || !LinkUnnamed(nFd, strPath))
+            if (Fails(SynthStep::Link))
                 return false;
+            if (!LinkUnnamed(nFd, strPath))
+                return Failed();
             if (!CloseTemp()) {
                 unlink(strPath.c_str()); // the name just given, so that a failure leaves nothing
                 return false;
             }
         } else {
-            if (!CloseTemp() || Fails(SynthStep::Rename) || link(strTempPath.c_str(), strPath.c_str()) != 0)
+            if (!CloseTemp() || Fails(SynthStep::Rename))
                 return false;
+            if (link(strTempPath.c_str(), strPath.c_str()) != 0)
+                return Failed();
             unlink(strTempPath.c_str());
         }
         strTempPath.clear();
@@ -255,7 +286,9 @@ private:
         const bool closeFailed = Fails(SynthStep::Close);
         const int closed = close(nFd);
         nFd = -1;
-        return closed == 0 && !closeFailed;
+        if (closed != 0)
+            return Failed();
+        return !closeFailed;
     }
 
     int nFd = -1;
@@ -405,5 +438,9 @@ void FlushFolder(const std::string& folder)
         close(fd);
     }
 }
+
+int LastSynthWriteError() { return tLastError; }
+
+void NoteSynthWriteError(int error) { tLastError = error; }
 
 void SetSynthFaultHookForTesting(SynthFaultHook hook) { gFaultHook = std::move(hook); }

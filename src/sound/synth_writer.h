@@ -79,6 +79,14 @@ bool AppendSynthSamples(const SynthFilePtr& file, const int16_t* samples, size_t
 // files that go with one: recipes, tables). True only when the file at the path is then complete.
 bool WriteFileWhole(const std::string& path, const void* bytes, size_t count, const SynthFileOptions& options = {});
 
+// The system's error number (errno) of the step that failed last in writing a file on this thread:
+// ENOSPC for a full disk, EFBIG past the process's file size limit, EROFS, EACCES, ...; 0 when no
+// step has failed since that file was begun (its path refused before anything was made).
+int LastSynthWriteError();
+// Keeps error as that number, for a step of making a file's samples that fails outside the writer
+// (the short-time synthesis's held samples on their way to the file).
+void NoteSynthWriteError(int error);
+
 // Flushes a folder to the disk, so that the names placed in it survive a crash. Best effort: a
 // folder that cannot be opened or flushed is left as it is.
 void FlushFolder(const std::string& folder);

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,26 +17,79 @@ std::string CliPath() { return TREVASK_CLI; }
 
 namespace {
 
-// Runs the program at path with standard input from inPath and standard output to outFd (both in
-// the child), standard error to errPath; returns the child's id.
-pid_t StartProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
-                   const std::string& locale, const std::string& inPath, int outFd, const std::string& errPath)
+// Reads both pipes to their ends, into out and err.
+void Drain(int outFd, int errFd, std::string& out, std::string& err)
 {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* into[2] = {&out, &err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[65536];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                into[i]->append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+// How a run's standard streams are set up.
+struct RunSetup {
+    std::string program;
+    const std::string* input = nullptr; // standard input's bytes; null: /dev/null
+    bool pipes = false;                 // standard output and error through pipes, else files
+    uint64_t maxFileBytes = 0;          // the file size limit; 0: none
+};
+
+CliRun Run(const RunSetup& setup, const std::vector<std::string>& args, const std::string& cwd,
+           const std::string& locale)
+{
+    TempDir capture;
+    const std::string inPath = setup.input ? capture.File("in") : std::string("/dev/null");
+    const std::string outPath = capture.File("out"), errPath = capture.File("err");
+    if (setup.input)
+        WriteWholeFile(inPath, Bytes(setup.input->begin(), setup.input->end()));
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+    if (setup.pipes && (pipe(outPipe) != 0 || pipe(errPipe) != 0))
+        return {};
     const pid_t pid = fork();
     if (pid == 0) {
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = setup.pipes ? outPipe[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = setup.pipes ? errPipe[1] : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = open(inPath.c_str(), O_RDONLY);
         dup2(in, 0);
-        dup2(outFd, 1);
+        dup2(out, 1);
         dup2(err, 2);
+        if (setup.pipes) {
+            close(outPipe[0]);
+            close(errPipe[0]);
+        }
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(126);
+        if (setup.maxFileBytes != 0) {
+            signal(SIGXFSZ, SIG_IGN); // stays ignored in the program: a write past the limit fails
+            const rlimit limit{setup.maxFileBytes, setup.maxFileBytes};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(125);
+        }
         setenv("LC_ALL", locale.c_str(), 1);
         unsetenv("LANGUAGE");
         unsetenv("LC_MESSAGES");
         unsetenv("LANG");
         std::vector<char*> argv;
-        std::string program = path;
+        std::string program = setup.program;
         argv.push_back(program.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies)
@@ -42,60 +98,46 @@ pid_t StartProgram(const std::string& path, const std::vector<std::string>& args
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    return pid;
+    CliRun run;
+    if (setup.pipes) {
+        close(outPipe[1]);
+        close(errPipe[1]);
+        Drain(outPipe[0], errPipe[0], run.out, run.err);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!setup.pipes) {
+        const Bytes out = ReadWholeFile(outPath), err = ReadWholeFile(errPath);
+        run.out.assign(out.begin(), out.end());
+        run.err.assign(err.begin(), err.end());
+    }
+    return run;
 }
 
 } // namespace
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd, const std::string& locale)
 {
-    return RunProgram(CliPath(), args, cwd, locale);
+    return Run(RunSetup{CliPath()}, args, cwd, locale);
 }
 
 CliRun RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
                   const std::string& locale)
 {
-    TempDir capture;
-    const std::string outPath = capture.File("out"), errPath = capture.File("err");
-    const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = StartProgram(path, args, cwd, locale, "/dev/null", outFd, errPath);
-    close(outFd);
-    CliRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const Bytes out = ReadWholeFile(outPath), err = ReadWholeFile(errPath);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
+    return Run(RunSetup{path}, args, cwd, locale);
 }
 
 CliRun RunCliPiped(const std::vector<std::string>& args, const std::string& input, const std::string& cwd,
                    const std::string& locale)
 {
-    TempDir capture;
-    const std::string inPath = capture.File("in"), errPath = capture.File("err");
-    WriteWholeFile(inPath, Bytes(input.begin(), input.end()));
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = StartProgram(CliPath(), args, cwd, locale, inPath, pipeFds[1], errPath);
-    close(pipeFds[1]);
-    CliRun run;
-    char buffer[65536];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            run.out.append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR)
-            break;
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const Bytes err = ReadWholeFile(errPath);
-    run.err.assign(err.begin(), err.end());
-    return run;
+    return Run(RunSetup{CliPath(), &input, true}, args, cwd, locale);
+}
+
+CliRun RunCliWithFileLimit(const std::vector<std::string>& args, const std::string& cwd, uint64_t maxFileBytes,
+                           const std::string& locale)
+{
+    return Run(RunSetup{CliPath(), nullptr, true, maxFileBytes}, args, cwd, locale);
 }
 
 CXFFT& CliTestEngine()

@@ -1,6 +1,7 @@
 // Running trevask-cli as a separate process, and fixtures for it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ CliRun RunCliPiped(const std::vector<std::string>& args, const std::string& inpu
 // Runs the program at path as RunCli runs trevask-cli.
 CliRun RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd = {},
                   const std::string& locale = "C");
+// The same with the process's file size limit (RLIMIT_FSIZE) set to maxFileBytes and SIGXFSZ
+// ignored, so that a write past the limit fails with EFBIG as a full disk fails a write: a disk
+// that fills up, for a test that runs as root where mounts and permissions cannot stop it.
+CliRun RunCliWithFileLimit(const std::vector<std::string>& args, const std::string& cwd, uint64_t maxFileBytes,
+                           const std::string& locale = "en_US.UTF-8");
 // The path of the built trevask-cli.
 std::string CliPath();
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/messages.h"
 #include "support_cli.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +124,8 @@ std::vector<std::string> HelpCommands()
     EXPECT_EQ(help.nStatus, 0);
     std::vector<std::string> commands;
     const std::regex line(R"(^  ([a-z]+)\s{2,})");
-    const size_t list = help.out.find("Subcommands:");
+    // The help is Russian (the C locale): its list of commands comes under the catalogue's heading.
+    const size_t list = help.out.find(Text(Msg::LabelCommands, Language::Russian) + ":");
     EXPECT_NE(list, std::string::npos) << help.out;
     std::istringstream in(help.out.substr(list == std::string::npos ? 0 : list));
     for (std::string text; std::getline(in, text);)

@@ -93,7 +93,114 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"OutputUnderAFile", Synth("afile/o.wav"), "afile/o.wav: afile is not a folder"},
         ReasonCase{"TableFolderMissing", {"spectrum", "a.wav", "--n", "64", "-o", "nodir/s.json"},
                    "nodir/s.json: the folder nodir does not exist"},
-        ReasonCase{"OutDirUnderAFile", {"batch", "j.csv", "--out-dir", "afile/res"}, "afile/res: afile is not a folder"}),
+        ReasonCase{"OutDirUnderAFile", {"batch", "j.csv", "--out-dir", "afile/res"}, "afile/res: afile is not a folder"},
+        ReasonCase{"RecipeMissing", {"replay", "none.json"}, "none.json: No such file or directory"},
+        ReasonCase{"RecipeIsAFolder", {"replay", "folder.wav"}, "folder.wav: it is a folder"},
+        ReasonCase{"JobsMissing", {"batch", "none.csv"}, "none.csv: No such file or directory"},
+        ReasonCase{"JobsIsAFolder", {"batch", "folder.wav"}, "folder.wav: it is a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The commands of the short-time synthesis and of intelligibility, and the listening kit: each
+// refusal's last line is "path: reason", in each of the program's languages.
+struct CommandCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string path; // the file the reason is about
+    Msg reason;
+    std::vector<std::string> reasonArgs;
+};
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandReasonsTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandReasonsTest, NamesTheFileAndTheReasonInTheProgramsLanguage)
+{
+    const CommandCase& c = GetParam();
+    TempDir dir;
+    WriteWholeFile(dir.File("a.wav"), Pcm16File(TestSamples(3000, 0.05, 0.4, 1), 1, 8000));
+    WriteWholeFile(dir.File("empty.wav"), Bytes{});
+    WriteWholeFile(dir.File("text.wav"), Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    WriteWholeFile(dir.File("afile"), Bytes{'x'});
+    fs::create_directory(dir.File("folder.wav"));
+    fs::create_directory(dir.File("folder.png"));
+    fs::create_directory(dir.File("res"));
+    WriteWholeFile(dir.File("res/kit"), Bytes{'x'});
+    ASSERT_EQ(mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+    const auto before = RegularFiles(dir.Path());
+    const auto entries = dir.Entries();
+    const auto inRes = FolderEntries(dir.Path() / "res");
+
+    for (const auto& [locale, language] : {std::pair{"en_US.UTF-8", Language::English}, std::pair{"ru_RU.UTF-8", Language::Russian}}) {
+        std::string reason = Text(c.reason, language);
+        for (const std::string& arg : c.reasonArgs) // the reason's arguments, in order
+            reason.replace(reason.find("{}"), 2, arg);
+        const std::string lastLine = c.path + ": " + reason + "\n";
+        const CliRun run = RunCli(c.args, dir.Path().string(), locale);
+        EXPECT_EQ(run.nStatus, 1) << locale << "\n" << run.err;
+        ASSERT_GE(run.err.size(), lastLine.size() + 1) << locale << "\n" << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - lastLine.size() - 1), "\n" + lastLine) << locale << "\n" << run.err;
+        EXPECT_EQ(RegularFiles(dir.Path()), before) << locale;
+        EXPECT_EQ(dir.Entries(), entries) << locale;
+        EXPECT_EQ(FolderEntries(dir.Path() / "res"), inRes) << locale;
+    }
+}
+
+// Each command that reads sounds, for each kind of file that is no sound; then the outputs.
+std::vector<CommandCase> CommandCases()
+{
+    struct Unreadable {
+        const char* name;
+        std::string path;
+        Msg reason;
+        std::vector<std::string> reasonArgs;
+    };
+    const Unreadable unreadable[] = {{"Missing", "none.wav", Msg::SysNoEntry, {}},
+                                     {"AFolder", "folder.wav", Msg::FaultIsFolder, {}},
+                                     {"AFifo", "fifo.wav", Msg::FaultNotRegular, {}},
+                                     {"ADevice", "/dev/zero", Msg::FaultNotRegular, {}},
+                                     {"Empty", "empty.wav", Msg::FaultEmpty, {}},
+                                     {"Text", "text.wav", Msg::FaultNotWave, {"hell"}}};
+    const std::vector<std::string> sweepRest = {"--lengths", "16", "--modes", "magnitude-zero-phase"};
+    std::vector<CommandCase> cases;
+    for (const Unreadable& u : unreadable) {
+        std::vector<std::string> sweep = {"sweep", u.path, "-o", "out"};
+        sweep.insert(sweep.end(), sweepRest.begin(), sweepRest.end());
+        const std::vector<std::pair<std::string, std::vector<std::string>>> readers = {
+            {"Stft", {"stft", u.path, "--mode", "magnitude-zero-phase", "-o", "o.wav"}},
+            {"StftSecond", {"stft", "a.wav", u.path, "-o", "o.wav"}},
+            {"Spectrogram", {"spectrogram", u.path, "-o", "s.png"}},
+            {"ScoreReference", {"score", u.path, "a.wav"}},
+            {"ScoreTest", {"score", "a.wav", u.path}},
+            {"Sweep", sweep}};
+        for (const auto& [command, args] : readers)
+            cases.push_back({command + "Reads" + u.name, args, u.path, u.reason, u.reasonArgs});
+    }
+    std::vector<std::string> underAFile = {"sweep", "a.wav", "-o", "afile/res"};
+    underAFile.insert(underAFile.end(), sweepRest.begin(), sweepRest.end());
+    std::vector<std::string> underADevice = {"sweep", "a.wav", "-o", "/dev/full"};
+    underADevice.insert(underADevice.end(), sweepRest.begin(), sweepRest.end());
+    std::vector<std::string> kitInTheWay = {"sweep", "a.wav", "-o", "res", "--kit"};
+    kitInTheWay.insert(kitInTheWay.end(), sweepRest.begin(), sweepRest.end());
+    const std::vector<CommandCase> writers = {
+        {"StftOutputFolderMissing", {"stft", "a.wav", "--mode", "magnitude-zero-phase", "-o", "nodir/o.wav"}, "nodir/o.wav", Msg::FaultFolderMissing, {"nodir"}},
+        {"StftOutputIsAFolder", {"stft", "a.wav", "--mode", "magnitude-zero-phase", "-o", "folder.wav"}, "folder.wav", Msg::FaultIsFolder, {}},
+        {"StftOutputIsADevice", {"stft", "a.wav", "--mode", "magnitude-zero-phase", "-o", "/dev/full", "--force"}, "/dev/full", Msg::FaultNotRegular, {}},
+        {"StftRecipeFolderMissing", {"stft", "a.wav", "--mode", "magnitude-zero-phase", "-o", "o.wav", "--recipe", "nodir/r.json"}, "nodir/r.json",
+         Msg::FaultFolderMissing, {"nodir"}},
+        {"StftRecipeIsADevice", {"stft", "a.wav", "--mode", "magnitude-zero-phase", "-o", "o.wav", "--recipe", "/dev/full", "--force"}, "/dev/full",
+         Msg::FaultNotRegular, {}},
+        {"SpectrogramFolderMissing", {"spectrogram", "a.wav", "-o", "nodir/s.png"}, "nodir/s.png",
+         Msg::FaultFolderMissing, {"nodir"}},
+        {"SpectrogramIsAFolder", {"spectrogram", "a.wav", "-o", "folder.png", "--force"}, "folder.png",
+         Msg::FaultIsFolder, {}},
+        {"SweepUnderAFile", underAFile, "afile/res/stimuli", Msg::FaultNotAFolder, {"afile"}},
+        {"SweepUnderADevice", underADevice, "/dev/full/stimuli", Msg::FaultNotAFolder, {"/dev/full"}},
+        {"KitFolderIsAFile", kitInTheWay, "res/kit", Msg::FaultNotAFolder, {"res/kit"}}};
+    cases.insert(cases.end(), writers.begin(), writers.end());
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandReasonsTest, ::testing::ValuesIn(CommandCases()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(InfoTest, ARefusedFileGivesTheProgramsTextAndStatusOneButTheOthersAreList
     EXPECT_EQ(run.err, WaveMessage(text, "265 = MMIOERR_CHUNKNOTFOUND") + "\n" + text +
                            ": это не файл RIFF/WAVE (он начинается с «hell»), и libsndfile его тоже не читает\n" +
                            WaveMessage(dir.File("none.wav"), "Файл не открывается.") + "\n" + dir.File("none.wav") +
-                           ": No such file or directory\n");
+                           ": нет такого файла или папки\n");
     EXPECT_NE(run.out.find(dir.File("mono.wav")), std::string::npos);
 
     const CliRun en = RunCli({"info", "--json", dir.File("none.wav")}, {}, "en_US.UTF-8");

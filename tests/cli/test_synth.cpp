@@ -98,7 +98,7 @@ TEST_F(SynthTest, ChecksStopWithTheirOutcomesTextAndWriteNothing)
          Text(Msg::CannotCreate, Language::English) + "\n" + dir.File("no/folder/out.wav") + ": the folder " +
              dir.File("no/folder") + " does not exist"},
         {dir.File("gone.wav"), out, "C",
-         WaveMessage(dir.File("gone.wav"), "Файл не открывается.") + "\n" + dir.File("gone.wav") + ": No such file or directory"},
+         WaveMessage(dir.File("gone.wav"), "Файл не открывается.") + "\n" + dir.File("gone.wav") + ": нет такого файла или папки"},
         {dir.File("gone.wav"), out, "en_US.UTF-8",
          NoticeText(WaveMessage(dir.File("gone.wav"), "Файл не открывается."), Language::English) + "\n" +
              dir.File("gone.wav") + ": No such file or directory"},
