@@ -84,17 +84,30 @@ std::string ReplayOutputRefusal(const std::string& output, std::initializer_list
     return SameFileRefusal(identities, output);
 }
 
-std::string ReadFaultReason(const std::string& path)
+namespace {
+
+// Why path cannot be opened for reading (the system's reason, a folder, or, when bRegularOnly, not
+// a regular file); empty when it can. st receives its status.
+std::string OpenFaultReason(const std::string& path, bool bRegularOnly, struct stat& st)
 {
-    struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         return SystemReason(errno);
     if (S_ISDIR(st.st_mode))
         return Text(Msg::FaultIsFolder);
-    if (!S_ISREG(st.st_mode))
+    if (bRegularOnly && !S_ISREG(st.st_mode))
         return Text(Msg::FaultNotRegular);
     if (access(path.c_str(), R_OK) != 0)
         return SystemReason(errno);
+    return {};
+}
+
+} // namespace
+
+std::string ReadFaultReason(const std::string& path)
+{
+    struct stat st {};
+    if (std::string reason = OpenFaultReason(path, true, st); !reason.empty())
+        return reason;
     if (st.st_size == 0)
         return Text(Msg::FaultEmpty);
     char head[12] = {};
@@ -119,13 +132,7 @@ std::string ReadFaultReason(const std::string& path)
 std::string TextReadFaultReason(const std::string& path)
 {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return SystemReason(errno);
-    if (S_ISDIR(st.st_mode))
-        return Text(Msg::FaultIsFolder);
-    if (access(path.c_str(), R_OK) != 0)
-        return SystemReason(errno);
-    return {};
+    return OpenFaultReason(path, false, st);
 }
 
 std::string WriteFaultReason(const std::string& path, int writeError)

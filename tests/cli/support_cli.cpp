@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,42 @@ CliRun RunCliWithFileLimit(const std::vector<std::string>& args, const std::stri
                            const std::string& locale)
 {
     return Run(RunSetup{CliPath(), nullptr, true, maxFileBytes}, args, cwd, locale);
+}
+
+std::pair<std::string, int> RunCliOnTerminal(const std::vector<std::string>& args, const std::string& cwd)
+{
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        setenv("LC_ALL", "en_US.UTF-8", 1);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        std::vector<std::string> copies = args;
+        std::string program = CliPath();
+        std::vector<char*> argv = {program.data()};
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    return {bytes, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::map<std::string, Bytes> FilesUnder(const std::filesystem::path& folder)
+{
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path().string());
+    return files;
 }
 
 CXFFT& CliTestEngine()

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/xfft.h"
@@ -30,6 +33,12 @@ CliRun RunProgram(const std::string& path, const std::vector<std::string>& args,
 // that fills up, for a test that runs as root where mounts and permissions cannot stop it.
 CliRun RunCliWithFileLimit(const std::vector<std::string>& args, const std::string& cwd, uint64_t maxFileBytes,
                            const std::string& locale = "en_US.UTF-8");
+// The bytes trevask-cli writes to a terminal (a pseudo-terminal: standard output and standard error
+// both) until it ends, in an English locale in folder cwd (unchanged when empty), and its exit status.
+std::pair<std::string, int> RunCliOnTerminal(const std::vector<std::string>& args, const std::string& cwd = {});
+// Every regular file under folder (its subfolders too), by its path relative to folder, with its
+// bytes: what a test compares before and after a command to see that nothing changed or was added.
+std::map<std::string, Bytes> FilesUnder(const std::filesystem::path& folder);
 // The path of the built trevask-cli.
 std::string CliPath();
 

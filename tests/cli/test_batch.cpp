@@ -451,23 +451,8 @@ TEST_F(BatchTest, TheStftCommandAndAJobsFileRefuseABadWordWithOneMessage)
 TEST_F(BatchTest, OnATerminalTheProgressIsOneBarRedrawnInPlace)
 {
     WriteText(In("jobs.csv"), kJobs);
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("LC_ALL", "en_US.UTF-8", 1);
-        const std::string program = CliPath(), jobs = In("jobs.csv");
-        execl(program.c_str(), program.c_str(), "batch", jobs.c_str(), "-j", "2", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string screen;
-    char buffer[4096];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
-        screen.append(buffer, static_cast<size_t>(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const auto [screen, status] = RunCliOnTerminal({"batch", In("jobs.csv"), "-j", "2"});
+    EXPECT_EQ(status, 1);
     EXPECT_NE(screen.find("\r\033[K[##############################] 6/6 (2 !)"), std::string::npos) << screen;
     EXPECT_NE(screen.find("failed: Synthesis rejected"), std::string::npos) << screen;
     EXPECT_EQ(screen.find(") done: "), std::string::npos) << "no line per finished job on a terminal";

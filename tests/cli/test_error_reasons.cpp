@@ -23,15 +23,6 @@ struct ReasonCase {
 };
 void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
 
-std::map<std::string, Bytes> RegularFiles(const fs::path& folder)
-{
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path().string());
-    return files;
-}
-
 class ErrorReasonsTest : public ::testing::TestWithParam<ReasonCase> {};
 
 TEST_P(ErrorReasonsTest, NamesTheFileAndTheReason)
@@ -49,14 +40,14 @@ TEST_P(ErrorReasonsTest, NamesTheFileAndTheReason)
     ASSERT_EQ(mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
     const std::string jobs = "file1,file2,n,ampl,phase,output\na.wav,a.wav,64,1,2,o.wav\n";
     WriteWholeFile(dir.File("j.csv"), Bytes(jobs.begin(), jobs.end()));
-    const auto before = RegularFiles(dir.Path());
+    const auto before = FilesUnder(dir.Path());
     const auto entries = dir.Entries();
 
     const CliRun run = RunCli(c.args, dir.Path().string(), "en_US.UTF-8");
     EXPECT_EQ(run.nStatus, 1) << run.err;
     ASSERT_GE(run.err.size(), c.lastLine.size() + 1) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - c.lastLine.size() - 2), "\n" + c.lastLine + "\n") << run.err;
-    EXPECT_EQ(RegularFiles(dir.Path()), before);
+    EXPECT_EQ(FilesUnder(dir.Path()), before);
     EXPECT_EQ(dir.Entries(), entries);
 }
 
@@ -126,7 +117,7 @@ TEST_P(CommandReasonsTest, NamesTheFileAndTheReasonInTheProgramsLanguage)
     fs::create_directory(dir.File("res"));
     WriteWholeFile(dir.File("res/kit"), Bytes{'x'});
     ASSERT_EQ(mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
-    const auto before = RegularFiles(dir.Path());
+    const auto before = FilesUnder(dir.Path());
     const auto entries = dir.Entries();
     const auto inRes = FolderEntries(dir.Path() / "res");
 
@@ -139,7 +130,7 @@ TEST_P(CommandReasonsTest, NamesTheFileAndTheReasonInTheProgramsLanguage)
         EXPECT_EQ(run.nStatus, 1) << locale << "\n" << run.err;
         ASSERT_GE(run.err.size(), lastLine.size() + 1) << locale << "\n" << run.err;
         EXPECT_EQ(run.err.substr(run.err.size() - lastLine.size() - 1), "\n" + lastLine) << locale << "\n" << run.err;
-        EXPECT_EQ(RegularFiles(dir.Path()), before) << locale;
+        EXPECT_EQ(FilesUnder(dir.Path()), before) << locale;
         EXPECT_EQ(dir.Entries(), entries) << locale;
         EXPECT_EQ(FolderEntries(dir.Path() / "res"), inRes) << locale;
     }

@@ -23,16 +23,6 @@ struct FolderCase {
 };
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
-// Every regular file under folder, relative to it, with its bytes.
-std::map<std::string, Bytes> FilesUnder(const fs::path& folder)
-{
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path().string());
-    return files;
-}
-
 class OutputFoldersTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(OutputFoldersTest, MakesTheFoldersOrRefusesAnOutputThatLeaves)

@@ -153,20 +153,13 @@ TEST_P(ReplayStrictTest, IsRefusedNamingTheFaultAndChangesNothing)
     c.spoil(j, (dir.Path() / "sounds").string());
     const std::string text = j.dump(2);
     WriteWholeFile(recipe, Bytes(text.begin(), text.end()));
-    std::map<std::string, Bytes> before;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-        if (entry.is_regular_file())
-            before[entry.path().string()] = ReadWholeFile(entry.path().string());
+    const std::map<std::string, Bytes> before = FilesUnder(dir.Path());
 
     const CliRun run = RunCli({"replay", recipe}, {}, "en_US.UTF-8");
     EXPECT_EQ(run.nStatus, 1) << run.err;
     EXPECT_NE(run.err.find(c.says(recipe, out) + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
-    std::map<std::string, Bytes> after;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
-        if (entry.is_regular_file())
-            after[entry.path().string()] = ReadWholeFile(entry.path().string());
-    EXPECT_EQ(after, before) << "every file as it was, none added";
+    EXPECT_EQ(FilesUnder(dir.Path()), before) << "every file as it was, none added";
 }
 
 INSTANTIATE_TEST_SUITE_P(

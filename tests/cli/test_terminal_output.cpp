@@ -152,34 +152,6 @@ TEST_F(TerminalOutputTest, NoControlCharacterOfANameReachesStandardErrorRaw)
     }
 }
 
-// The bytes a program writes to a terminal (standard output and standard error both) until it
-// ends, and its exit status.
-std::pair<std::string, int> OnATerminal(const std::vector<std::string>& args, const std::string& cwd)
-{
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        setenv("LC_ALL", "en_US.UTF-8", 1);
-        if (chdir(cwd.c_str()) != 0)
-            _exit(126);
-        std::vector<std::string> copies = args;
-        std::string program = CliPath();
-        std::vector<char*> argv = {program.data()};
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<size_t>(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
-    return {bytes, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 // The lines a terminal shows after bytes: a carriage return goes to the first column, a line feed
 // down a line, "ESC [ K" erases to the end of the line, every other byte is written where the
@@ -219,7 +191,7 @@ TEST_F(TerminalOutputTest, OnATerminalResultLinesAreWholeAndTheBarStaysBelowThem
                         {"output", "out" + std::to_string(i) + ".wav"}});
     const std::string text = jobs.dump();
     WriteWholeFile(dir.File("jobs.json"), Bytes(text.begin(), text.end()));
-    const auto [bytes, status] = OnATerminal({"batch", "jobs.json", "-j", "2"}, dir.Path().string());
+    const auto [bytes, status] = RunCliOnTerminal({"batch", "jobs.json", "-j", "2"}, dir.Path().string());
     ASSERT_EQ(status, 0) << Printable(bytes);
     const std::vector<std::string> screen = Screen(bytes);
     std::string shown;
@@ -254,7 +226,7 @@ TEST_F(TerminalOutputTest, OnATerminalTheResultLineOfACommandWithProgressIsWhole
         {{"spectrogram", "a.wav", "--length", "64", "-o", "picture.png"}, "picture.png", false},
     };
     for (const ProgressCase& c : cases) {
-        const auto [bytes, status] = OnATerminal(c.args, dir.Path().string());
+        const auto [bytes, status] = RunCliOnTerminal(c.args, dir.Path().string());
         ASSERT_EQ(status, 0) << Printable(bytes);
         const std::vector<std::string> screen = Screen(bytes);
         const std::string expected = c.bDigest ? Digest(c.output) + "  " + c.output : c.output;
@@ -264,7 +236,7 @@ TEST_F(TerminalOutputTest, OnATerminalTheResultLineOfACommandWithProgressIsWhole
 
 TEST_F(TerminalOutputTest, OnATerminalANamesControlCharactersAreShownEscaped)
 {
-    const auto [bytes, status] = OnATerminal(
+    const auto [bytes, status] = RunCliOnTerminal(
         {"synth", "a.wav", "b.wav", "--n", "64", "--ampl", "1", "--phase", "2", "-o", "esc\x1b[31mred.wav"},
         dir.Path().string());
     ASSERT_EQ(status, 0) << Printable(bytes);
