@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   g++ cmake ninja-build pkg-config git ccache
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-l10n-tools qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-translations-l10n
   portaudio19-dev libsndfile1-dev libmpg123-dev libasound2-dev alsa-utils libcairo2-dev
   sox libsox-fmt-mp3
   clang libclang-rt-14-dev
