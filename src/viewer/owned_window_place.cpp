@@ -35,10 +35,23 @@ void PlaceOwnedWindow(QWidget& window, int index, const QRect& remembered)
     if (request.frame.isNull() && bOwnerShown)
         request.frame = marginsOf(*owner);
     request.wanted = window.size();
-    // The controls' sizes as they will be shown, in the style and font they take when polished.
+    // The controls' sizes as they will be shown, in the style and font they take when polished,
+    // and no less than the window is read at.
     window.ensurePolished();
     const QSize hint = window.minimumSizeHint();
-    request.least = (hint.isValid() ? hint : QSize(0, 0)).expandedTo(window.minimumSize());
+    const QSize readable = window.inherits("SpectrogramWindow") ? kReadableSpectrogram : kReadableViewer;
+    request.controlsLeast = (hint.isValid() ? hint : QSize(0, 0)).expandedTo(window.minimumSize());
+    request.least = request.controlsLeast.expandedTo(readable);
+    request.wanted = request.wanted.expandedTo(readable);
+    // The owner's other windows on the screen, so that this one takes the room they leave.
+    if (bOwnerShown) {
+        request.bAmongOthers = true;
+        for (const QObject* child : owner->children()) {
+            const auto* w = qobject_cast<const QWidget*>(child);
+            if (w && w != &window && w->isWindow() && w->isVisible() && !w->isMinimized())
+                request.others.push_back(w->frameGeometry());
+        }
+    }
     request.index = index;
     request.remembered = remembered;
     window.setGeometry(PlaceViewer(request));
