@@ -16,8 +16,10 @@
 #include <QRect>
 #include <QStringList>
 #include <QString>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
+#include "app/app_resources.h"
 #include "app/float_text.h"
 #include "app/language.h"
 #include "app/last_session.h"
@@ -327,37 +329,30 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"Nothing", {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- the installed translations ----------------------------------------------------------------
-
-// Installing a language makes it the program's language too: the dialog's own texts come from Qt's
-// translation, the lower layers' notices from the program's catalogue.
-TEST(Translations, QtsOwnRussianAndTheProgramsEnglishBothLoad)
-{
-    const QString notice = QString::fromUtf8("Сообщение о звуковом файле - /a.wav:\nФайл не открывается.");
-    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::Russian));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open").toStdString(), "&Открыть");
-    EXPECT_EQ(ProgramLanguage(), Language::Russian);
-    EXPECT_EQ(TranslateNoticeText(notice), notice);
-    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::English));
-    EXPECT_EQ(QCoreApplication::translate("CTrevaskDlg", "Воспроизвести").toStdString(), "Play");
-    EXPECT_EQ(TranslateNoticeText(notice).toStdString(),
-              "Message about the sound file - /a.wav:\nThe file cannot be opened.");
-    EXPECT_EQ(ProgramLanguage(), Language::English);
-}
-
 // The phase plot's extremes read in the program's language, the number with its separator (as the
 // axis and the readout write theirs), and their ink stays inside the plot, clear of its right edge,
 // also in a font as large as scale 2 gives.
-TEST(Translations, PhaseExtremeLabelsFollowTheLanguageAndStayInsideThePlot)
+TEST(PhaseLabels, FollowTheLanguageAndStayInsideThePlot)
 {
-    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::Russian));
+    // The program's own English translation, installed here only (the language's installation
+    // keeps its translators for the life of the process).
+    QTranslator english;
+    ASSERT_TRUE(english.load(ProgramTranslationFile(QStringLiteral("en"))));
+    auto setLanguage = [&](Language language) {
+        SetProgramLanguage(language);
+        if (language == Language::English)
+            QCoreApplication::installTranslator(&english);
+        else
+            QCoreApplication::removeTranslator(&english);
+    };
+    setLanguage(Language::Russian);
     EXPECT_EQ(PhaseExtremeLabel(592.482f).toStdString(), "592,482 радиан");
     EXPECT_EQ(PhaseExtremeLabel(-3.1415927f).toStdString(), "-3,142 радиан");
-    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::English));
+    setLanguage(Language::English);
     EXPECT_EQ(PhaseExtremeLabel(592.482f).toStdString(), "592.482 radians");
 
     for (const Language language : {Language::English, Language::Russian}) {
-        ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), language));
+        setLanguage(language);
         const QRect client(0, 0, 300, 160);
         QImage image(client.width() + 40, client.height(), QImage::Format_RGB32);
         image.fill(Qt::black);
@@ -382,7 +377,26 @@ TEST(Translations, PhaseExtremeLabelsFollowTheLanguageAndStayInsideThePlot)
         EXPECT_GT(nInk, 100) << "the labels were drawn";
         EXPECT_EQ(nAtTheEdge, 0) << "label ink at or beyond the plot's right edge";
     }
-    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::Russian));
+    setLanguage(Language::Russian);
 }
+
+// ---- the installed translations ----------------------------------------------------------------
+
+// Installing a language makes it the program's language too: the dialog's own texts come from Qt's
+// translation, the lower layers' notices from the program's catalogue.
+TEST(Translations, QtsOwnRussianAndTheProgramsEnglishBothLoad)
+{
+    const QString notice = QString::fromUtf8("Сообщение о звуковом файле - /a.wav:\nФайл не открывается.");
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::Russian));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open").toStdString(), "&Открыть");
+    EXPECT_EQ(ProgramLanguage(), Language::Russian);
+    EXPECT_EQ(TranslateNoticeText(notice), notice);
+    ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), Language::English));
+    EXPECT_EQ(QCoreApplication::translate("CTrevaskDlg", "Воспроизвести").toStdString(), "Play");
+    EXPECT_EQ(TranslateNoticeText(notice).toStdString(),
+              "Message about the sound file - /a.wav:\nThe file cannot be opened.");
+    EXPECT_EQ(ProgramLanguage(), Language::English);
+}
+
 
 } // namespace
