@@ -3,6 +3,7 @@
 // and every shape, the Dolph-Chebyshev one included, symmetric about L/2 as a periodic window is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,29 +17,30 @@ const long double kPiL = 3.141592653589793238462643383279502884L;
 // The symmetric window of M points (M >= 2), by the textbook formula of each shape: the ends at
 // n = 0 and n = M - 1, the centre at (M - 1) / 2. The defaults of the shapes with a parameter
 // are those of the periodic window of L = M - 1 points.
-long double Symmetric(const WindowSpec& window, int M, int n)
+std::vector<long double> Symmetric(const WindowSpec& window, int M)
 {
-    const long double x = 2.0L * kPiL * n / (M - 1);
+    std::vector<long double> w(static_cast<size_t>(M));
     const long double centre = (M - 1) / 2.0L;
-    switch (window.shape) {
-    case WindowShape::Rectangular: return 1.0L;
-    case WindowShape::Hann: return 0.5L - 0.5L * std::cos(x);
-    case WindowShape::Hamming: return 0.54L - 0.46L * std::cos(x);
-    case WindowShape::Blackman: return 0.42L - 0.5L * std::cos(x) + 0.08L * std::cos(2.0L * x);
-    case WindowShape::Gaussian: {
-        const long double sigma = window.param > 0.0 ? window.param : (M - 1) / 8.0L;
+    const long double sigma = window.param > 0.0 ? window.param : (M - 1) / 8.0L;
+    const long double beta = window.param > 0.0 ? window.param : 8.6L;
+    const long double i0Beta = std::cyl_bessel_il(0.0L, beta);
+    for (int n = 0; n < M; ++n) {
+        const long double x = 2.0L * kPiL * n / (M - 1);
         const long double d = (n - centre) / sigma;
-        return std::exp(-0.5L * d * d);
-    }
-    case WindowShape::Kaiser: {
-        const long double beta = window.param > 0.0 ? window.param : 8.6L;
         const long double r = (n - centre) / centre;
-        return std::cyl_bessel_il(0.0L, beta * std::sqrt(1.0L - r * r)) / std::cyl_bessel_il(0.0L, beta);
+        switch (window.shape) {
+        case WindowShape::Rectangular: w[n] = 1.0L; break;
+        case WindowShape::Hann: w[n] = 0.5L - 0.5L * std::cos(x); break;
+        case WindowShape::Hamming: w[n] = 0.54L - 0.46L * std::cos(x); break;
+        case WindowShape::Blackman: w[n] = 0.42L - 0.5L * std::cos(x) + 0.08L * std::cos(2.0L * x); break;
+        case WindowShape::Gaussian: w[n] = std::exp(-0.5L * d * d); break;
+        case WindowShape::Kaiser:
+            w[n] = std::cyl_bessel_il(0.0L, beta * std::sqrt(std::max(0.0L, 1.0L - r * r))) / i0Beta;
+            break;
+        case WindowShape::DolphChebyshev: ADD_FAILURE() << "no closed form"; return w;
+        }
     }
-    case WindowShape::DolphChebyshev: break;
-    }
-    ADD_FAILURE() << "no closed form for " << ShapeName(window.shape);
-    return 0.0L;
+    return w;
 }
 
 std::string Named(const WindowSpec& window, int L)
@@ -62,8 +64,17 @@ TEST(WindowShapes, ClosedFormsArePeriodicAgainstTheirSymmetricFormula)
             SCOPED_TRACE(Named(window, L));
             const std::vector<double> w = MakeWindow(window, L);
             ASSERT_EQ(w.size(), static_cast<size_t>(L));
-            for (int n = 0; n < L; ++n)
-                ASSERT_NEAR(w[n], Symmetric(window, L + 1, n), 1e-13L) << "n=" << n;
+            const std::vector<long double> symmetric = Symmetric(window, L + 1);
+            long double worst = 0.0L;
+            int nWorst = 0;
+            for (int n = 0; n < L; ++n) {
+                const long double off = std::fabs(w[n] - symmetric[n]);
+                if (off > worst) {
+                    worst = off;
+                    nWorst = n;
+                }
+            }
+            EXPECT_LT(worst, 1e-13L) << "n=" << nWorst << ": " << w[nWorst];
         }
     }
 }
@@ -97,8 +108,15 @@ TEST(WindowShapes, EveryShapeIsSymmetricAboutHalfTheLength)
             SCOPED_TRACE(Named(window, L));
             const std::vector<double> w = MakeWindow(window, L);
             ASSERT_EQ(w.size(), static_cast<size_t>(L));
-            for (int n = 1; n < L; ++n)
-                ASSERT_NEAR(w[n], w[L - n], 1e-13) << "n=" << n;
+            double worst = 0.0;
+            int nWorst = 0;
+            for (int n = 1; n < L; ++n) {
+                if (std::fabs(w[n] - w[L - n]) > worst) {
+                    worst = std::fabs(w[n] - w[L - n]);
+                    nWorst = n;
+                }
+            }
+            EXPECT_LT(worst, 1e-13) << "n=" << nWorst << ": " << w[nWorst] << " and " << w[L - nWorst];
         }
     }
 }
