@@ -120,6 +120,7 @@ TEST_F(StftCliTest, WordsThatMeanNothingAreUsageErrorsAndWriteNothing)
         {{"--pad", "3"}, "The padding must be"},
         {{"--scale", "loud"}, "The scale must be"},
         {{"--snr", "nan"}, "signal-to-noise ratio"},
+        {{"--snr", "-700"}, "from -300 to 300, not \"-700\""},
         {{"--seed", "-1"}, "--seed"},
         {{"--mode", "identity"}, "takes one sound"},
     };
