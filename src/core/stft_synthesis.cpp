@@ -674,7 +674,7 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
     };
     RunFrames(plan, meanSquare1, out, progress, outcome);
     if (outcome.status == StftStatus::Written)
-        outcome.status = StftResultStatus(outcome.peak, [&] { return MeanSquare(sound1, plan.nLength) > 0.0; });
+        outcome.status = StftResultStatus(outcome.peak, outcome.gain, [&] { return MeanSquare(sound1, plan.nLength) > 0.0; });
     if (outcome.status != StftStatus::Written)
         return outcome;
     if (!FinishSynthFile(std::move(file), nullptr, 0)) {
@@ -719,7 +719,7 @@ StftOutcome RunStftSynthesisOnValues(const StftRequest& request, StftSoundValues
     };
     RunFrames(plan, meanSquare1, out, progress, outcome);
     if (outcome.status == StftStatus::Written)
-        outcome.status = StftResultStatus(outcome.peak, [&] { return AnyHeard(sound1.values, plan.nLength); });
+        outcome.status = StftResultStatus(outcome.peak, outcome.gain, [&] { return AnyHeard(sound1.values, plan.nLength); });
     if (outcome.status != StftStatus::Written)
         samples.clear();
     return outcome;

@@ -74,7 +74,7 @@ enum class StftStatus {
     CannotWrite,  // ... or completed
     Cancelled,
     NotFinite,    // the result overflowed (core/value_checks.h): nothing written
-    LostToZero,   // the result came out all zeros from a sound that is not silent: nothing written
+    LostToZero,   // the samples came out all zeros from a sound that is not silent: nothing written
 };
 
 struct StftOutcome {

@@ -43,9 +43,9 @@ ResultCheck CheckResultValues(const float* values, long long count, bool bInputH
     return CheckResult(peak, [bInputHeard] { return bInputHeard; });
 }
 
-StftStatus StftResultStatus(double peak, const std::function<bool()>& bSoundHeard)
+StftStatus StftResultStatus(double peak, double gain, const std::function<bool()>& bSoundHeard)
 {
-    switch (CheckResult(peak, bSoundHeard)) {
+    switch (CheckResult(std::nearbyint(peak * gain), bSoundHeard)) {
     case ResultCheck::NotFinite: return StftStatus::NotFinite;
     case ResultCheck::LostToZero: return StftStatus::LostToZero;
     case ResultCheck::Usable: break;

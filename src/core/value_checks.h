@@ -62,10 +62,12 @@ ResultCheck CheckResultValues(const float* values, long long count, bool bInputH
 // Whether any of count values is not zero.
 bool AnyHeard(const float* values, long long count);
 
-// The status of a short-time synthesis whose result has the largest magnitude peak: Written when it
-// is usable, else NotFinite or LostToZero; bSoundHeard: its first sound is not silent over the
-// output's length (asked only when the result is all zeros).
-StftStatus StftResultStatus(double peak, const std::function<bool()>& bSoundHeard);
+// The status of a short-time synthesis whose computed values have the largest magnitude peak and
+// are written times gain, rounded: Written when that is usable, else NotFinite, or LostToZero when
+// every written sample is 0 (the computed values all zero, or too small for the 16-bit samples even
+// at the peak scale's largest gain) although its first sound is not silent over the output's length
+// (bSoundHeard, asked only then).
+StftStatus StftResultStatus(double peak, double gain, const std::function<bool()>& bSoundHeard);
 
 // The refusal of a result that is not Usable, naming what was computed, in the program's language.
 std::string ResultCheckText(ResultCheck check, const std::string& what);

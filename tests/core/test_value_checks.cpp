@@ -110,6 +110,12 @@ TEST(StftAtTheExtremes, WhatCannotBeComputedIsRefused)
         {"noise at -300 dB on huge values", alternating(1e30f), StftMode::Identity, StftScale::Peak, -300.0,
          StftStatus::NotFinite},
         {"silence", std::vector<float>(4000, 0.0f), StftMode::Identity, StftScale::Peak, {}, StftStatus::Written},
+        {"values too small for the peak scale's gain", std::vector<float>(4000, 1e-44f), StftMode::Identity,
+         StftScale::Peak, {}, StftStatus::LostToZero},
+        {"values below half a step, unscaled", alternating(0.2f), StftMode::MagnitudeZeroPhase, StftScale::None, {},
+         StftStatus::LostToZero},
+        {"small values, scaled to the peak", alternating(1e-3f), StftMode::Identity, StftScale::Peak, {},
+         StftStatus::Written},
     };
     for (const Case& c : cases) {
         StftRequest r;

@@ -613,7 +613,9 @@ HUGE = (np.sin(np.arange(5000) * 0.3) * 3e38).astype(np.float32)
      "x1: the result cannot be computed: the values overflow"),
     (lambda: trevask.stft_synth(GOOD + 1000, fs=8000, mode="identity", nperseg=256, snr=-700),
      "The signal-to-noise ratio must be a number of decibels from -300 to 300"),
-], ids=["spectrum", "spectrum at n 64", "stft identity", "stft unscaled", "stft snr -700"])
+    (lambda: trevask.stft_synth(np.full(4000, 1e-44, np.float32), fs=8000, mode="identity", nperseg=256),
+     "x1: the result cannot be computed: a sound that is not silent gave nothing but zeros"),
+], ids=["spectrum", "spectrum at n 64", "stft identity", "stft unscaled", "stft snr -700", "stft tiny"])
 def test_what_cannot_be_computed_is_refused_not_given_as_silence(call, says):
     with pytest.raises(ValueError) as raised:
         call()
