@@ -2,9 +2,9 @@
 // synthesis, intelligibility measures and writer over numpy arrays. Bindings only: every rule,
 // check and text comes from the layers below (src/sound, src/engine, src/core); this file turns
 // arrays into values and statuses into exceptions. The C++ work runs without the GIL, so calls on
-// several Python threads run at once; each call has buffers of its own. A long call looks for
-// signals (Ctrl-C) as it goes, with the GIL taken back for that moment, and stops with the
-// handler's exception (KeyboardInterrupt), leaving nothing behind.
+// several Python threads run at once; each call has buffers of its own. The short-time synthesis
+// looks for signals (Ctrl-C) through its progress reports, with the GIL taken back for that
+// moment, and stops with the handler's exception (KeyboardInterrupt), leaving nothing behind.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -324,19 +324,13 @@ py::tuple Read(const py::object& pathArg, const py::object& dtype)
     const int64_t frames = wave.GetSampleCount();
     const int64_t channels = wave.GetFormat().nChannels;
     std::vector<double> samples(static_cast<size_t>(frames * channels));
-    bool interrupted = false;
     {
+        // In one call: a file read through libsndfile is decoded from its start on every call, so
+        // reading it in pieces (to look for Ctrl-C between them) would decode it many times over.
         py::gil_scoped_release release;
         NoticeKeeper notices; // read errors inside the data give zeros, as in the program's windows
-        constexpr int64_t kBlock = 1 << 20; // frames between looks for a signal
-        for (int64_t first = 0; first < frames && !interrupted; first += kBlock) {
-            wave.DecodeChannelSamples(first, std::min(kBlock, frames - first),
-                                      samples.data() + first * channels);
-            interrupted = SignalRaised();
-        }
+        wave.DecodeChannelSamples(0, frames, samples.data());
     }
-    if (interrupted)
-        throw py::error_already_set();
     const int rate = static_cast<int>(wave.GetSampleRate());
     if (bDouble) {
         py::array_t<double> out({frames, channels});
@@ -576,7 +570,7 @@ float64 holds every encoding's samples exactly (32-bit PCM and 64-bit float file
 precision than float32), so that the channel mean of a multi-channel file is the program's bit for
 bit. OSError with the reader's text when the file does not open: errno and filename set when the
 system refused it (FileNotFoundError, PermissionError, ...), errno None when the reader refused its
-content. ValueError for a NUL in path, TypeError for a path of another type. Ctrl-C stops it.)");
+content. ValueError for a NUL in path, TypeError for a path of another type.)");
 
     m.def("spectrum", &Spectrum, py::arg("x"), py::arg("n"), py::arg("pos") = 0,
           py::arg("absolute_phase") = false,
