@@ -155,7 +155,7 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
                       << "\n";
     }
     if (bJson)
-        std::cout << all.dump(2) << "\n";
+        std::cout << JsonText(all, 2) << "\n";
     return status;
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "core/json_reading.h"
 #include "cli/files.h"
 #include "cli/standard_streams.h"
 #include "cli/stft_command.h"
@@ -255,7 +256,7 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
         recipe.inputs[1].path = recipe.request.path2 = RelativeTo(folder, job.request.path2);
         recipe.output.path = recipe.request.output = RelativeTo(folder, out);
         const PlaceResult written =
-            WriteFileAtomically(job.recipe, RecipeToJson(recipe).dump(2) + "\n", bForce);
+            WriteFileAtomically(job.recipe, JsonText(RecipeToJson(recipe), 2) + "\n", bForce);
         if (written != PlaceResult::Placed) {
             const int writeError = LastSynthWriteError();
             RemovePlaced(out); // no sound without its recipe

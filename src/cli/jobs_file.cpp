@@ -252,7 +252,7 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
         const nlohmann::json& item = list[i];
         std::string what;
         if (!item.is_object()) {
-            error = LineError(name, nLine, Text(Msg::BadValue, {item.dump(), "job"}));
+            error = LineError(name, nLine, Text(Msg::BadValue, {JsonText(item), "job"}));
             return std::nullopt;
         }
         Fields f;
@@ -268,9 +268,9 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
             else if (value.is_number_integer())
                 f[key] = std::to_string(value.get<long long>());
             else if (value.is_number())
-                f[key] = value.dump();
+                f[key] = JsonText(value);
             else if (!value.is_null()) {
-                error = LineError(name, nLine, Text(Msg::BadValue, {value.dump(), key}));
+                error = LineError(name, nLine, Text(Msg::BadValue, {JsonText(value), key}));
                 return std::nullopt;
             }
         }

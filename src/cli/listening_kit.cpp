@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_reading.h"
 #include "cli/files.h"
 #include "sound/synth_writer.h"
 
@@ -226,7 +227,7 @@ std::string KitPage(const std::vector<std::string>& names, Language language)
     }
     // Inside a script element "</" must not appear: JSON lets "/" be written "\/".
     const auto script = [](const nlohmann::json& value) {
-        std::string text = value.dump();
+        std::string text = JsonText(value);
         for (size_t at = 0; (at = text.find("</", at)) != std::string::npos; at += 3)
             text.replace(at, 2, "<\\/");
         return text;

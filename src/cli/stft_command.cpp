@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "core/json_reading.h"
 #include "cli/option_checks.h"
 #include "cli/commands.h"
 #include "cli/files.h"
@@ -120,7 +121,7 @@ std::string StftRecipeText(const StftRequest& request, const StftOutcome& outcom
     recipe.nClipped = outcome.nClipped;
     // The file as written: a WAV file's size follows from its samples, a FLAC file's does not.
     recipe.output = RecipeFile{RelativeTo(folder, request.output), FileSize(request.output), outputSha256};
-    return StftRecipeToJson(recipe).dump(2) + "\n";
+    return JsonText(StftRecipeToJson(recipe), 2) + "\n";
 }
 
 CLI::App* AddStftCommand(CLI::App& app, StftArgs& a)
