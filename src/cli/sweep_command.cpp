@@ -250,6 +250,43 @@ LinePlot PlotOf(const std::vector<Stimulus>& stimuli, const SweepArgs& a)
     return plot;
 }
 
+// The folders a command makes (with the parents it makes for them), removed again, when they are
+// empty, unless Keep is called: a failed command leaves no empty folder behind.
+class FoldersMade {
+public:
+    FoldersMade() = default;
+    FoldersMade(const FoldersMade&) = delete;
+    FoldersMade& operator=(const FoldersMade&) = delete;
+    ~FoldersMade()
+    {
+        if (bKeep)
+            return;
+        std::error_code error;
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            fs::remove(*it, error); // only an empty folder goes
+    }
+    bool Make(const std::string& path, std::string& error)
+    {
+        std::vector<fs::path> missing;
+        std::error_code probe;
+        for (fs::path p = fs::path(path).lexically_normal(); !p.empty() && !fs::exists(fs::symlink_status(p, probe));
+             p = p.parent_path()) {
+            missing.insert(missing.begin(), p);
+            if (p == p.parent_path())
+                break;
+        }
+        if (!MakeFolder(path, error))
+            return false;
+        made.insert(made.end(), missing.begin(), missing.end());
+        return true;
+    }
+    void Keep() { bKeep = true; }
+
+private:
+    std::vector<fs::path> made; // parents first
+    bool bKeep = false;
+};
+
 // Draws the plot to a temporary beside path and puts it in place.
 bool WritePlot(const LinePlot& plot, const std::string& path, bool bSvg)
 {
@@ -303,17 +340,31 @@ int RunSweep(const SweepArgs& a)
         return kExitUsage;
     }
     const std::string table = (fs::path(a.outDir) / "table.csv").string();
-    if (!a.bForce && FileExists(table)) {
-        Error(Text(Msg::OutputExists, {table}));
-        return kExitFailed;
+    // Every file the sweep writes is checked before any work, so that a refusal leaves the
+    // folder as it was and wastes no time.
+    if (!a.bForce) {
+        std::vector<std::string> destinations = {table, (fs::path(a.outDir) / "estoi.svg").string(),
+                                                 (fs::path(a.outDir) / "estoi.png").string()};
+        for (const Stimulus& s : stimuli) {
+            destinations.push_back(s.request.output);
+            destinations.push_back(s.recipe);
+        }
+        if (a.bKit)
+            for (std::string& path : KitDestinations(a.outDir, stimuli.size()))
+                destinations.push_back(std::move(path));
+        for (const std::string& path : destinations) {
+            if (FileExists(path)) {
+                Error(Text(Msg::OutputExists, {path}));
+                return kExitFailed;
+            }
+        }
     }
+    // The folders the sweep makes are removed again when it fails and leaves them empty.
+    FoldersMade folders;
     // The kit's folder too is made before any work, so that a kit that cannot be written stops
     // the sweep before it makes anything.
-    if (a.bKit && !MakeFolder((fs::path(a.outDir) / "kit").string(), error)) {
-        Error(error);
-        return kExitFailed;
-    }
-    if (!MakeFolder((fs::path(a.outDir) / "stimuli").string(), error)) {
+    if ((a.bKit && !folders.Make((fs::path(a.outDir) / "kit").string(), error)) ||
+        !folders.Make((fs::path(a.outDir) / "stimuli").string(), error)) {
         Error(error);
         return kExitFailed;
     }
@@ -385,6 +436,7 @@ int RunSweep(const SweepArgs& a)
             return kExitFailed;
         }
     }
+    folders.Keep();
     FlushFolder(a.outDir);
     std::cout << csv;
     return kExitOk;
