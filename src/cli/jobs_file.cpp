@@ -310,17 +310,10 @@ std::optional<std::vector<Job>> ReadJobsText(const std::string& text, const std:
     return ParseJobs(text, bJson, name, ".", outDir.empty() ? "." : outDir, error, !outDir.empty());
 }
 
-std::optional<std::vector<Job>> ReadJobsFile(const std::string& path, const std::string& outDir,
-                                             std::string& error)
+std::optional<std::vector<Job>> ReadJobsFileText(const std::string& text, const std::string& path,
+                                                 const std::string& outDir, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Text(Msg::JobsUnreadable, {path});
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     const std::string folder = FolderOfPath(path);
-    return ParseJobs(text.str(), EndsWith(path, ".json"), path, folder, outDir.empty() ? folder : outDir,
-                     error, !outDir.empty());
+    return ParseJobs(text, EndsWith(path, ".json"), path, folder, outDir.empty() ? folder : outDir, error,
+                     !outDir.empty());
 }

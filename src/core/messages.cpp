@@ -378,6 +378,8 @@ const Pair kTexts[] = {
     {Msg::FaultIsFolder, "это папка", "it is a folder"},
     {Msg::FaultNotRegular, "это не обычный файл (канал или устройство)", "it is not a regular file (a pipe or a device)"},
     {Msg::FaultEmpty, "файл пуст", "the file is empty"},
+    {Msg::FaultTextTooLarge, "в нём больше {} байт — больше, чем может занимать рецепт или файл заданий",
+     "it holds more than {} bytes, the most a recipe or a jobs file may hold"},
     {Msg::FaultNotWave, "это не файл RIFF/WAVE (он начинается с «{}»), и libsndfile его тоже не читает",
      "it is not a RIFF/WAVE file (it begins with \"{}\"), and libsndfile does not read it either"},
     {Msg::FaultFolderMissing, "папки {} нет", "the folder {} does not exist"},

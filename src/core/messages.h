@@ -242,6 +242,7 @@ enum class Msg {
     FaultIsFolder,
     FaultNotRegular,
     FaultEmpty,
+    FaultTextTooLarge,
     FaultNotWave,
     FaultFolderMissing,
     FaultNotAFolder,
