@@ -241,6 +241,7 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
     if (!job.recipe.empty() && !bForce && FileExists(job.recipe))
         return Failure(Text(Msg::OutputExists, {job.recipe}));
     Recipe recipe;
+    KeptFile old(out, bForce && !job.recipe.empty());
     // Written straight to its name: without --force the file is placed only where nothing stands.
     SynthFileOptions options{FolderFlush::ByCaller, bForce};
     options.format = SoundFormatOf(out);
@@ -259,7 +260,7 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
             WriteFileAtomically(job.recipe, JsonText(RecipeToJson(recipe), 2) + "\n", bForce);
         if (written != PlaceResult::Placed) {
             const int writeError = LastSynthWriteError();
-            RemovePlaced(out); // no sound without its recipe
+            old.PutBack(); // no sound without its recipe
             return Failure(PlaceFailure(written, job.recipe, writeError));
         }
         placedFolders.insert(FolderHolding(job.recipe));
@@ -358,6 +359,7 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
                 return Failure(Text(Msg::CannotReadFile, {i == 0 ? job.path1 : job.path2}));
     }
     notices.Take();
+    KeptFile old(job.output, bForce && !job.recipe.empty());
     const StftOutcome made = RunStftSynthesis(*request, SynthFileOptions{FolderFlush::ByCaller, bForce});
     const int writeError = LastSynthWriteError();
     const std::string read = notices.Take();
@@ -377,7 +379,7 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
             WriteFileAtomically(job.recipe, StftRecipeText(*request, made, inputs, *digest, job.recipe), bForce);
         if (written != PlaceResult::Placed) {
             const int recipeError = LastSynthWriteError();
-            RemovePlaced(job.output); // no sound without its recipe
+            old.PutBack(); // no sound without its recipe
             return Failure(PlaceFailure(written, job.recipe, recipeError));
         }
         placedFolders.insert(FolderHolding(job.recipe));

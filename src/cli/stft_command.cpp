@@ -210,6 +210,7 @@ int RunStft(const StftArgs& a)
     std::string message;
     SynthFileOptions options{FolderFlush::ByCaller, a.bForce};
     options.format = SoundFormatOf(a.output);
+    KeptFile old(a.output, a.bForce && !a.recipe.empty());
     const StftOutcome outcome = Synthesise(*request, options, notices, message);
     if (outcome.status != StftStatus::Written) {
         Error(message);
@@ -227,7 +228,7 @@ int RunStft(const StftArgs& a)
             WriteFileAtomically(a.recipe, StftRecipeText(*request, outcome, recipeInputs, *digest, a.recipe), a.bForce);
         if (written != PlaceResult::Placed) {
             const int writeError = LastSynthWriteError();
-            RemovePlaced(a.output); // no sound without its recipe
+            old.PutBack(); // no sound without its recipe
             Error(PlaceFailure(written, a.recipe, writeError));
             return kExitFailed;
         }

@@ -150,6 +150,7 @@ std::vector<Stimulus> StimuliOf(const SweepArgs& a, uint32_t rate, int64_t nSamp
 void MakeAndScore(Stimulus& s, const RecipeFile& input, const SoundValues& speech, bool bForce)
 {
     NoticeCollector notices;
+    KeptFile old(s.request.output, bForce);
     const StftOutcome outcome = RunStftSynthesis(s.request, SynthFileOptions{FolderFlush::ByCaller, bForce});
     const int writeError = LastSynthWriteError();
     if (outcome.status != StftStatus::Written) {
@@ -172,7 +173,7 @@ void MakeAndScore(Stimulus& s, const RecipeFile& input, const SoundValues& speec
         WriteFileAtomically(s.recipe, StftRecipeText(s.request, outcome, &input, *digest, s.recipe), bForce);
     if (written != PlaceResult::Placed) {
         const int recipeError = LastSynthWriteError();
-        RemovePlaced(s.request.output); // no stimulus without its recipe
+        old.PutBack(); // no stimulus without its recipe
         s.error = PlaceFailure(written, s.recipe, recipeError);
         return;
     }

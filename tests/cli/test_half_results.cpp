@@ -172,6 +172,26 @@ TEST(FullDisk, TheLimitsFallBetweenTheSoundAndItsRecipe)
     }
 }
 
+// Replacing a sound and its recipe with --force, when the new recipe cannot be written: the old
+// pair stays whole (the old sound is put back), and nothing else is left in the folder.
+TEST(FullDisk, AReplacedPairKeepsTheOldPairWhenTheRecipeFails)
+{
+    for (std::vector<std::string> args : {kSynth64, kStftShort}) {
+        TempDir dir;
+        WriteWholeFile(dir.File("a.wav"), Pcm16File(TestSamples(6000, 0.05, 0.4, 1), 1, 16000));
+        WriteWholeFile(dir.File("short.wav"), Pcm16File(TestSamples(150, 0.05, 0.4, 2), 1, 16000));
+        WriteWholeFile(dir.File("half.wav"), Bytes{'o', 'l', 'd'});
+        WriteWholeFile(dir.File("half.json"), Bytes{'{', '}'});
+        const auto before = FilesUnder(dir.Path());
+        args.push_back("--force");
+        const CliRun run = RunCliWithFileLimit(args, dir.Path().string(), kBelowRecipes);
+        EXPECT_EQ(run.nStatus, 1) << args[0] << run.err;
+        EXPECT_NE(run.err.find("half.json: " + Text(Msg::SysTooLarge, Language::English)), std::string::npos) << run.err;
+        EXPECT_EQ(FilesUnder(dir.Path()), before) << args[0];
+        EXPECT_EQ(dir.Entries().size(), before.size()) << args[0] << ": nothing hidden is left";
+    }
+}
+
 // A recipe at a device (/dev/full, where every write fails with ENOSPC) is refused before the sound
 // is made, with or without --force.
 TEST(FullDisk, ARecipeAtADeviceIsRefusedFirst)
