@@ -239,12 +239,14 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
     }
     const nlohmann::json& root = *parsed;
     const bool wrapped = root.is_object() && root.contains("jobs");
-    const nlohmann::json& list = wrapped ? root["jobs"] : root;
+    // A single object that is not the wrapper is one job.
+    const bool single = root.is_object() && !wrapped;
+    const nlohmann::json list = single ? nlohmann::json::array({root}) : wrapped ? root["jobs"] : root;
     if (!list.is_array()) {
         error = LineError(name, 1, Text(Msg::JobsNoJobs));
         return std::nullopt;
     }
-    const size_t jobsDepth = wrapped ? 2 : 1;
+    const size_t jobsDepth = single ? 0 : wrapped ? 2 : 1;
     const std::vector<int> lines = jobsDepth < objectLines.size() ? objectLines[jobsDepth] : std::vector<int>();
     std::vector<Job> jobs;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -265,6 +267,8 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
                 f[key] = value.get<std::string>();
             else if (value.is_boolean())
                 f[key] = value.get<bool>() ? "true" : "false";
+            else if (value.is_number_unsigned()) // as written: 2^64 - 1 is no -1
+                f[key] = std::to_string(value.get<unsigned long long>());
             else if (value.is_number_integer())
                 f[key] = std::to_string(value.get<long long>());
             else if (value.is_number())

@@ -412,6 +412,21 @@ TEST_F(BatchTest, StftJobsWriteWhatTheStftCommandWrites)
     EXPECT_EQ(replay.nStatus, 0) << replay.err;
 }
 
+// A JSON jobs file that is one object is one job, and its whole numbers are taken as written: a
+// seed of 2^64 - 1 is the largest seed (as on the command line), not -1.
+TEST_F(BatchTest, ASingleJsonObjectIsOneJobWithItsSeedAsWritten)
+{
+    WriteText(In("one.json"), R"({"kind": "stft", "file1": "b.wav", "mode": "magnitude-random-phase",
+  "length": 300, "seed": 18446744073709551615, "output": "random.wav"})");
+    const CliRun batch = RunCli({"batch", In("one.json")}, {}, "en_US.UTF-8");
+    ASSERT_EQ(batch.nStatus, 0) << batch.err;
+    const CliRun single = RunCli({"stft", "in/b.wav", "--mode", "magnitude-random-phase", "--length", "300", "--seed",
+                                  "18446744073709551615", "-o", "single.wav"},
+                                 dir.Path().string());
+    ASSERT_EQ(single.nStatus, 0) << single.err;
+    EXPECT_EQ(ReadWholeFile(In("random.wav")), ReadWholeFile(dir.File("single.wav")));
+}
+
 // The stft command and an stft job refuse a bad word with one message, in both languages.
 TEST_F(BatchTest, TheStftCommandAndAJobsFileRefuseABadWordWithOneMessage)
 {
