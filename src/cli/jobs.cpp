@@ -93,6 +93,8 @@ std::vector<std::string> JobInputs(const Job& job)
 {
     if (job.kind == Job::Kind::Spectrum)
         return {job.spectrum.path};
+    if (job.kind == Job::Kind::Stft)
+        return {job.stft.path1, job.stft.path2};
     return {job.synth.request.path1, job.synth.request.path2};
 }
 
@@ -103,6 +105,9 @@ std::vector<std::string> JobOutputs(const Job& job)
         outputs.push_back(job.spectrum.output);
         if (!job.spectrum.output.empty() && HasSpectrumSidecar(job.spectrum.format))
             outputs.push_back(SpectrumSidecarPath(job.spectrum.output));
+    } else if (job.kind == Job::Kind::Stft) {
+        outputs.push_back(job.stft.output);
+        outputs.push_back(job.stft.recipe);
     } else {
         outputs.push_back(job.synth.request.output);
         outputs.push_back(job.synth.recipe);
@@ -116,7 +121,8 @@ std::string OutputsOverlapInputs(const std::vector<Job>& jobs)
     FileIdentities inputs;
     for (const Job& job : jobs)
         for (const std::string& path : JobInputs(job))
-            inputs.Add(path);
+            if (!path.empty()) // a second sound left out
+                inputs.Add(path);
     std::map<std::string, std::string> written; // resolved path -> the output as named
     for (const Job& job : jobs) {
         for (const std::string& output : JobOutputs(job)) {
@@ -360,7 +366,9 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
     }
     notices.Take();
     KeptFile old(job.output, bForce && !job.recipe.empty());
-    const StftOutcome made = RunStftSynthesis(*request, SynthFileOptions{FolderFlush::ByCaller, bForce});
+    SynthFileOptions options{FolderFlush::ByCaller, bForce};
+    options.format = SoundFormatOf(job.output);
+    const StftOutcome made = RunStftSynthesis(*request, options);
     const int writeError = LastSynthWriteError();
     const std::string read = notices.Take();
     if (made.status == StftStatus::CannotOpen)

@@ -12,6 +12,7 @@
 #include "cli/option_checks.h"
 #include "cli/csv_records.h"
 #include "cli/files.h"
+#include "cli/standard_streams.h"
 #include "cli/synth_job.h"
 #include "core/json_reading.h"
 #include "core/messages.h"
@@ -55,6 +56,12 @@ public:
         const std::string kind = Get(f, "kind").empty() ? "synth" : Get(f, "kind");
         if (kind != "synth" && kind != "spectrum" && kind != "stft") {
             error = Text(Msg::JobsBadKind, {kind});
+            return std::nullopt;
+        }
+        // A job's output is a file: "-" would be a file of that name, and its result line
+        // ("DIGEST  -") would read as standard input to sha256sum -c.
+        if (IsStandardStream(Get(f, "output"))) {
+            error = Text(Msg::JobsStandardOutput);
             return std::nullopt;
         }
         if (const std::string named = Get(f, "output"); bConfined && LeavesFolder(named)) {

@@ -61,6 +61,8 @@ const Pair kTexts[] = {
     {Msg::OtherVersion, "Рецепт записан версией {}, пересчитывает версия {}.",
      "The recipe was written by version {}; this is version {}."},
     {Msg::JobsUnreadable, "Файл заданий {} не читается.", "Cannot read the jobs file {}."},
+    {Msg::JobsStandardOutput, "результат задания не может быть «-» (стандартным выводом): дайте ему имя файла",
+     "a job's output cannot be \"-\" (standard output): give it a file name"},
     {Msg::JobsLine, "{}, строка {}: {}", "{}, line {}: {}"},
     {Msg::JobsNoJobs, "в файле нет заданий", "the file holds no jobs"},
     {Msg::JobsUnknownColumn, "неизвестный столбец «{}»", "unknown column \"{}\""},

@@ -65,6 +65,7 @@ enum class Msg {
     RecipeField,
     OtherVersion,
     JobsUnreadable,
+    JobsStandardOutput,
     JobsLine,
     JobsNoJobs,
     JobsUnknownColumn,
