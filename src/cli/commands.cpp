@@ -155,7 +155,7 @@ int RunInfo(const std::vector<std::string>& files, bool bJson)
                       << "\n";
     }
     if (bJson)
-        std::cout << all.dump(2) << "\n";
+        std::cout << JsonText(all, 2) << "\n";
     return status;
 }
 
@@ -290,15 +290,15 @@ int RunSpectrum(SpectrumJob job, const std::string& file, std::optional<int32_t>
 
 int RunReplay(const std::string& recipePath, const std::string& output, bool bForce)
 {
-    std::ifstream in(recipePath, std::ios::binary);
-    if (const std::string reason = TextReadFaultReason(recipePath); !in || !reason.empty()) {
+    std::string text;
+    if (const std::string reason = ReadUserText(recipePath, text); !reason.empty()) {
         Error(WithReason(Text(Msg::CannotReadFile, {recipePath}), recipePath, reason));
         return kExitFailed;
     }
     std::string field;
     std::optional<Recipe> recipe;
     JsonFault fault;
-    const auto parsed = ParseUserJson(std::string(std::istreambuf_iterator<char>(in), {}), fault);
+    const auto parsed = ParseUserJson(text, fault);
     if (!parsed) {
         Error(Text(Msg::JobsLine, {recipePath, std::to_string(fault.nLine), fault.reason}));
         return kExitFailed; // as every recipe that cannot be read
@@ -397,22 +397,16 @@ private:
 int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string& outDir, bool bForce)
 {
     const bool bStdin = IsStandardStream(jobsPath);
-    if (const std::string reason = bStdin ? std::string() : TextReadFaultReason(jobsPath); !reason.empty()) {
-        Error(WithReason(Text(Msg::JobsUnreadable, {jobsPath}), jobsPath, reason));
+    const std::string name = bStdin ? Text(Msg::StandardInputName) : jobsPath;
+    std::string text;
+    if (const std::string reason = bStdin ? ReadUserStandardInput(text) : ReadUserText(jobsPath, text);
+        !reason.empty()) {
+        Error(WithReason(Text(Msg::JobsUnreadable, {name}), name, reason));
         return kExitFailed;
     }
     std::string error;
-    std::optional<std::vector<Job>> jobs;
-    if (bStdin) {
-        const auto text = ReadStandardInput();
-        if (!text) {
-            Error(Text(Msg::JobsUnreadable, {Text(Msg::StandardInputName)}));
-            return kExitFailed;
-        }
-        jobs = ReadJobsText(*text, Text(Msg::StandardInputName), outDir, error);
-    } else {
-        jobs = ReadJobsFile(jobsPath, outDir, error);
-    }
+    const std::optional<std::vector<Job>> jobs =
+        bStdin ? ReadJobsText(text, name, outDir, error) : ReadJobsFileText(text, jobsPath, outDir, error);
     if (!jobs) {
         Error(error);
         return kExitUsage;

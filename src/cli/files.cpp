@@ -190,12 +190,39 @@ bool FolderAccepts(const std::string& path)
            (!bStands || S_ISREG(st.st_mode));
 }
 
-void RemovePlaced(const std::string& path)
+KeptFile::KeptFile(const std::string& placePath, bool bKeep) : path(placePath)
 {
     std::error_code error;
-    const fs::path target = fs::canonical(path, error);
+    struct stat st {};
+    if (!bKeep || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const fs::path real = fs::canonical(path, error);
+    if (error)
+        return;
+    target = real.string();
+    const std::string name =
+        (real.parent_path() / ("." + real.filename().string() + ".kept-" + std::to_string(getpid()))).string();
+    unlink(name.c_str()); // a leftover of an earlier run killed on the way
+    if (link(target.c_str(), name.c_str()) == 0)
+        kept = name;
+}
+
+KeptFile::~KeptFile()
+{
+    if (!kept.empty())
+        unlink(kept.c_str());
+}
+
+void KeptFile::PutBack()
+{
+    if (!kept.empty() && rename(kept.c_str(), target.c_str()) == 0) {
+        kept.clear();
+        return;
+    }
+    std::error_code error;
+    const fs::path placed = fs::canonical(path, error);
     if (!error)
-        fs::remove(target, error);
+        fs::remove(placed, error);
 }
 
 std::string ResolveFrom(const std::string& folder, const std::string& path)

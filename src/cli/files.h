@@ -50,9 +50,25 @@ std::string ReplayOutputRefusal(const std::string& output, std::initializer_list
 // folder, and may be written, and what stands at path (if anything) is a regular file. Checked for the second of two files that go together (a sound and
 // its recipe) before the first is made.
 bool FolderAccepts(const std::string& path);
-// Removes the file a command has just placed at path (through a link: the file it points to), when
-// the file that should go with it could not be placed.
-void RemovePlaced(const std::string& path);
+// The file standing at a path kept under a second, hidden name in its folder (a hard link, so no
+// bytes are copied) while a new file replaces it, so that the old one can be put back when the file
+// that goes with the new one (a sound's recipe) cannot be written: replacing a sound and its recipe
+// leaves the old pair whole until both new files are complete. Made before the new file is written.
+class KeptFile {
+public:
+    // Keeps, when bKeep, the regular file at path (through a link: the file it points to), if
+    // there is one.
+    KeptFile(const std::string& path, bool bKeep);
+    ~KeptFile(); // drops the hidden name
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+    // Undoes the new file at the path: the kept file back in its place, or, when none was kept
+    // (nothing stood there, or the file system has no hard links), the new file removed.
+    void PutBack();
+
+private:
+    std::string path, target, kept; // kept: "" when nothing is kept
+};
 // Why the sound file at path could not be read, as far as the system and its first bytes tell (the
 // system's reason, a folder, not a regular file, empty, not RIFF/WAVE and not read by libsndfile
 // either, naming its first four bytes); "" when none of these. Asked once the reader has refused it.

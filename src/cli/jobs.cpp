@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "core/json_reading.h"
 #include "cli/files.h"
 #include "cli/standard_streams.h"
 #include "cli/stft_command.h"
@@ -92,6 +93,8 @@ std::vector<std::string> JobInputs(const Job& job)
 {
     if (job.kind == Job::Kind::Spectrum)
         return {job.spectrum.path};
+    if (job.kind == Job::Kind::Stft)
+        return {job.stft.path1, job.stft.path2};
     return {job.synth.request.path1, job.synth.request.path2};
 }
 
@@ -102,6 +105,9 @@ std::vector<std::string> JobOutputs(const Job& job)
         outputs.push_back(job.spectrum.output);
         if (!job.spectrum.output.empty() && HasSpectrumSidecar(job.spectrum.format))
             outputs.push_back(SpectrumSidecarPath(job.spectrum.output));
+    } else if (job.kind == Job::Kind::Stft) {
+        outputs.push_back(job.stft.output);
+        outputs.push_back(job.stft.recipe);
     } else {
         outputs.push_back(job.synth.request.output);
         outputs.push_back(job.synth.recipe);
@@ -115,7 +121,8 @@ std::string OutputsOverlapInputs(const std::vector<Job>& jobs)
     FileIdentities inputs;
     for (const Job& job : jobs)
         for (const std::string& path : JobInputs(job))
-            inputs.Add(path);
+            if (!path.empty()) // a second sound left out
+                inputs.Add(path);
     std::map<std::string, std::string> written; // resolved path -> the output as named
     for (const Job& job : jobs) {
         for (const std::string& output : JobOutputs(job)) {
@@ -240,6 +247,7 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
     if (!job.recipe.empty() && !bForce && FileExists(job.recipe))
         return Failure(Text(Msg::OutputExists, {job.recipe}));
     Recipe recipe;
+    KeptFile old(out, bForce && !job.recipe.empty());
     // Written straight to its name: without --force the file is placed only where nothing stands.
     SynthFileOptions options{FolderFlush::ByCaller, bForce};
     options.format = SoundFormatOf(out);
@@ -255,10 +263,10 @@ JobOutcome JobRunner::RunSynth(const SynthJob& job, bool bForce)
         recipe.inputs[1].path = recipe.request.path2 = RelativeTo(folder, job.request.path2);
         recipe.output.path = recipe.request.output = RelativeTo(folder, out);
         const PlaceResult written =
-            WriteFileAtomically(job.recipe, RecipeToJson(recipe).dump(2) + "\n", bForce);
+            WriteFileAtomically(job.recipe, JsonText(RecipeToJson(recipe), 2) + "\n", bForce);
         if (written != PlaceResult::Placed) {
             const int writeError = LastSynthWriteError();
-            RemovePlaced(out); // no sound without its recipe
+            old.PutBack(); // no sound without its recipe
             return Failure(PlaceFailure(written, job.recipe, writeError));
         }
         placedFolders.insert(FolderHolding(job.recipe));
@@ -357,7 +365,10 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
                 return Failure(Text(Msg::CannotReadFile, {i == 0 ? job.path1 : job.path2}));
     }
     notices.Take();
-    const StftOutcome made = RunStftSynthesis(*request, SynthFileOptions{FolderFlush::ByCaller, bForce});
+    KeptFile old(job.output, bForce && !job.recipe.empty());
+    SynthFileOptions options{FolderFlush::ByCaller, bForce};
+    options.format = SoundFormatOf(job.output);
+    const StftOutcome made = RunStftSynthesis(*request, options);
     const int writeError = LastSynthWriteError();
     const std::string read = notices.Take();
     if (made.status == StftStatus::CannotOpen)
@@ -376,7 +387,7 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
             WriteFileAtomically(job.recipe, StftRecipeText(*request, made, inputs, *digest, job.recipe), bForce);
         if (written != PlaceResult::Placed) {
             const int recipeError = LastSynthWriteError();
-            RemovePlaced(job.output); // no sound without its recipe
+            old.PutBack(); // no sound without its recipe
             return Failure(PlaceFailure(written, job.recipe, recipeError));
         }
         placedFolders.insert(FolderHolding(job.recipe));

@@ -12,6 +12,7 @@
 #include "cli/option_checks.h"
 #include "cli/csv_records.h"
 #include "cli/files.h"
+#include "cli/standard_streams.h"
 #include "cli/synth_job.h"
 #include "core/json_reading.h"
 #include "core/messages.h"
@@ -55,6 +56,12 @@ public:
         const std::string kind = Get(f, "kind").empty() ? "synth" : Get(f, "kind");
         if (kind != "synth" && kind != "spectrum" && kind != "stft") {
             error = Text(Msg::JobsBadKind, {kind});
+            return std::nullopt;
+        }
+        // A job's output is a file: "-" would be a file of that name, and its result line
+        // ("DIGEST  -") would read as standard input to sha256sum -c.
+        if (IsStandardStream(Get(f, "output"))) {
+            error = Text(Msg::JobsStandardOutput);
             return std::nullopt;
         }
         if (const std::string named = Get(f, "output"); bConfined && LeavesFolder(named)) {
@@ -239,12 +246,14 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
     }
     const nlohmann::json& root = *parsed;
     const bool wrapped = root.is_object() && root.contains("jobs");
-    const nlohmann::json& list = wrapped ? root["jobs"] : root;
+    // A single object that is not the wrapper is one job.
+    const bool single = root.is_object() && !wrapped;
+    const nlohmann::json list = single ? nlohmann::json::array({root}) : wrapped ? root["jobs"] : root;
     if (!list.is_array()) {
         error = LineError(name, 1, Text(Msg::JobsNoJobs));
         return std::nullopt;
     }
-    const size_t jobsDepth = wrapped ? 2 : 1;
+    const size_t jobsDepth = single ? 0 : wrapped ? 2 : 1;
     const std::vector<int> lines = jobsDepth < objectLines.size() ? objectLines[jobsDepth] : std::vector<int>();
     std::vector<Job> jobs;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -252,7 +261,7 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
         const nlohmann::json& item = list[i];
         std::string what;
         if (!item.is_object()) {
-            error = LineError(name, nLine, Text(Msg::BadValue, {item.dump(), "job"}));
+            error = LineError(name, nLine, Text(Msg::BadValue, {JsonText(item), "job"}));
             return std::nullopt;
         }
         Fields f;
@@ -265,12 +274,14 @@ std::optional<std::vector<Job>> ParseJson(const std::string& text, const std::st
                 f[key] = value.get<std::string>();
             else if (value.is_boolean())
                 f[key] = value.get<bool>() ? "true" : "false";
+            else if (value.is_number_unsigned()) // as written: 2^64 - 1 is no -1
+                f[key] = std::to_string(value.get<unsigned long long>());
             else if (value.is_number_integer())
                 f[key] = std::to_string(value.get<long long>());
             else if (value.is_number())
-                f[key] = value.dump();
+                f[key] = JsonText(value);
             else if (!value.is_null()) {
-                error = LineError(name, nLine, Text(Msg::BadValue, {value.dump(), key}));
+                error = LineError(name, nLine, Text(Msg::BadValue, {JsonText(value), key}));
                 return std::nullopt;
             }
         }
@@ -310,17 +321,10 @@ std::optional<std::vector<Job>> ReadJobsText(const std::string& text, const std:
     return ParseJobs(text, bJson, name, ".", outDir.empty() ? "." : outDir, error, !outDir.empty());
 }
 
-std::optional<std::vector<Job>> ReadJobsFile(const std::string& path, const std::string& outDir,
-                                             std::string& error)
+std::optional<std::vector<Job>> ReadJobsFileText(const std::string& text, const std::string& path,
+                                                 const std::string& outDir, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Text(Msg::JobsUnreadable, {path});
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     const std::string folder = FolderOfPath(path);
-    return ParseJobs(text.str(), EndsWith(path, ".json"), path, folder, outDir.empty() ? folder : outDir,
-                     error, !outDir.empty());
+    return ParseJobs(text, EndsWith(path, ".json"), path, folder, outDir.empty() ? folder : outDir, error,
+                     !outDir.empty());
 }

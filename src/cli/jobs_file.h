@@ -28,10 +28,11 @@
 
 #include "cli/jobs.h"
 
-// The jobs of the file at path; on a malformed file nothing, with a message in error that names
-// the file and the line.
-std::optional<std::vector<Job>> ReadJobsFile(const std::string& path, const std::string& outDir,
-                                             std::string& error);
+// The jobs of the file at path, whose text (read by ReadUserText) is text: JSON when path ends in
+// ".json", else CSV; relative inputs from the file's folder, outputs from outDir, else that folder.
+// On a malformed file nothing, with a message in error that names the file and the line.
+std::optional<std::vector<Job>> ReadJobsFileText(const std::string& text, const std::string& path,
+                                                 const std::string& outDir, std::string& error);
 // The jobs of text read from standard input (name in messages): JSON when its first character that
 // is not blank (after a UTF-8 byte order mark) is '[' or '{', else CSV. Relative inputs are taken
 // from the current folder, relative outputs from outDir, else the current folder.

@@ -1,5 +1,6 @@
 #include "cli/listening_kit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_reading.h"
 #include "cli/files.h"
 #include "sound/synth_writer.h"
 
@@ -226,7 +228,7 @@ std::string KitPage(const std::vector<std::string>& names, Language language)
     }
     // Inside a script element "</" must not appear: JSON lets "/" be written "\/".
     const auto script = [](const nlohmann::json& value) {
-        std::string text = value.dump();
+        std::string text = JsonText(value);
         for (size_t at = 0; (at = text.find("</", at)) != std::string::npos; at += 3)
             text.replace(at, 2, "<\\/");
         return text;
@@ -238,6 +240,31 @@ std::string KitPage(const std::vector<std::string>& names, Language language)
     return page;
 }
 
+namespace {
+
+// The blind name of the i-th stimulus (from 0) of n: "01.wav", ..., with as many digits as n has
+// (two at least).
+std::string BlindName(size_t i, size_t n)
+{
+    const size_t digits = std::max<size_t>(2, std::to_string(n).size());
+    std::string number = std::to_string(i + 1);
+    number.insert(0, digits - number.size(), '0');
+    return number + ".wav";
+}
+
+} // namespace
+
+std::vector<std::string> KitDestinations(const std::string& folder, size_t n)
+{
+    const fs::path kit = fs::path(folder) / "kit";
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < n; ++i)
+        paths.push_back((kit / BlindName(i, n)).string());
+    paths.push_back((kit / "index.html").string());
+    paths.push_back((fs::path(folder) / "key.csv").string());
+    return paths;
+}
+
 bool WriteListeningKit(const std::string& folder, const std::vector<KitStimulus>& stimuli,
                        const std::string& fieldsHeader, uint64_t seed, Language language, bool bForce,
                        std::string& error)
@@ -246,13 +273,10 @@ bool WriteListeningKit(const std::string& folder, const std::vector<KitStimulus>
     if (!MakeFolder(kit.string(), error))
         return false;
     const std::vector<size_t> order = KitOrder(stimuli.size(), seed);
-    const size_t digits = std::to_string(stimuli.size()).size() < 2 ? 2 : std::to_string(stimuli.size()).size();
     std::vector<std::string> names;
     std::string key = "blind," + fieldsHeader + "\n";
     for (size_t i = 0; i < order.size(); ++i) {
-        std::string number = std::to_string(i + 1);
-        number.insert(0, digits - number.size(), '0');
-        const std::string name = number + ".wav";
+        const std::string name = BlindName(i, order.size());
         const KitStimulus& s = stimuli[order[i]];
         const std::string to = (kit / name).string();
         if (!bForce && FileExists(to)) {

@@ -27,5 +27,9 @@ bool WriteListeningKit(const std::string& folder, const std::vector<KitStimulus>
                        const std::string& fieldsHeader, uint64_t seed, Language language, bool bForce,
                        std::string& error);
 
+// The files WriteListeningKit writes for n stimuli under folder, so that a command can check them
+// all before it makes anything.
+std::vector<std::string> KitDestinations(const std::string& folder, size_t n);
+
 // The page for the stimuli named names (in the kit folder), in language at first.
 std::string KitPage(const std::vector<std::string>& names, Language language);

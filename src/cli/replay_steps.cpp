@@ -135,9 +135,12 @@ int ReplayAndPlace(const std::string& output, bool bForce, const std::string& re
             Error(Text(Msg::ReplayOutputMissing, {onDisk}));
             return kExitFailed;
         }
-        const auto diskDigest = Sha256OfFile(onDisk);
+        // Only a regular file is read: a pipe or a device there would hold the program forever.
+        const bool bRegular = std::filesystem::is_regular_file(onDisk, error);
+        const auto diskDigest = bRegular ? Sha256OfFile(onDisk) : std::nullopt;
         if (!diskDigest) {
-            Error(Text(Msg::CannotReadFile, {onDisk}));
+            Error(WithReason(Text(Msg::CannotReadFile, {onDisk}), onDisk,
+                             bRegular ? ReadFaultReason(onDisk) : Text(Msg::FaultNotRegular)));
             return kExitFailed;
         }
         if (*diskDigest != expectedSha256) {

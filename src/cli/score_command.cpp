@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "core/json_reading.h"
 #include "cli/commands.h"
 #include "cli/sound_values.h"
 #include "cli/terminal_text.h"
@@ -99,7 +100,7 @@ int RunScore(const ScoreArgs& a)
             out["stoi"] = scores.stoi;
         if (bEstoi)
             out["estoi"] = scores.estoi;
-        std::cout << out.dump(2) << "\n";
+        std::cout << JsonText(out, 2) << "\n";
         return kExitOk;
     }
     if (bStoi)

@@ -14,5 +14,18 @@ inline bool IsStandardStream(const std::string& path) { return path == "-"; }
 // SIGPIPE as it ends any filter in a pipe.
 bool WriteStandardOutput(const std::string& bytes);
 
-// All of standard input; nothing when it cannot be read.
-std::optional<std::string> ReadStandardInput();
+// The most a recipe or a jobs file (from a file, a pipe or standard input) may hold: far beyond
+// any real one, and a bound on what /dev/zero or a runaway pipe can make the program hold.
+inline constexpr size_t kMaxUserTextBytes = size_t{16} << 20; // 16 MiB
+
+// All that can be read from the open file descriptor fd into text, at most maxBytes: 0 when it was
+// read to its end, else the system's error number, or EFBIG when it holds more than maxBytes.
+int ReadAllFrom(int fd, size_t maxBytes, std::string& text);
+
+// The text of the recipe or jobs file at path (a regular file or a pipe), at most kMaxUserTextBytes:
+// "" when read, else the reason it was not (the system's, a folder, not a regular file or pipe,
+// too large), in the program's language. A named pipe that no program writes to reads as empty
+// instead of waiting for one.
+std::string ReadUserText(const std::string& path, std::string& text);
+// The same for standard input.
+std::string ReadUserStandardInput(std::string& text);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "core/json_reading.h"
 #include "cli/option_checks.h"
 #include "cli/commands.h"
 #include "cli/files.h"
@@ -120,7 +121,7 @@ std::string StftRecipeText(const StftRequest& request, const StftOutcome& outcom
     recipe.nClipped = outcome.nClipped;
     // The file as written: a WAV file's size follows from its samples, a FLAC file's does not.
     recipe.output = RecipeFile{RelativeTo(folder, request.output), FileSize(request.output), outputSha256};
-    return StftRecipeToJson(recipe).dump(2) + "\n";
+    return JsonText(StftRecipeToJson(recipe), 2) + "\n";
 }
 
 CLI::App* AddStftCommand(CLI::App& app, StftArgs& a)
@@ -209,6 +210,7 @@ int RunStft(const StftArgs& a)
     std::string message;
     SynthFileOptions options{FolderFlush::ByCaller, a.bForce};
     options.format = SoundFormatOf(a.output);
+    KeptFile old(a.output, a.bForce && !a.recipe.empty());
     const StftOutcome outcome = Synthesise(*request, options, notices, message);
     if (outcome.status != StftStatus::Written) {
         Error(message);
@@ -226,7 +228,7 @@ int RunStft(const StftArgs& a)
             WriteFileAtomically(a.recipe, StftRecipeText(*request, outcome, recipeInputs, *digest, a.recipe), a.bForce);
         if (written != PlaceResult::Placed) {
             const int writeError = LastSynthWriteError();
-            RemovePlaced(a.output); // no sound without its recipe
+            old.PutBack(); // no sound without its recipe
             Error(PlaceFailure(written, a.recipe, writeError));
             return kExitFailed;
         }

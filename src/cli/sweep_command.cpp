@@ -150,6 +150,7 @@ std::vector<Stimulus> StimuliOf(const SweepArgs& a, uint32_t rate, int64_t nSamp
 void MakeAndScore(Stimulus& s, const RecipeFile& input, const SoundValues& speech, bool bForce)
 {
     NoticeCollector notices;
+    KeptFile old(s.request.output, bForce);
     const StftOutcome outcome = RunStftSynthesis(s.request, SynthFileOptions{FolderFlush::ByCaller, bForce});
     const int writeError = LastSynthWriteError();
     if (outcome.status != StftStatus::Written) {
@@ -172,7 +173,7 @@ void MakeAndScore(Stimulus& s, const RecipeFile& input, const SoundValues& speec
         WriteFileAtomically(s.recipe, StftRecipeText(s.request, outcome, &input, *digest, s.recipe), bForce);
     if (written != PlaceResult::Placed) {
         const int recipeError = LastSynthWriteError();
-        RemovePlaced(s.request.output); // no stimulus without its recipe
+        old.PutBack(); // no stimulus without its recipe
         s.error = PlaceFailure(written, s.recipe, recipeError);
         return;
     }
@@ -250,6 +251,43 @@ LinePlot PlotOf(const std::vector<Stimulus>& stimuli, const SweepArgs& a)
     return plot;
 }
 
+// The folders a command makes (with the parents it makes for them), removed again, when they are
+// empty, unless Keep is called: a failed command leaves no empty folder behind.
+class FoldersMade {
+public:
+    FoldersMade() = default;
+    FoldersMade(const FoldersMade&) = delete;
+    FoldersMade& operator=(const FoldersMade&) = delete;
+    ~FoldersMade()
+    {
+        if (bKeep)
+            return;
+        std::error_code error;
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            fs::remove(*it, error); // only an empty folder goes
+    }
+    bool Make(const std::string& path, std::string& error)
+    {
+        std::vector<fs::path> missing;
+        std::error_code probe;
+        for (fs::path p = fs::path(path).lexically_normal(); !p.empty() && !fs::exists(fs::symlink_status(p, probe));
+             p = p.parent_path()) {
+            missing.insert(missing.begin(), p);
+            if (p == p.parent_path())
+                break;
+        }
+        if (!MakeFolder(path, error))
+            return false;
+        made.insert(made.end(), missing.begin(), missing.end());
+        return true;
+    }
+    void Keep() { bKeep = true; }
+
+private:
+    std::vector<fs::path> made; // parents first
+    bool bKeep = false;
+};
+
 // Draws the plot to a temporary beside path and puts it in place.
 bool WritePlot(const LinePlot& plot, const std::string& path, bool bSvg)
 {
@@ -303,17 +341,31 @@ int RunSweep(const SweepArgs& a)
         return kExitUsage;
     }
     const std::string table = (fs::path(a.outDir) / "table.csv").string();
-    if (!a.bForce && FileExists(table)) {
-        Error(Text(Msg::OutputExists, {table}));
-        return kExitFailed;
+    // Every file the sweep writes is checked before any work, so that a refusal leaves the
+    // folder as it was and wastes no time.
+    if (!a.bForce) {
+        std::vector<std::string> destinations = {table, (fs::path(a.outDir) / "estoi.svg").string(),
+                                                 (fs::path(a.outDir) / "estoi.png").string()};
+        for (const Stimulus& s : stimuli) {
+            destinations.push_back(s.request.output);
+            destinations.push_back(s.recipe);
+        }
+        if (a.bKit)
+            for (std::string& path : KitDestinations(a.outDir, stimuli.size()))
+                destinations.push_back(std::move(path));
+        for (const std::string& path : destinations) {
+            if (FileExists(path)) {
+                Error(Text(Msg::OutputExists, {path}));
+                return kExitFailed;
+            }
+        }
     }
+    // The folders the sweep makes are removed again when it fails and leaves them empty.
+    FoldersMade folders;
     // The kit's folder too is made before any work, so that a kit that cannot be written stops
     // the sweep before it makes anything.
-    if (a.bKit && !MakeFolder((fs::path(a.outDir) / "kit").string(), error)) {
-        Error(error);
-        return kExitFailed;
-    }
-    if (!MakeFolder((fs::path(a.outDir) / "stimuli").string(), error)) {
+    if ((a.bKit && !folders.Make((fs::path(a.outDir) / "kit").string(), error)) ||
+        !folders.Make((fs::path(a.outDir) / "stimuli").string(), error)) {
         Error(error);
         return kExitFailed;
     }
@@ -385,6 +437,7 @@ int RunSweep(const SweepArgs& a)
             return kExitFailed;
         }
     }
+    folders.Keep();
     FlushFolder(a.outDir);
     std::cout << csv;
     return kExitOk;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "core/json_reading.h"
 #include "core/npy_file.h"
 #include "core/number_text.h"
 #include "core/recipe.h"
@@ -56,8 +57,8 @@ std::string MetadataFields(const SpectrumTableSource& s)
 {
     const SpectrumExtremes& e = s.view.extremes;
     std::string text;
-    text += "  \"version\": " + nlohmann::json(ProgramVersion()).dump() + ",\n";
-    text += "  \"file\": " + (s.path.empty() ? std::string("null") : nlohmann::json(s.path).dump()) + ",\n";
+    text += "  \"version\": " + JsonText(ProgramVersion()) + ",\n";
+    text += "  \"file\": " + (s.path.empty() ? std::string("null") : JsonText(s.path)) + ",\n";
     text += "  \"position\": " + std::to_string(s.nPos) + ",\n";
     text += "  \"n\": " + std::to_string(s.view.N) + ",\n";
     text += "  \"rate\": " + std::to_string(s.view.nRate) + ",\n";

@@ -80,7 +80,7 @@ CliRun Run(const RunSetup& setup, const std::vector<std::string>& args, const st
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(126);
         if (setup.maxFileBytes != 0) {
-            signal(SIGXFSZ, SIG_IGN); // stays ignored in the program: a write past the limit fails
+            signal(SIGXFSZ, SIG_DFL); // as a shell leaves it: the program itself must not die of it
             const rlimit limit{setup.maxFileBytes, setup.maxFileBytes};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 _exit(125);

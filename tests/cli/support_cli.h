@@ -28,9 +28,10 @@ CliRun RunCliPiped(const std::vector<std::string>& args, const std::string& inpu
 // Runs the program at path as RunCli runs trevask-cli.
 CliRun RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd = {},
                   const std::string& locale = "C");
-// The same with the process's file size limit (RLIMIT_FSIZE) set to maxFileBytes and SIGXFSZ
-// ignored, so that a write past the limit fails with EFBIG as a full disk fails a write: a disk
-// that fills up, for a test that runs as root where mounts and permissions cannot stop it.
+// The same with the process's file size limit (RLIMIT_FSIZE) set to maxFileBytes and SIGXFSZ at its
+// default action (ending the process), as after "ulimit -f" in a shell: the program must ignore the
+// signal itself, so that a write past the limit fails with EFBIG as a full disk fails a write (a
+// disk that fills up, for a test that runs as root where mounts and permissions cannot stop it).
 CliRun RunCliWithFileLimit(const std::vector<std::string>& args, const std::string& cwd, uint64_t maxFileBytes,
                            const std::string& locale = "en_US.UTF-8");
 // The bytes trevask-cli writes to a terminal (a pseudo-terminal: standard output and standard error

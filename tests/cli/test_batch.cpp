@@ -412,6 +412,53 @@ TEST_F(BatchTest, StftJobsWriteWhatTheStftCommandWrites)
     EXPECT_EQ(replay.nStatus, 0) << replay.err;
 }
 
+// An stft job's outputs are checked and placed as a synth job's: its output that is its input is
+// refused (--force or not), a missing subfolder is made, a .flac output is FLAC, and "-" is no name
+// for a job's output (its result line would read as standard input to sha256sum -c).
+TEST_F(BatchTest, StftJobsAreWrittenAsSynthJobsAre)
+{
+    const std::string header = "kind,file1,length,mode,output\n";
+    const std::string row = "stft,a.wav,256,magnitude-zero-phase,";
+    const Bytes input = ReadWholeFile(In("a.wav"));
+
+    WriteText(In("same.csv"), header + row + "a.wav\n");
+    const CliRun same = RunCli({"batch", In("same.csv"), "--force"}, {}, "en_US.UTF-8");
+    EXPECT_EQ(same.nStatus, 1) << same.err;
+    EXPECT_NE(same.err.find(Text(Msg::OutputIsInput, Language::English, {In("a.wav"), In("a.wav")})), std::string::npos)
+        << same.err;
+    EXPECT_EQ(ReadWholeFile(In("a.wav")), input);
+
+    WriteText(In("made.csv"), header + row + "sub/deeper/x.wav\n" + row + "y.flac\n");
+    const CliRun made = RunCli({"batch", In("made.csv")}, {}, "en_US.UTF-8");
+    EXPECT_EQ(made.nStatus, 0) << made.err;
+    EXPECT_EQ(ReadWholeFile(In("sub/deeper/x.wav")).size(), input.size());
+    const Bytes flac = ReadWholeFile(In("y.flac"));
+    ASSERT_GE(flac.size(), 4u);
+    EXPECT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
+    EXPECT_EQ(RunCli({"replay", In("y.recipe.json")}).nStatus, 0);
+
+    WriteText(In("dash.csv"), header + row + "-\n");
+    const CliRun dash = RunCli({"batch", "dash.csv"}, dir.File("in"), "en_US.UTF-8");
+    EXPECT_EQ(dash.nStatus, 2) << dash.err;
+    EXPECT_NE(dash.err.find(Text(Msg::JobsStandardOutput, Language::English)), std::string::npos) << dash.err;
+    EXPECT_FALSE(fs::exists(In("-")));
+}
+
+// A JSON jobs file that is one object is one job, and its whole numbers are taken as written: a
+// seed of 2^64 - 1 is the largest seed (as on the command line), not -1.
+TEST_F(BatchTest, ASingleJsonObjectIsOneJobWithItsSeedAsWritten)
+{
+    WriteText(In("one.json"), R"({"kind": "stft", "file1": "b.wav", "mode": "magnitude-random-phase",
+  "length": 300, "seed": 18446744073709551615, "output": "random.wav"})");
+    const CliRun batch = RunCli({"batch", In("one.json")}, {}, "en_US.UTF-8");
+    ASSERT_EQ(batch.nStatus, 0) << batch.err;
+    const CliRun single = RunCli({"stft", "in/b.wav", "--mode", "magnitude-random-phase", "--length", "300", "--seed",
+                                  "18446744073709551615", "-o", "single.wav"},
+                                 dir.Path().string());
+    ASSERT_EQ(single.nStatus, 0) << single.err;
+    EXPECT_EQ(ReadWholeFile(In("random.wav")), ReadWholeFile(dir.File("single.wav")));
+}
+
 // The stft command and an stft job refuse a bad word with one message, in both languages.
 TEST_F(BatchTest, TheStftCommandAndAJobsFileRefuseABadWordWithOneMessage)
 {

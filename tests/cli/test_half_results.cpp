@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -92,10 +93,20 @@ TEST_P(FullDiskTest, NothingHalfIsLeft)
                              "synth,a.wav,a.wav,100,64,1,2,,,,b1.wav\n"
                              "stft,short.wav,,,,,,64,magnitude-zero-phase,none,b2.wav\n";
     WriteWholeFile(dir.File("jobs.csv"), Bytes(jobs.begin(), jobs.end()));
+    // The temporary folder of a sound sent to standard output is made here.
+    fs::create_directories(dir.Path() / "tmp");
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", dir.File("tmp").c_str(), 1);
     const auto before = dir.Entries();
     const Bytes input = ReadWholeFile(dir.File("a.wav"));
 
     const CliRun run = RunCliWithFileLimit(c.args, dir.Path().string(), c.nLimit);
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_TRUE(FolderEntries(dir.Path() / "tmp").empty());
     EXPECT_EQ(run.nStatus, 1) << run.err;
     for (const std::string& named : c.named) {
         const std::string reason = named + ": " + Text(Msg::SysTooLarge, Language::English) + "\n";
@@ -128,7 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskCase{"StftHeldSamples", kStftShortScaled, kBelowRecipes, {"half.wav"}},
                       FullDiskCase{"BatchSounds", {"batch", "jobs.csv", "-j", "1"}, kBelowSounds, {"b1.wav", "b2.wav"}},
                       FullDiskCase{"BatchRecipes", {"batch", "jobs.csv", "-j", "2"}, kBelowRecipes,
-                                   {"b1.recipe.json", "b2.recipe.json"}}),
+                                   {"b1.recipe.json", "b2.recipe.json"}},
+                      // A table of 2048 rows and its description: neither stays without the other.
+                      FullDiskCase{"SpectrumTable", {"spectrum", "a.wav", "--n", "4096", "-o", "big.csv"}, 4096,
+                                   {"big.csv"}},
+                      // The sound to standard output is made in a temporary folder first.
+                      FullDiskCase{"SynthToStandardOutput", {"synth", "a.wav", "a.wav@100", "--n", "4096", "--ampl",
+                                                             "1", "--phase", "2", "-o", "-"},
+                                   4096, {}},
+                      // The folder of stimuli is not left behind, empty or not.
+                      FullDiskCase{"SweepStimuli", {"sweep", "a.wav", "-o", "sw", "--lengths", "4", "--modes",
+                                                    "magnitude-zero-phase", "-j", "1"},
+                                   kBelowSounds, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The limits above fall where they are meant to: without a limit each command makes files of these
@@ -147,6 +169,26 @@ TEST(FullDisk, TheLimitsFallBetweenTheSoundAndItsRecipe)
         EXPECT_GT(recipe, kBelowRecipes) << args[0];
         fs::remove(dir.File("half.wav"));
         fs::remove(dir.File("half.json"));
+    }
+}
+
+// Replacing a sound and its recipe with --force, when the new recipe cannot be written: the old
+// pair stays whole (the old sound is put back), and nothing else is left in the folder.
+TEST(FullDisk, AReplacedPairKeepsTheOldPairWhenTheRecipeFails)
+{
+    for (std::vector<std::string> args : {kSynth64, kStftShort}) {
+        TempDir dir;
+        WriteWholeFile(dir.File("a.wav"), Pcm16File(TestSamples(6000, 0.05, 0.4, 1), 1, 16000));
+        WriteWholeFile(dir.File("short.wav"), Pcm16File(TestSamples(150, 0.05, 0.4, 2), 1, 16000));
+        WriteWholeFile(dir.File("half.wav"), Bytes{'o', 'l', 'd'});
+        WriteWholeFile(dir.File("half.json"), Bytes{'{', '}'});
+        const auto before = FilesUnder(dir.Path());
+        args.push_back("--force");
+        const CliRun run = RunCliWithFileLimit(args, dir.Path().string(), kBelowRecipes);
+        EXPECT_EQ(run.nStatus, 1) << args[0] << run.err;
+        EXPECT_NE(run.err.find("half.json: " + Text(Msg::SysTooLarge, Language::English)), std::string::npos) << run.err;
+        EXPECT_EQ(FilesUnder(dir.Path()), before) << args[0];
+        EXPECT_EQ(dir.Entries().size(), before.size()) << args[0] << ": nothing hidden is left";
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "core/json_reading.h"
 #include "core/messages.h"
 #include "support_cli.h"
@@ -89,5 +91,64 @@ TEST(HostileInput, NestingUpToTheLimitAndLargeFiniteNumbersParse)
     EXPECT_TRUE(ParseUserJson("[1e308, -1.5e-400, \"1e999\", \"[[[[\"]", fault).has_value()) << fault.reason;
     EXPECT_FALSE(ParseUserJson(Nested(kMaxJsonDepth + 1), fault).has_value());
 }
+
+} // namespace
+
+namespace {
+
+// What cannot be a recipe or a jobs file, or the file a recipe describes, is refused at once with
+// the reason: a device that never ends (/dev/zero), a text beyond the 16 MiB a recipe or jobs file
+// may hold, a named pipe nobody writes to. Each runs under a time and memory bound so that a
+// program that waits or reads forever fails the test instead of holding it.
+struct EndlessCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string says; // in standard error (English)
+    std::string input = {};
+    int nStatus = 1;
+};
+void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
+
+class EndlessInputTest : public ::testing::TestWithParam<EndlessCase> {};
+
+TEST_P(EndlessInputTest, IsRefusedWithItsReason)
+{
+    const EndlessCase& c = GetParam();
+    TempDir dir;
+    WriteWholeFile(dir.File("a.wav"), Pcm16File(TestSamples(3000, 0.05, 0.4, 1), 1, 8000));
+    ASSERT_EQ(RunCli({"synth", "a.wav", "a.wav@100", "--n", "64", "--ampl", "1", "--phase", "2", "-o", "o.wav",
+                      "--recipe", "r.json"},
+                     dir.Path().string())
+                  .nStatus,
+              0);
+    // The recipe's sound replaced by a named pipe; a jobs file larger than the bound.
+    fs::remove(dir.File("o.wav"));
+    ASSERT_EQ(mkfifo(dir.File("o.wav").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("jobs.json").c_str(), 0600), 0);
+    WriteText(dir.File("big.csv"), "kind,file1,file2,n,ampl,phase,output\n" + std::string(17u << 20, '\n'));
+    std::vector<std::string> args = {"-c", "ulimit -v 4000000; exec timeout 20 \"$0\" \"$@\"", CliPath()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = c.input.empty() ? RunProgram("/bin/sh", args, dir.Path().string(), "en_US.UTF-8")
+                                       : CliRun{};
+    const CliRun piped =
+        c.input.empty() ? run : RunCliPiped(c.args, c.input, dir.Path().string(), "en_US.UTF-8");
+    EXPECT_EQ(piped.nStatus, c.nStatus) << piped.err;
+    EXPECT_NE(piped.err.find(c.says), std::string::npos) << piped.err;
+}
+
+const std::string kNotRegular = Text(Msg::FaultNotRegular, Language::English);
+const std::string kTooLarge = Text(Msg::FaultTextTooLarge, Language::English, {std::to_string(16u << 20)});
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, EndlessInputTest,
+    ::testing::Values(EndlessCase{"ReplayDevZero", {"replay", "/dev/zero"}, "/dev/zero: " + kNotRegular},
+                      EndlessCase{"BatchDevZero", {"batch", "/dev/zero"}, "/dev/zero: " + kNotRegular},
+                      EndlessCase{"RecipeSoundIsAPipe", {"replay", "r.json"}, "o.wav: " + kNotRegular},
+                      // Read as empty, not waited on.
+                      EndlessCase{"JobsFromAPipeWithoutWriter", {"batch", "jobs.json"},
+                                  Text(Msg::JsonMalformed, Language::English), {}, 2},
+                      EndlessCase{"JobsFileTooLarge", {"batch", "big.csv"}, "big.csv: " + kTooLarge},
+                      EndlessCase{"JobsInputTooLarge", {"batch", "-"}, kTooLarge, std::string(17u << 20, ' ')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/intelligibility.h"
+#include "core/messages.h"
 #include "core/stft_synthesis.h"
 #include "support_cli.h"
 
@@ -157,6 +158,28 @@ TEST_F(SweepCliTest, AnExistingTableIsKeptWithoutForce)
     forced.push_back("--force");
     EXPECT_EQ(RunCli(forced, dir.Path().string()).nStatus, 0);
     EXPECT_EQ(Rows(dir.File("out/table.csv")).size(), 1u);
+}
+
+// Any file the sweep would write that stands already (a plot, a stimulus, the kit's page or key)
+// stops it without --force before it makes anything: the folder is left as it was.
+TEST_F(SweepCliTest, EveryExistingDestinationIsFoundBeforeAnyWork)
+{
+    const std::vector<std::string> args{"sweep", "speech.wav", "-o", "out", "--lengths", "32", "--modes",
+                                        "magnitude-zero-phase", "--kit"};
+    for (const char* standing : {"estoi.png", "estoi.svg", "kit/index.html", "key.csv", "kit/01.wav",
+                                 "stimuli/magnitude-zero-phase-hann-32ms.json"}) {
+        TempDir out;
+        const fs::path file = out.Path() / "out" / standing;
+        fs::create_directories(file.parent_path());
+        WriteWholeFile(file, Bytes{'x'});
+        WriteWholeFile(out.File("speech.wav"), ReadWholeFile(dir.File("speech.wav")));
+        const auto before = FilesUnder(out.Path());
+        const CliRun run = RunCli(args, out.Path().string(), "en_US.UTF-8");
+        EXPECT_EQ(run.nStatus, 1) << standing;
+        EXPECT_EQ(run.err, Text(Msg::OutputExists, Language::English, {"out/" + std::string(standing)}) + "\n");
+        EXPECT_EQ(FilesUnder(out.Path()), before) << standing;
+        EXPECT_FALSE(fs::exists(out.Path() / "out" / "stimuli" / "magnitude-zero-phase-hann-32ms.wav")) << standing;
+    }
 }
 
 TEST_F(SweepCliTest, WordsThatMeanNothingAreUsageErrorsAndWriteNothing)
