@@ -366,6 +366,12 @@ TEST_F(StftWindowTest, TheResultsSpectrogramFollowsEachNewResult)
     EXPECT_EQ(spectrogram->Settings().H, 40);
     EXPECT_EQ(spectrogram->Settings().padFactor, 2);
     EXPECT_FALSE(spectrogram->Picture().isNull());
+    // Its controls say what it analyses with, in the short-time window's words.
+    const auto* hop = spectrogram->findChild<QComboBox*>(QStringLiteral("spectrogramHop"));
+    const auto* shape = spectrogram->findChild<QComboBox*>(QStringLiteral("spectrogramShape"));
+    ASSERT_TRUE(hop && shape);
+    EXPECT_EQ(hop->currentData().toString(), QStringLiteral("1/4"));
+    EXPECT_EQ(shape->currentText(), w->pShape->currentText());
 
     // A new result, with another analysis: the open window shows it without a click.
     Set(*w, Choice{"swap", "hann", 32, "1/8", 1, "0", kNoNoise, "peak"});
@@ -377,6 +383,8 @@ TEST_F(StftWindowTest, TheResultsSpectrogramFollowsEachNewResult)
     EXPECT_EQ(spectrogram->Settings().L, 256);
     EXPECT_EQ(spectrogram->Settings().H, 32);
     EXPECT_EQ(spectrogram->Settings().padFactor, 1);
+    EXPECT_EQ(hop->currentData().toString(), QStringLiteral("1/8"));
+    EXPECT_EQ(shape->currentText(), w->pShape->currentText());
     ASSERT_TRUE(completed.wait(20000) || spectrogram->IsComplete());
     EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front().text;
 }
