@@ -11,15 +11,6 @@
 #include "core/ordered_blocks.h"
 #include "sound/xwave.h"
 
-SpectrogramSettings DefaultSpectrogramSettings(uint32_t rate)
-{
-    SpectrogramSettings settings;
-    settings.L = std::clamp(StftLengthOfMilliseconds(kSpectrogramDefaultLengthMs, rate).value_or(kStftLeastLength),
-                            kStftLeastLength, kStftLargestLength);
-    settings.H = std::max(1, settings.L / 4);
-    return settings;
-}
-
 SpectrogramLayout SpectrogramLayoutOf(const SpectrogramSettings& settings, uint32_t rate, int64_t nSamples)
 {
     SpectrogramLayout layout;

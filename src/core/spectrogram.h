@@ -31,9 +31,6 @@ inline float LevelDb(float power)
 // The window, its length, hop and padding: the same settings as the synthesis's.
 using SpectrogramSettings = StftSettings;
 
-// The defaults for a sound at rate: a Hann window of 23 ms (kSpectrogramDefaultLengthMs, by the one
-// rule from milliseconds to samples, held within 16 .. 65536), hop L/4, no padding.
-SpectrogramSettings DefaultSpectrogramSettings(uint32_t rate);
 
 enum class SpectrogramStatus {
     Done,

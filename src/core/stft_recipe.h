@@ -28,7 +28,7 @@ std::optional<uint64_t> ParseStftSeed(std::string_view text);
 struct StftWords {
     std::string mode = "swap";
     std::string window = "hann";
-    std::string length = "32ms";
+    std::string length = StftMillisecondsText(kStftDefaultLengthMs);
     std::string hop = "1/4";
     std::string pad = "1";
     std::string seed = "0";

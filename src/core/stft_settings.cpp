@@ -54,6 +54,8 @@ std::string RangeText(const WindowParameterRange& range)
 
 } // namespace
 
+std::string StftMillisecondsText(double ms) { return NumberText(ms) + "ms"; }
+
 StftSettingsFault CheckStftSettings(const StftSettings& s)
 {
     if (s.L < kStftLeastLength || s.L > kStftLargestLength)

@@ -23,6 +23,9 @@ inline constexpr int kStftPadFactors[] = {1, 2, 4};
 inline constexpr double kStftDefaultLengthMs = 32.0;
 inline constexpr double kSpectrogramDefaultLengthMs = 23.0;
 
+// "32ms": a length of ms milliseconds as its word.
+std::string StftMillisecondsText(double ms);
+
 struct StftSettings {
     WindowSpec window = DefaultWindowSpec(WindowShape::Hann);
     int L = 1024;      // window length in samples, 16 .. 65536
@@ -70,7 +73,7 @@ std::string StftHopText(int H, int L);
 // The words of the settings as a user types them, with the synthesis's defaults.
 struct StftSettingsWords {
     std::string window = "hann";
-    std::string length = "32ms";
+    std::string length = StftMillisecondsText(kStftDefaultLengthMs);
     std::string hop = "1/4";
     std::string pad = "1";
 };

@@ -1,6 +1,7 @@
 #include "engine/window_shapes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -139,8 +140,15 @@ bool IsValidWindowParameter(const WindowSpec& window)
            (window.shape == WindowShape::Gaussian && window.param == 0.0);
 }
 
+namespace {
+std::atomic<uint64_t> gWindowsBuilt{0};
+}
+
+uint64_t WindowsBuilt() { return gWindowsBuilt.load(); }
+
 std::vector<double> MakeWindow(const WindowSpec& window, int L)
 {
+    ++gWindowsBuilt;
     std::vector<double> w(static_cast<size_t>(std::max(L, 0)), 1.0);
     const int M = L + 1; // the symmetric window whose first L values are the periodic one
     switch (window.shape) {

@@ -5,6 +5,7 @@
 // shape allows it. These are the windows scipy.signal.get_window(shape, L) gives (fftbins=True).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,3 +67,6 @@ std::vector<double> MakeWindow(const WindowSpec& window, int L);
 // checks, the analysis and every thread of one request use one build (a Dolph-Chebyshev window of
 // 65536 values takes seconds). Thread-safe; a window asked for while it is being built is waited for.
 std::shared_ptr<const std::vector<double>> SharedWindow(const WindowSpec& window, int L);
+
+// How many windows MakeWindow has built in this process (for tests of the sharing above).
+uint64_t WindowsBuilt();

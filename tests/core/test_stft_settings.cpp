@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/ordered_blocks.h"
 #include "core/stft_recipe.h"
 #include "core/stft_synthesis.h"
@@ -161,6 +162,27 @@ TEST(StftSettings, IdentityComesBackWithinOneStepOrTheGeometryIsRefused)
         EXPECT_LE(worst, 1.0f) << c.window << " " << c.L << "/" << c.H;
     }
     SetProgramLanguage(Language::Russian);
+}
+
+TEST(StftSettings, TheWindowIsBuiltOncePerRequest)
+{
+    // From the words to the written samples: the checks of the words, the synthesis's own checks
+    // and its threads all take the one build (a Dolph-Chebyshev window costs O(L^2)).
+    const std::vector<float> sound = Busy(20000);
+    StftWords words;
+    words.mode = "identity";
+    words.window = "chebwin:77.5"; // a window no other test asks for
+    words.length = "1999";
+    words.hop = "1/4";
+    const uint64_t before = WindowsBuilt();
+    std::string error;
+    auto r = StftRequestFromWords(words, false, 8000, "--", error);
+    ASSERT_TRUE(r) << error;
+    r->nThreads = 3;
+    std::vector<int16_t> out;
+    ASSERT_EQ(RunStftSynthesisOnValues(*r, StftSoundValues{sound.data(), 20000, 8000}, {}, out).status,
+              StftStatus::Written);
+    EXPECT_EQ(WindowsBuilt() - before, 1u);
 }
 
 // Threads the system will not start: the work is done by those that started, down to the calling
