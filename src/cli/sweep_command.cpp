@@ -64,11 +64,10 @@ std::optional<double> WholeDouble(const std::string& text)
 
 uint64_t SeedOf(const std::string& text, const char* option)
 {
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    const auto seed = ParseStftSeed(text);
+    if (!seed)
         throw UsageError{Text(Msg::BadValue, {text, option})};
-    return value;
+    return *seed;
 }
 
 // One stimulus of the sweep: its request and, once made, its scores.
