@@ -283,7 +283,7 @@ TEST_F(StftWindowTest, ARefusalsBoxBelongsToTheShortTimeWindowWhichStaysInFront)
                           Case{"after the run", Choice{"swap", "hann", 64, "1/4", 1, "0", kNoNoise, "peak"}}}) {
         Set(*w, c.choice);
         dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg)) << c.name;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get())) << c.name;
         QWidget* owner = nullptr; // where the program's box would go: the active window
         prompts.onShow = [&](const ScriptedPrompts::Shown&) { owner = QApplication::activeWindow(); };
         Synthesise(*w, prompts, PathOf("refused.wav"));
