@@ -119,7 +119,7 @@ TEST_F(StftCliTest, WordsThatMeanNothingAreUsageErrorsAndWriteNothing)
         {{"--hop", "256", "--length", "256"}, "cannot be put back together"},
         // A hop whose overlap sum falls nearly to nothing: refused with the floor, not synthesised
         // tens of steps off.
-        {{"--hop", "1020", "--length", "1024", "--mode", "identity"}, "(at least 0.0001 is needed)"},
+        {{"--hop", "1020", "--length", "1024"}, "(at least 0.0001 is needed)"},
         // A window parameter is the user's or refused, with its range.
         {{"--window", "chebwin:0"}, "within (0, 1000], not 0"},
         {{"--window", "kaiser:-1"}, "within [0, 700], not -1"},
