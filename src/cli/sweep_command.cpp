@@ -304,15 +304,6 @@ int RunSweep(const SweepArgs& a)
         Error(error);
         return kExitFailed;
     }
-    // The speech must be scorable at all (long enough once its silences are removed) before any
-    // stimulus is made: scored against itself, it gives the reason the stimuli would get.
-    const IntelligibilityScores itself = StoiAndEstoi(speech.values, speech.values, speech.nRate);
-    if (itself.status != IntelligibilityStatus::Scored) {
-        Error(Text(Msg::SweepCannotScore, {a.speech, IntelligibilityStatusText(itself.status, speech.values.size(),
-                                                                             speech.values.size(), speech.nRate,
-                                                                             itself.nFrames, ProgramLanguage())}));
-        return kExitFailed;
-    }
     std::vector<Stimulus> stimuli;
     uint64_t kitSeed = 0;
     try {
@@ -321,6 +312,16 @@ int RunSweep(const SweepArgs& a)
     } catch (const UsageError& e) {
         Error(Text(Msg::UsageError, {e.text}));
         return kExitUsage;
+    }
+    // The speech must be scorable at all (long enough once its silences are removed) before any
+    // stimulus is made, and after the words, whose faults come first: scored against itself, it
+    // gives the reason the stimuli would get.
+    const IntelligibilityScores itself = StoiAndEstoi(speech.values, speech.values, speech.nRate);
+    if (itself.status != IntelligibilityStatus::Scored) {
+        Error(Text(Msg::SweepCannotScore, {a.speech, IntelligibilityStatusText(itself.status, speech.values.size(),
+                                                                             speech.values.size(), speech.nRate,
+                                                                             itself.nFrames, ProgramLanguage())}));
+        return kExitFailed;
     }
     const std::string table = (fs::path(a.outDir) / "table.csv").string();
     if (!a.bForce && FileExists(table)) {
