@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
@@ -416,9 +417,11 @@ void StftWindow::OnSynthesise()
 
 void StftWindow::ShowRefusal(const std::string& text, NoticeIcon icon)
 {
-    // The box belongs to this window: in front of it, and this window in front again after OK.
+    // The box goes to the active window: this one, made active first (the activation delivered
+    // before the box picks its owner), and in front again after OK.
     raise();
     activateWindow();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     UserNotice().ShowMessage(text, icon);
     raise();
     activateWindow();

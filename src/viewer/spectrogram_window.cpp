@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -61,6 +62,15 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     for (const WindowShape shape : kWindowShapes)
         pShape->addItem(QString::fromStdString(WindowShapeText(shape)), QString::fromLatin1(ShapeName(shape)));
     pShape->setCurrentIndex(pShape->findData(QString::fromLatin1(ShapeName(WindowShape::Hann))));
+    // No wider than the shapes' short names would make it, so that the window still fits a small
+    // screen; the longest text ("Дольфа – Чебышёва") shows whole in the open list.
+    {
+        QComboBox names;
+        for (const WindowShape shape : kWindowShapes)
+            names.addItem(QString::fromLatin1(ShapeName(shape)));
+        pShape->setMaximumWidth(names.sizeHint().width());
+        pShape->view()->setMinimumWidth(pShape->view()->sizeHintForColumn(0) + 8);
+    }
     pLengthMs = new QDoubleSpinBox;
     pLengthMs->setRange(1.0, 1000.0);
     pLengthMs->setDecimals(1);
