@@ -313,16 +313,6 @@ int RunSweep(const SweepArgs& a)
         Error(Text(Msg::UsageError, {e.text}));
         return kExitUsage;
     }
-    // The speech must be scorable at all (long enough once its silences are removed) before any
-    // stimulus is made, and after the words, whose faults come first: scored against itself, it
-    // gives the reason the stimuli would get.
-    const IntelligibilityScores itself = StoiAndEstoi(speech.values, speech.values, speech.nRate);
-    if (itself.status != IntelligibilityStatus::Scored) {
-        Error(Text(Msg::SweepCannotScore, {a.speech, IntelligibilityStatusText(itself.status, speech.values.size(),
-                                                                             speech.values.size(), speech.nRate,
-                                                                             itself.nFrames, ProgramLanguage())}));
-        return kExitFailed;
-    }
     const std::string table = (fs::path(a.outDir) / "table.csv").string();
     if (!a.bForce && FileExists(table)) {
         Error(Text(Msg::OutputExists, {table}));
@@ -346,6 +336,16 @@ int RunSweep(const SweepArgs& a)
         return kExitFailed;
     }
     const RecipeFile input{a.speech, size, *digest};
+    // The speech must be scorable at all (long enough once its silences are removed) before any
+    // stimulus is made; the words and the destinations are checked first. Scored against itself,
+    // it gives the reason every stimulus would get.
+    const IntelligibilityScores itself = StoiAndEstoi(speech.values, speech.values, speech.nRate);
+    if (itself.status != IntelligibilityStatus::Scored) {
+        Error(Text(Msg::SweepCannotScore, {a.speech, IntelligibilityStatusText(itself.status, speech.values.size(),
+                                                                             speech.values.size(), speech.nRate,
+                                                                             itself.nFrames, ProgramLanguage())}));
+        return kExitFailed;
+    }
 
     // Whole stimuli on the threads, each made on one thread: short windows have too little work
     // per frame to share.

@@ -207,7 +207,10 @@ TEST_F(SweepCliTest, SpeechTooShortToScoreIsRefusedBeforeAnyStimulus)
         EXPECT_EQ(run.err.find("too-short"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(std::string(locale)[0] == 'e' ? "are too short" : "слишком коротки"), std::string::npos)
             << run.err;
-        EXPECT_FALSE(fs::exists(dir.File("out"))) << "nothing is made";
+        // No stimulus, table or plot is made.
+        EXPECT_TRUE(!fs::exists(dir.File("out/stimuli")) || fs::is_empty(dir.File("out/stimuli")));
+        EXPECT_FALSE(fs::exists(dir.File("out/table.csv")));
+        EXPECT_FALSE(fs::exists(dir.File("out/estoi.png")));
     }
 }
 
