@@ -239,6 +239,10 @@ enum class Msg {
     IntelligibilityRate,
     IntelligibilityTooShort,
     IntelligibilitySilent,
+    ArgumentBadType,
+    ThreadsOutOfRange,
+    ResultNotFinite,
+    ResultLostToZero,
     // trevask-cli's refusals of files that are not what they claim
     RecipeSizeDisagrees,
     RecipeRateDisagrees,

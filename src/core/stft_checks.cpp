@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/stft_synthesis.h"
+#include "core/value_checks.h"
 #include "engine/stft.h"
 
 StftStatus CheckStftParameters(const StftRequest& r)
@@ -13,7 +14,7 @@ StftStatus CheckStftParameters(const StftRequest& r)
     case StftSettingsFault::BadParameter: return StftStatus::BadParameter;
     case StftSettingsFault::None: break;
     }
-    if (r.snrDb && !std::isfinite(*r.snrDb))
+    if (r.snrDb && !IsSnrComputable(*r.snrDb))
         return StftStatus::BadSnr;
     if (!(OverlapFloor(*SharedWindow(r.window, r.L), r.H) >= kLeastOverlapFloor))
         return StftStatus::NoOverlap;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/thread_start.h"
+#include "core/value_checks.h"
 #include "sound/synth_writer.h"
 
 namespace stft_parts {
@@ -64,7 +65,7 @@ void OutputSink::Put(const double* values, size_t count)
     if (bFailed)
         return;
     for (size_t i = 0; i < count; ++i)
-        peak = std::max(peak, std::fabs(values[i]));
+        peak = PeakWith(peak, values[i]);
     if (scale == StftScale::Rms) // in order: the level is that of this one sum
         for (size_t i = 0; i < count; ++i)
             sumSquares += values[i] * values[i];

@@ -135,6 +135,7 @@ void RunFrames(Plan& plan, double meanSquare1, const SampleOut& out, const StftP
             return;
         }
 
+        outcome.peak = sink.Peak();
         double gain = 1.0;
         if (request.scale == StftScale::Peak)
             gain = 32765.0 / std::max(sink.Peak(), 1e-20);

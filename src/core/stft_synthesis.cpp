@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/stft_overlap_add.h"
+#include "core/value_checks.h"
 #include "sound/xwave.h"
 
 using namespace stft_parts;
@@ -121,6 +122,8 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
         return AppendSynthSamples(file, samples, count);
     };
     RunFrames(plan, meanSquare1, out, progress, outcome);
+    if (outcome.status == StftStatus::Written)
+        outcome.status = StftResultStatus(outcome.peak, outcome.gain, [&] { return MeanSquare(sound1, plan.nLength) > 0.0; });
     if (outcome.status != StftStatus::Written)
         return outcome;
     if (!FinishSynthFile(std::move(file), nullptr, 0)) {
@@ -166,6 +169,8 @@ StftOutcome RunStftSynthesisOnValues(const StftRequest& request, StftSoundValues
         return true;
     };
     RunFrames(plan, meanSquare1, out, progress, outcome);
+    if (outcome.status == StftStatus::Written)
+        outcome.status = StftResultStatus(outcome.peak, outcome.gain, [&] { return AnyHeard(sound1.values, plan.nLength); });
     if (outcome.status != StftStatus::Written)
         samples.clear();
     return outcome;

@@ -70,7 +70,7 @@ enum class StftStatus {
     BadHop,
     BadPadding,
     BadParameter,
-    BadSnr,       // not a finite number
+    BadSnr,       // not a ratio the noise can be computed at (core/value_checks.h)
     NoOverlap,    // the window and hop leave samples with too little window energy (OverlapFloor
                   // below kLeastOverlapFloor, or none at all)
     CannotOpen,   // a sound did not open (the reader said why)
@@ -80,6 +80,8 @@ enum class StftStatus {
     CannotCreate, // the output file could not be created
     CannotWrite,  // ... or completed
     Cancelled,
+    NotFinite,    // the result overflowed (core/value_checks.h): nothing written
+    LostToZero,   // the samples came out all zeros from a sound that is not silent: nothing written
 };
 
 struct StftOutcome {
@@ -91,6 +93,7 @@ struct StftOutcome {
     uint32_t nRate2 = 0;    // of sound 2, for RatesDiffer only
     int64_t nFrames = 0;
     int M = 0;              // the transform length used
+    double peak = 0.0;      // the largest magnitude computed (NaN when one was NaN), before the gain
 };
 
 // Checks the parameters alone (no file is read): Written when they are all right. The window is

@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/stft_synthesis.h"
+#include "core/value_checks.h"
 #include "engine/stft.h"
 
 namespace {
@@ -72,7 +73,9 @@ std::string StftStatusText(StftStatus status, const StftRequest& r, int64_t nSou
     case StftStatus::BadHop: return StftSettingsFaultText(StftSettingsFault::BadHop, r);
     case StftStatus::BadPadding: return StftSettingsFaultText(StftSettingsFault::BadPadding, r);
     case StftStatus::BadParameter: return StftSettingsFaultText(StftSettingsFault::BadParameter, r);
-    case StftStatus::BadSnr: return Text(Msg::StftBadSnr, {r.snrDb ? std::to_string(*r.snrDb) : ""});
+    case StftStatus::BadSnr: return SnrRefusal(r.snrDb ? std::to_string(*r.snrDb) : "");
+    case StftStatus::NotFinite: return ResultCheckText(ResultCheck::NotFinite, r.output.empty() ? r.path1 : r.output);
+    case StftStatus::LostToZero: return ResultCheckText(ResultCheck::LostToZero, r.output.empty() ? r.path1 : r.output);
     case StftStatus::NoOverlap: {
         const double floor = r.L > 0 && r.H > 0 ? OverlapFloor(*SharedWindow(r.window, r.L), r.H) : 0.0;
         if (!(floor > 0.0))
