@@ -419,58 +419,6 @@ Window: %3 ms
 <context>
     <name>StftWindow</name>
     <message>
-        <source>амплитуда звука 1, фаза звука 2</source>
-        <translation>magnitude of sound 1, phase of sound 2</translation>
-    </message>
-    <message>
-        <source>только амплитуда звука 1, фаза нулевая</source>
-        <translation>magnitude of sound 1 only, zero phase</translation>
-    </message>
-    <message>
-        <source>только амплитуда звука 1, фаза случайная</source>
-        <translation>magnitude of sound 1 only, random phase</translation>
-    </message>
-    <message>
-        <source>только фаза звука 1, амплитуда единичная</source>
-        <translation>phase of sound 1 only, unit magnitude</translation>
-    </message>
-    <message>
-        <source>только фаза звука 1, амплитуда средняя по звуку</source>
-        <translation>phase of sound 1 only, its long-term average magnitude</translation>
-    </message>
-    <message>
-        <source>без изменений: звук 1 как есть</source>
-        <translation>identity: sound 1 as it is</translation>
-    </message>
-    <message>
-        <source>прямоугольное</source>
-        <translation>rectangular</translation>
-    </message>
-    <message>
-        <source>Ханна</source>
-        <translation>Hann</translation>
-    </message>
-    <message>
-        <source>Хэмминга</source>
-        <translation>Hamming</translation>
-    </message>
-    <message>
-        <source>Блэкмана</source>
-        <translation>Blackman</translation>
-    </message>
-    <message>
-        <source>Гаусса</source>
-        <translation>Gaussian</translation>
-    </message>
-    <message>
-        <source>Кайзера</source>
-        <translation>Kaiser</translation>
-    </message>
-    <message>
-        <source>Дольфа – Чебышёва</source>
-        <translation>Dolph–Chebyshev</translation>
-    </message>
-    <message>
         <source>пик 32765, как у синтеза окна</source>
         <translation>peak 32765, as the window synthesis</translation>
     </message>

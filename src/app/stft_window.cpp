@@ -8,8 +8,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -32,6 +34,7 @@
 #include "app/wave_overview.h"
 #include "core/messages.h"
 #include "core/stft_recipe.h"
+#include "core/thread_start.h"
 #include "engine/stft.h"
 
 namespace {
@@ -39,44 +42,14 @@ namespace {
 constexpr int kPollMs = 50;
 constexpr int kProgressSteps = 1000;
 
-// The modes, shapes and scales in the order of their lists.
-constexpr StftMode kModes[] = {StftMode::Swap,
-                               StftMode::MagnitudeZeroPhase,
-                               StftMode::MagnitudeRandomPhase,
-                               StftMode::PhaseUnitMagnitude,
-                               StftMode::PhaseAverageMagnitude,
-                               StftMode::Identity};
-constexpr WindowShape kShapes[] = {WindowShape::Rectangular, WindowShape::Hann,     WindowShape::Hamming,
-                                   WindowShape::Blackman,    WindowShape::Gaussian, WindowShape::Kaiser,
-                                   WindowShape::DolphChebyshev};
+// The modes and shapes come from core's lists (kStftModes, kWindowShapes) with core's texts; the
+// scales in the order of their list.
 constexpr StftScale kScales[] = {StftScale::Peak, StftScale::Rms, StftScale::None};
+const auto& kModes = kStftModes;
+const auto& kShapes = kWindowShapes;
 
-QString ModeText(StftMode mode)
-{
-    switch (mode) {
-    case StftMode::Swap: return StftWindow::tr("амплитуда звука 1, фаза звука 2");
-    case StftMode::MagnitudeZeroPhase: return StftWindow::tr("только амплитуда звука 1, фаза нулевая");
-    case StftMode::MagnitudeRandomPhase: return StftWindow::tr("только амплитуда звука 1, фаза случайная");
-    case StftMode::PhaseUnitMagnitude: return StftWindow::tr("только фаза звука 1, амплитуда единичная");
-    case StftMode::PhaseAverageMagnitude: return StftWindow::tr("только фаза звука 1, амплитуда средняя по звуку");
-    case StftMode::Identity: return StftWindow::tr("без изменений: звук 1 как есть");
-    }
-    return {};
-}
-
-QString ShapeText(WindowShape shape)
-{
-    switch (shape) {
-    case WindowShape::Rectangular: return StftWindow::tr("прямоугольное");
-    case WindowShape::Hann: return StftWindow::tr("Ханна");
-    case WindowShape::Hamming: return StftWindow::tr("Хэмминга");
-    case WindowShape::Blackman: return StftWindow::tr("Блэкмана");
-    case WindowShape::Gaussian: return StftWindow::tr("Гаусса");
-    case WindowShape::Kaiser: return StftWindow::tr("Кайзера");
-    case WindowShape::DolphChebyshev: return StftWindow::tr("Дольфа – Чебышёва");
-    }
-    return {};
-}
+QString ModeText(StftMode mode) { return QString::fromStdString(StftModeText(mode)); }
+QString ShapeText(WindowShape shape) { return QString::fromStdString(WindowShapeText(shape)); }
 
 QString ScaleText(StftScale scale)
 {
@@ -101,7 +74,7 @@ ParamLook ParamLookOf(WindowShape shape)
     switch (shape) {
     case WindowShape::Gaussian:
         return {StftWindow::tr("σ, отсчётов:"), 0.0, 65536.0, 0.0, 1, StftWindow::tr("L/8")};
-    case WindowShape::Kaiser: return {StftWindow::tr("β:"), 0.1, 700.0, 8.6, 2, {}};
+    case WindowShape::Kaiser: return {StftWindow::tr("β:"), 0.0, 700.0, 8.6, 2, {}};
     case WindowShape::DolphChebyshev:
         return {StftWindow::tr("Боковые лепестки, дБ:"), 1.0, 1000.0, 100.0, 1, {}};
     default: return {StftWindow::tr("Параметр:"), 0.0, 0.0, 0.0, 0, {}};
@@ -185,7 +158,7 @@ void StftWindow::CreateControls()
     pLengthMs = new QDoubleSpinBox(pParameters);
     pLengthMs->setRange(0.1, 10000.0);
     pLengthMs->setDecimals(1);
-    pLengthMs->setValue(32.0);
+    pLengthMs->setValue(kStftDefaultLengthMs);
     pLengthMs->setSuffix(tr(" мс"));
     pLengthInfo = new QLabel(pParameters);
     pLengthInfo->setTextFormat(Qt::PlainText);
@@ -195,11 +168,11 @@ void StftWindow::CreateControls()
 
     auto* hopRow = new QHBoxLayout;
     pHop = new QComboBox(pParameters);
-    for (const char* hop : {"1/2", "1/4", "1/8"})
-        pHop->addItem(QStringLiteral("L/%1").arg(QChar::fromLatin1(hop[2])), QString::fromLatin1(hop));
+    for (const int d : kStftHopFractions)
+        pHop->addItem(QStringLiteral("L/%1").arg(d), QStringLiteral("1/%1").arg(d));
     pHop->setCurrentIndex(1);
     pPad = new QComboBox(pParameters);
-    for (int pad : {1, 2, 4})
+    for (int pad : kStftPadFactors)
         pPad->addItem(QString::number(pad), pad);
     hopRow->addWidget(pHop);
     hopRow->addSpacing(12);
@@ -345,7 +318,7 @@ std::optional<StftRequest> StftWindow::RequestFromControls(QString& error) const
     }
     r.window = WindowSpec{kShapes[pShape->currentIndex()], 0.0};
     if (ShapeHasParameter(r.window.shape))
-        r.window.param = pParam->value();
+        r.window.param = pParam->value(); // gaussian's 0 (shown "L/8") is its default sigma
     r.L = StftLengthOfMilliseconds(pLengthMs->value(), files.nRate1).value_or(0);
     r.H = ParseStftHop(pHop->currentData().toString().toStdString(), r.L).value_or(0);
     r.padFactor = pPad->currentData().toInt();
@@ -359,12 +332,33 @@ std::optional<StftRequest> StftWindow::RequestFromControls(QString& error) const
         r.snrDb = pSnr->value();
     r.scale = kScales[pScale->currentIndex()];
     r.nThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const StftStatus status = CheckStftParameters(r);
+    const StftStatus status = CheckAwayFromTheInterface(r);
     if (status != StftStatus::Written) {
         error = QString::fromStdString(StftStatusText(status, r, files.nFrames1));
         return std::nullopt;
     }
     return r;
+}
+
+StftStatus StftWindow::CheckAwayFromTheInterface(const StftRequest& r) const
+{
+    // The check builds the window (seconds for a long Dolph-Chebyshev window; the synthesis then
+    // takes the same build): on a thread of its own, the interface painted meanwhile but no input
+    // taken until the check is done.
+    StftStatus status = StftStatus::Written;
+    QEventLoop loop;
+    std::vector<std::thread> checker;
+    const auto check = [&status, &loop, r] {
+        status = CheckStftParameters(r);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    };
+    if (!TryStartThread(checker, check)) {
+        check(); // no thread to be had: here, as before
+        return status;
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    checker.front().join();
+    return status;
 }
 
 QString StftWindow::ProposedPath(const StftRequest& r) const
@@ -387,7 +381,7 @@ void StftWindow::OnSynthesise()
     QString error;
     std::optional<StftRequest> request = RequestFromControls(error);
     if (!request) {
-        UserNotice().ShowMessage(error.toStdString(), NoticeIcon::None);
+        ShowRefusal(error.toStdString());
         return;
     }
     SaveSettings();
@@ -419,6 +413,18 @@ void StftWindow::OnSynthesise()
         QMetaObject::invokeMethod(this, [this, current] { Finish(current); }, Qt::QueuedConnection);
     });
     pollTimer->start();
+}
+
+void StftWindow::ShowRefusal(const std::string& text, NoticeIcon icon)
+{
+    // The box goes to the active window: this one, made active first (the activation delivered
+    // before the box picks its owner), and in front again after OK.
+    raise();
+    activateWindow();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    UserNotice().ShowMessage(text, icon);
+    raise();
+    activateWindow();
 }
 
 void StftWindow::OnCancel()
@@ -484,7 +490,7 @@ void StftWindow::Finish(const std::shared_ptr<Job>& finished)
                                  ? QString::fromStdString(StftStatusText(outcome.status, request))
                                  : QString());
         for (const auto& [text, icon] : reasons)
-            UserNotice().ShowMessage(text, icon);
+            ShowRefusal(text, icon);
     }
     emit synthesisEnded(outcome.status);
 }
@@ -543,7 +549,7 @@ void StftWindow::LoadSettings()
     OnShapeChanged();
     pParam->setValue(settings.value(QStringLiteral("param"), ParamLookOf(kShapes[pShape->currentIndex()]).value)
                          .toDouble());
-    pLengthMs->setValue(settings.value(QStringLiteral("lengthMs"), 32.0).toDouble());
+    pLengthMs->setValue(settings.value(QStringLiteral("lengthMs"), kStftDefaultLengthMs).toDouble());
     pSeed->setText(settings.value(QStringLiteral("seed"), QStringLiteral("0")).toString());
     pNoise->setChecked(settings.value(QStringLiteral("noise"), false).toBool());
     pSnr->setValue(settings.value(QStringLiteral("snrDb"), 20.0).toDouble());

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include "app/background_player.h"
+#include "sound/user_notice.h"
 #include "core/spectrogram.h"
 #include "core/stft_synthesis.h"
 
@@ -123,6 +124,10 @@ private:
     void Finish(const std::shared_ptr<Job>& job);
     void OnPlayFinished(int nTag);
     QString ProposedPath(const StftRequest& request) const;
+    // CheckStftParameters of r on another thread while this one keeps painting.
+    StftStatus CheckAwayFromTheInterface(const StftRequest& r) const;
+    // A refusal's text in a box in front of this window, which stays in front after it.
+    void ShowRefusal(const std::string& text, NoticeIcon icon = NoticeIcon::None);
     void LoadSettings();
     void SaveSettings() const;
     // Shows the last result in the spectrogram window when that window is open.

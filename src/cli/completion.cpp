@@ -34,8 +34,7 @@ std::vector<std::string> SizeWords()
 std::vector<std::string> ModeWords()
 {
     std::vector<std::string> words;
-    for (const StftMode mode : {StftMode::Swap, StftMode::MagnitudeZeroPhase, StftMode::MagnitudeRandomPhase,
-                                StftMode::PhaseUnitMagnitude, StftMode::PhaseAverageMagnitude, StftMode::Identity})
+    for (const StftMode mode : kStftModes)
         words.push_back(StftModeName(mode));
     return words;
 }
@@ -43,10 +42,16 @@ std::vector<std::string> ModeWords()
 std::vector<std::string> ShapeWords()
 {
     std::vector<std::string> words;
-    for (const WindowShape shape : {WindowShape::Rectangular, WindowShape::Hann, WindowShape::Hamming,
-                                    WindowShape::Blackman, WindowShape::Gaussian, WindowShape::Kaiser,
-                                    WindowShape::DolphChebyshev})
+    for (const WindowShape shape : kWindowShapes)
         words.push_back(ShapeName(shape));
+    return words;
+}
+
+std::vector<std::string> HopWords()
+{
+    std::vector<std::string> words;
+    for (const int d : kStftHopFractions)
+        words.push_back("1/" + std::to_string(d));
     return words;
 }
 
@@ -62,7 +67,7 @@ const std::vector<ValueRule>& ValueRules()
         {"", "--window", CompletedKind::Words, ShapeWords()},
         {"", "--scale", CompletedKind::Words,
          {StftScaleName(StftScale::Peak), StftScaleName(StftScale::Rms), StftScaleName(StftScale::None)}},
-        {"", "--hop", CompletedKind::Words, {"1/2", "1/4", "1/8"}},
+        {"", "--hop", CompletedKind::Words, HopWords()},
         {"score", "--measure", CompletedKind::Words, {"stoi", "estoi", "both"}},
         {"batch", "--out-dir", CompletedKind::Folders, {}},
         {"sweep", "--output", CompletedKind::Folders, {}},

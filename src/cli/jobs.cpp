@@ -377,7 +377,7 @@ JobOutcome JobRunner::RunStft(const StftJob& job, bool bForce)
         return Failure(WithReason(StftStatusText(made.status, *request, first.GetSampleCount()), job.output,
                                   WriteFaultReason(job.output, writeError)));
     if (made.status != StftStatus::Written)
-        return Failure(StftStatusText(made.status, *request, first.GetSampleCount()));
+        return Failure(StftStatusText(made.status, *request, first.GetSampleCount(), &made));
     const auto digest = Sha256OfFile(job.output);
     if (!digest)
         return Failure(Text(Msg::CannotReadFile, {job.output}));

@@ -246,26 +246,14 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
     const uint32_t rate = sound.GetSampleRate();
     sound.Close();
 
-    SpectrogramSettings settings;
-    const auto window = ParseWindowSpec(a.window);
-    if (!window) {
-        Error(Text(Msg::StftBadWindow, {a.window}));
+    std::string error;
+    const auto parsed = StftSettingsFromWords(
+        StftSettingsWords{a.window, a.length, a.hop, std::to_string(a.padFactor)}, rate, "--", error);
+    if (!parsed) {
+        Error(error);
         return kExitUsage;
     }
-    settings.window = *window;
-    const auto L = ParseStftLength(a.length, rate);
-    if (!L) {
-        Error(Text(Msg::StftBadLengthText, {a.length}));
-        return kExitUsage;
-    }
-    settings.L = *L;
-    const auto H = ParseStftHop(a.hop, settings.L);
-    if (!H || *H > settings.L) {
-        Error(Text(Msg::StftBadHop, {std::to_string(settings.L), a.hop}));
-        return kExitUsage;
-    }
-    settings.H = *H;
-    settings.padFactor = a.padFactor;
+    const SpectrogramSettings settings = *parsed;
     const SpectrogramStatus check = CheckSpectrogramSettings(settings);
     if (check != SpectrogramStatus::Done) {
         Error(SpectrogramStatusText(check, settings, a.file));

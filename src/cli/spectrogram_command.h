@@ -5,15 +5,17 @@
 #include <optional>
 #include <string>
 
+#include "core/stft_settings.h"
+
 namespace CLI {
 class App;
 }
 
 struct SpectrogramArgs {
     std::string file;
-    std::string window = "hann";
-    std::string length = "23ms";
-    std::string hop = "1/4";
+    std::string window = StftSettingsWords{}.window;
+    std::string length = StftMillisecondsText(kSpectrogramDefaultLengthMs);
+    std::string hop = StftSettingsWords{}.hop;
     int padFactor = 1;
     std::optional<double> floorDb;
     double spanDb = 90.0;

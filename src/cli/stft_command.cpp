@@ -97,7 +97,8 @@ StftOutcome Synthesise(const StftRequest& request, const SynthFileOptions& optio
     } else if (outcome.status != StftStatus::Written) {
         CXWave sound;
         sound.bShowMessages = false;
-        message = StftStatusText(outcome.status, request, sound.Open(request.path1) ? sound.GetSampleCount() : 0);
+        message = StftStatusText(outcome.status, request, sound.Open(request.path1) ? sound.GetSampleCount() : 0,
+                                 &outcome);
     }
     return outcome;
 }

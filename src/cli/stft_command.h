@@ -17,9 +17,9 @@ class App;
 struct StftArgs {
     std::string file1, file2;
     std::string mode = "swap";
-    std::string window = "hann";
-    std::string length = "32ms";
-    std::string hop = "1/4";
+    std::string window = StftSettingsWords{}.window;
+    std::string length = StftSettingsWords{}.length;
+    std::string hop = StftSettingsWords{}.hop;
     int padFactor = 1;
     std::string seed = "0";
     std::string snr; // empty: no noise

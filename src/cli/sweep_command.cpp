@@ -1,5 +1,6 @@
 #include "cli/sweep_command.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "cli/listening_kit.h"
 #include "cli/sound_values.h"
 #include "core/intelligibility.h"
+#include "core/intelligibility_text.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/sha256.h"
@@ -28,6 +30,7 @@
 #include "cli/terminal_text.h"
 #include "core/stft_recipe.h"
 #include "core/stft_synthesis.h"
+#include "core/thread_start.h"
 #include "plot/line_plot.h"
 
 namespace fs = std::filesystem;
@@ -61,11 +64,10 @@ std::optional<double> WholeDouble(const std::string& text)
 
 uint64_t SeedOf(const std::string& text, const char* option)
 {
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    const auto seed = ParseStftSeed(text);
+    if (!seed)
         throw UsageError{Text(Msg::BadValue, {text, option})};
-    return value;
+    return *seed;
 }
 
 // One stimulus of the sweep: its request and, once made, its scores.
@@ -92,17 +94,21 @@ std::string WindowFileText(const WindowSpec& window)
 std::vector<Stimulus> StimuliOf(const SweepArgs& a, uint32_t rate, int64_t nSamples, const std::string& folder)
 {
     std::vector<StftMode> modes;
-    for (const std::string& name : SplitList(a.modes)) {
+    const std::vector<std::string> modeNames = SplitList(a.modes);
+    for (const std::string& name : modeNames) {
         const auto mode = StftModeFromName(name);
         if (!mode)
             throw UsageError{Text(Msg::StftBadMode, {name})};
         if (StftModeUsesTwoSounds(*mode))
             throw UsageError{Text(Msg::StftOneSound, {name})};
+        // Two stimuli of one name would be one file: a word given twice is refused.
+        if (std::count(modeNames.begin(), modeNames.end(), name) > 1)
+            throw UsageError{Text(Msg::SweepGivenTwice, {name, "--modes"})};
         modes.push_back(*mode);
     }
-    const auto window = ParseWindowSpec(a.window);
-    if (!window)
-        throw UsageError{Text(Msg::StftBadWindow, {a.window})};
+    std::string error;
+    if (!ParseWindowSpec(a.window, &error))
+        throw UsageError{error};
     std::optional<double> snr;
     if (!a.snr.empty() && !(snr = WholeDouble(a.snr)))
         throw UsageError{Text(Msg::StftBadSnr, {a.snr})};
@@ -110,6 +116,9 @@ std::vector<Stimulus> StimuliOf(const SweepArgs& a, uint32_t rate, int64_t nSamp
     const std::vector<std::string> lengths = SplitList(a.lengths);
     if (modes.empty() || lengths.empty())
         throw UsageError{Text(Msg::SweepNothing)};
+    for (const std::string& length : lengths)
+        if (std::count(lengths.begin(), lengths.end(), length) > 1)
+            throw UsageError{Text(Msg::SweepGivenTwice, {length, "--lengths"})};
 
     std::vector<Stimulus> stimuli;
     for (const StftMode mode : modes) {
@@ -118,15 +127,14 @@ std::vector<Stimulus> StimuliOf(const SweepArgs& a, uint32_t rate, int64_t nSamp
             StftRequest& r = s.request;
             r.path1 = a.speech;
             r.mode = mode;
-            r.window = *window;
-            const auto L = WholeDouble(length) ? ParseStftLength(length + "ms", rate) : std::nullopt;
-            if (!L)
+            // A length here is a number of milliseconds.
+            if (!WholeDouble(length))
                 throw UsageError{Text(Msg::StftBadLengthText, {length})};
-            r.L = *L;
-            const auto H = ParseStftHop(a.hop, r.L);
-            if (!H || *H > r.L)
-                throw UsageError{Text(Msg::StftBadHop, {std::to_string(r.L), a.hop})};
-            r.H = *H;
+            const auto settings = StftSettingsFromWords(StftSettingsWords{a.window, length + "ms", a.hop, "1"}, rate,
+                                                        "--", error);
+            if (!settings)
+                throw UsageError{error};
+            static_cast<StftSettings&>(r) = *settings;
             r.seed = seed;
             r.snrDb = snr;
             r.nThreads = 1;
@@ -182,7 +190,10 @@ void MakeAndScore(Stimulus& s, const RecipeFile& input, const SoundValues& speec
         return;
     const IntelligibilityScores scores = StoiAndEstoi(speech.values, made.values, speech.nRate);
     if (scores.status != IntelligibilityStatus::Scored) {
-        s.error = Text(Msg::SweepNoScore, {s.request.output, IntelligibilityStatusName(scores.status)});
+        s.error = Text(Msg::SweepNoScore,
+                       {s.request.output, IntelligibilityStatusText(scores.status, speech.values.size(),
+                                                                    made.values.size(), speech.nRate, scores.nFrames,
+                                                                    ProgramLanguage())});
         return;
     }
     s.stoi = scores.stoi;
@@ -377,6 +388,16 @@ int RunSweep(const SweepArgs& a)
         return kExitFailed;
     }
     const RecipeFile input{a.speech, size, *digest};
+    // The speech must be scorable at all (long enough once its silences are removed) before any
+    // stimulus is made; the words and the destinations are checked first. Scored against itself,
+    // it gives the reason every stimulus would get.
+    const IntelligibilityScores itself = StoiAndEstoi(speech.values, speech.values, speech.nRate);
+    if (itself.status != IntelligibilityStatus::Scored) {
+        Error(Text(Msg::SweepCannotScore, {a.speech, IntelligibilityStatusText(itself.status, speech.values.size(),
+                                                                             speech.values.size(), speech.nRate,
+                                                                             itself.nFrames, ProgramLanguage())}));
+        return kExitFailed;
+    }
 
     // Whole stimuli on the threads, each made on one thread: short windows have too little work
     // per frame to share.
@@ -391,9 +412,10 @@ int RunSweep(const SweepArgs& a)
                 progress.Done();
             }
         };
+        // Workers the system will not start are done without.
         std::vector<std::thread> workers;
-        for (size_t w = 1; w < nWorkers; ++w)
-            workers.emplace_back(work);
+        for (size_t w = 1; w < nWorkers && TryStartThread(workers, work); ++w) {
+        }
         work();
         for (std::thread& t : workers)
             t.join();

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "core/stft_settings.h"
+
 namespace CLI {
 class App;
 }
@@ -19,8 +21,8 @@ class App;
 struct SweepArgs {
     std::string speech, outDir;
     std::string lengths = "2,4,8,16,32,64,128,256,512,1024"; // milliseconds
-    std::string window = "hann";
-    std::string hop = "1/4";
+    std::string window = StftSettingsWords{}.window;
+    std::string hop = StftSettingsWords{}.hop;
     std::string modes = "magnitude-random-phase,magnitude-zero-phase,phase-unit-magnitude,phase-average-magnitude";
     std::string snr; // empty: no noise
     std::string seed = "0";

@@ -14,13 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "core/thread_start.h"
+
 // Runs blocks 0 .. nBlocks - 1 on nThreads threads (at most one per block); each block's result
 // reaches merge on the calling thread in block order. Each thread makes its own Worker (its open
 // sounds, transform plan and buffers) with makeWorker, on first use. At most two blocks per thread
 // are in flight ahead of the merge, so memory does not grow with the number of blocks.
 //
 // The calling thread is one of the nThreads: between merges it makes blocks too, so that n threads
-// share n cores without a merging thread of their own.
+// share n cores without a merging thread of their own. Threads the system refuses to start are
+// left out: the work is then shared by fewer, down to the calling thread alone.
 //
 // Returns false when merge returned false (the remaining blocks are not made); rethrows the first
 // exception that makeWorker, work or merge threw, after every thread has ended.
@@ -79,9 +82,12 @@ public:
             }
         };
 
+        // Helpers the system refuses to start are done without: the calling thread makes every
+        // block that no helper takes.
         std::vector<std::thread> running;
         for (int t = 1; t < threads; ++t)
-            running.emplace_back(helper);
+            if (!TryStartThread(running, helper))
+                break;
         std::unique_ptr<Worker> own;
         bool completed = true;
         try {

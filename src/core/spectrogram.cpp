@@ -11,34 +11,35 @@
 #include "core/ordered_blocks.h"
 #include "sound/xwave.h"
 
-SpectrogramSettings DefaultSpectrogramSettings(uint32_t rate)
+SpectrogramLayout SpectrogramLayoutOf(const SpectrogramSettings& settings, uint32_t rate, int64_t nSamples)
 {
-    SpectrogramSettings settings;
-    settings.L = std::clamp(static_cast<int>(std::lround(0.023 * rate)), 16, kMaxFFTSize);
-    settings.H = std::max(1, settings.L / 4);
-    return settings;
+    SpectrogramLayout layout;
+    layout.geometry = settings.Geometry();
+    layout.nRate = rate;
+    layout.nSamples = nSamples;
+    layout.nFrames = layout.geometry.FrameCount(nSamples);
+    return layout;
 }
 
 SpectrogramStatus CheckSpectrogramSettings(const SpectrogramSettings& s)
 {
-    if (s.L < 16 || s.L > kMaxFFTSize)
-        return SpectrogramStatus::BadLength;
-    if (s.H < 1 || s.H > s.L)
-        return SpectrogramStatus::BadHop;
-    if ((s.padFactor != 1 && s.padFactor != 2 && s.padFactor != 4) || StftTransformLength(s.L, s.padFactor) == 0)
-        return SpectrogramStatus::BadPadding;
-    if (!IsValidWindowParameter(s.window))
-        return SpectrogramStatus::BadParameter;
+    switch (CheckStftSettings(s)) {
+    case StftSettingsFault::BadLength: return SpectrogramStatus::BadLength;
+    case StftSettingsFault::BadHop: return SpectrogramStatus::BadHop;
+    case StftSettingsFault::BadPadding: return SpectrogramStatus::BadPadding;
+    case StftSettingsFault::BadParameter: return SpectrogramStatus::BadParameter;
+    case StftSettingsFault::None: break;
+    }
     return SpectrogramStatus::Done;
 }
 
 std::string SpectrogramStatusText(SpectrogramStatus status, const SpectrogramSettings& s, const std::string& path)
 {
     switch (status) {
-    case SpectrogramStatus::BadLength: return Text(Msg::StftBadLength, {std::to_string(s.L)});
-    case SpectrogramStatus::BadHop: return Text(Msg::StftBadHop, {std::to_string(s.L), std::to_string(s.H)});
-    case SpectrogramStatus::BadPadding: return Text(Msg::StftBadPadding);
-    case SpectrogramStatus::BadParameter: return Text(Msg::StftBadWindow, {ShapeName(s.window.shape)});
+    case SpectrogramStatus::BadLength: return StftSettingsFaultText(StftSettingsFault::BadLength, s);
+    case SpectrogramStatus::BadHop: return StftSettingsFaultText(StftSettingsFault::BadHop, s);
+    case SpectrogramStatus::BadPadding: return StftSettingsFaultText(StftSettingsFault::BadPadding, s);
+    case SpectrogramStatus::BadParameter: return StftSettingsFaultText(StftSettingsFault::BadParameter, s);
     case SpectrogramStatus::EmptySound: return Text(Msg::StftEmptySound, {path});
     case SpectrogramStatus::Cancelled: return Text(Msg::SpectrogramCancelled);
     case SpectrogramStatus::CannotOpen:
@@ -126,10 +127,7 @@ SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSett
         return outcome;
     }
     SpectrogramLayout& layout = outcome.layout;
-    layout.geometry = StftGeometry{settings.L, settings.H, StftTransformLength(settings.L, settings.padFactor)};
-    layout.nRate = sound.GetSampleRate();
-    layout.nSamples = sound.GetSampleCount();
-    layout.nFrames = layout.geometry.FrameCount(layout.nSamples);
+    layout = SpectrogramLayoutOf(settings, sound.GetSampleRate(), sound.GetSampleCount());
     sound.Close();
     if (layout.nSamples <= 0 || layout.nRate == 0) {
         outcome.status = SpectrogramStatus::EmptySound;
@@ -148,7 +146,8 @@ SpectrogramOutcome RunSpectrogram(const std::string& path, const SpectrogramSett
 
     // Blocks of about 64k samples of sound each, small enough to show a long file filling in.
     const int perBlock = static_cast<int>(std::clamp<int64_t>(65536 / settings.H, 1, endFrame - firstFrame));
-    const std::vector<double> window = MakeWindow(settings.window, settings.L);
+    const std::shared_ptr<const std::vector<double>> shared = SharedWindow(settings.window, settings.L);
+    const std::vector<double>& window = *shared;
     const int64_t nBlocks = (endFrame - firstFrame + perBlock - 1) / perBlock;
     auto blockFrames = [&](int64_t b) {
         const int64_t first = firstFrame + b * perBlock;

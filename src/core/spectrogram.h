@@ -17,8 +17,8 @@
 #include <functional>
 #include <string>
 
+#include "core/stft_settings.h"
 #include "engine/stft.h"
-#include "engine/window_shapes.h"
 
 inline constexpr float kSilentLevelDb = -300.0f;
 
@@ -28,22 +28,16 @@ inline float LevelDb(float power)
     return power > 1e-30f ? std::max(10.0f * std::log10(power), kSilentLevelDb) : kSilentLevelDb;
 }
 
-struct SpectrogramSettings {
-    WindowSpec window{WindowShape::Hann, 0.0};
-    int L = 1024;      // window length in samples, 16 .. 65536
-    int H = 256;       // hop in samples, 1 .. L
-    int padFactor = 1; // 1, 2 or 4
-};
+// The window, its length, hop and padding: the same settings as the synthesis's.
+using SpectrogramSettings = StftSettings;
 
-// The defaults for a sound at rate: a Hann window of 23 ms, hop L/4, no padding.
-SpectrogramSettings DefaultSpectrogramSettings(uint32_t rate);
 
 enum class SpectrogramStatus {
     Done,
-    BadLength,    // L outside 16 .. 65536
-    BadHop,       // H outside 1 .. L
-    BadPadding,   // not 1, 2, 4, or the padded length beyond the largest transform
-    BadParameter, // the window's parameter outside its range
+    BadLength,    // the settings' faults (StftSettingsFault)
+    BadHop,
+    BadPadding,
+    BadParameter,
     CannotOpen,   // the sound did not open (the reader said why)
     EmptySound,
     Cancelled,
@@ -73,6 +67,9 @@ struct SpectrogramLayout {
     // The frequency of bin k in Hz.
     double BinFrequency(int k) const { return static_cast<double>(k) * nRate / geometry.M; }
 };
+
+// The frames of a sound of nSamples samples at rate under settings.
+SpectrogramLayout SpectrogramLayoutOf(const SpectrogramSettings& settings, uint32_t rate, int64_t nSamples);
 
 struct SpectrogramOutcome {
     SpectrogramStatus status = SpectrogramStatus::Done;

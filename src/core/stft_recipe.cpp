@@ -12,16 +12,6 @@ using nlohmann::json;
 
 namespace {
 
-// The whole text as a decimal number; nothing otherwise.
-std::optional<double> WholeNumber(std::string_view text)
-{
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // The whole text as a decimal integer of type T; nothing otherwise.
 template <class T>
 std::optional<T> WholeInteger(std::string_view text)
@@ -33,85 +23,9 @@ std::optional<T> WholeInteger(std::string_view text)
     return value;
 }
 
-std::optional<int> WholeCount(std::string_view text) { return WholeInteger<int>(text); }
-
-bool InMilliseconds(std::string_view text) { return text.size() > 2 && text.substr(text.size() - 2) == "ms"; }
-
-// The milliseconds of a length text "32ms" as a number above 0; nothing otherwise.
-std::optional<double> Milliseconds(std::string_view text)
-{
-    if (!InMilliseconds(text))
-        return std::nullopt;
-    const auto ms = WholeNumber(text.substr(0, text.size() - 2));
-    return ms && *ms > 0.0 ? ms : std::nullopt;
-}
-
 } // namespace
 
-std::optional<WindowSpec> ParseWindowSpec(std::string_view text)
-{
-    const size_t colon = text.find(':');
-    const auto shape = ShapeFromName(text.substr(0, colon));
-    if (!shape)
-        return std::nullopt;
-    WindowSpec window{*shape, 0.0};
-    if (colon != std::string_view::npos) {
-        const auto value = WholeNumber(text.substr(colon + 1));
-        if (!value || !ShapeHasParameter(*shape))
-            return std::nullopt;
-        window.param = *value;
-    }
-    if (!IsValidWindowParameter(window))
-        return std::nullopt;
-    return window;
-}
-
-std::string WindowSpecText(const WindowSpec& window)
-{
-    std::string text = ShapeName(window.shape);
-    if (ShapeHasParameter(window.shape) && window.param > 0.0) {
-        char buffer[32];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, window.param).ptr;
-        text += ":" + std::string(buffer, end);
-    }
-    return text;
-}
-
-std::optional<int> ParseStftLength(std::string_view text, uint32_t rate)
-{
-    if (InMilliseconds(text)) {
-        const auto ms = Milliseconds(text);
-        return ms ? StftLengthOfMilliseconds(*ms, rate) : std::nullopt;
-    }
-    const auto samples = WholeCount(text);
-    return samples && *samples >= 1 ? samples : std::nullopt;
-}
-
-std::optional<int> StftLengthOfMilliseconds(double ms, uint32_t rate)
-{
-    if (!std::isfinite(ms) || ms <= 0.0 || ms * rate / 1000.0 > 1e9)
-        return std::nullopt;
-    const long samples = std::lround(ms * rate / 1000.0);
-    return samples >= 1 ? std::optional<int>(static_cast<int>(samples)) : std::nullopt;
-}
-
-std::optional<int> ParseStftHop(std::string_view text, int L)
-{
-    for (const int d : {2, 4, 8})
-        if (text == "1/" + std::to_string(d))
-            return std::max(1, L / d);
-    const auto samples = WholeCount(text);
-    return samples && *samples >= 1 ? samples : std::nullopt;
-}
-
-std::optional<uint64_t> ParseStftSeed(std::string_view text)
-{
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
+std::optional<uint64_t> ParseStftSeed(std::string_view text) { return WholeInteger<uint64_t>(text); }
 
 std::optional<StftRequest> StftRequestFromWords(const StftWords& w, bool bTwoSounds, uint32_t rate,
                                                 std::string_view prefix, std::string& error)
@@ -127,34 +41,11 @@ std::optional<StftRequest> StftRequestFromWords(const StftWords& w, bool bTwoSou
         error = Text(StftModeUsesTwoSounds(r.mode) ? Msg::StftTwoSounds : Msg::StftOneSound, {w.mode});
         return std::nullopt;
     }
-    const auto window = ParseWindowSpec(w.window);
-    if (!window) {
-        error = Text(Msg::StftBadWindow, {w.window});
+    const auto settings = StftSettingsFromWords(StftSettingsWords{w.window, w.length, w.hop, w.pad}, rate, prefix, error);
+    if (!settings)
         return std::nullopt;
-    }
-    r.window = *window;
-    // Without the rate a length in milliseconds has no number of samples yet (0).
-    const bool bLengthLater = rate == 0 && InMilliseconds(w.length);
-    const auto L = bLengthLater ? (Milliseconds(w.length) ? std::optional<int>(0) : std::nullopt)
-                                : ParseStftLength(w.length, rate);
-    if (!L) {
-        error = Text(Msg::StftBadLengthText, {w.length});
-        return std::nullopt;
-    }
-    r.L = *L;
-    const auto H = ParseStftHop(w.hop, bLengthLater ? 1 : r.L);
-    if (!H || (!bLengthLater && *H > r.L)) {
-        error = Text(Msg::StftBadHop, {bLengthLater ? w.length : std::to_string(r.L), w.hop});
-        return std::nullopt;
-    }
-    r.H = *H;
-    const auto pad = WholeCount(w.pad);
-    if (!pad) {
-        error = Text(Msg::BadValue, {w.pad, std::string(prefix) + "pad"});
-        return std::nullopt;
-    }
-    r.padFactor = *pad;
-    const auto seed = WholeInteger<uint64_t>(w.seed);
+    static_cast<StftSettings&>(r) = *settings;
+    const auto seed = ParseStftSeed(w.seed);
     if (!seed) {
         error = Text(Msg::BadValue, {w.seed, std::string(prefix) + "seed"});
         return std::nullopt;
@@ -175,17 +66,14 @@ std::optional<StftRequest> StftRequestFromWords(const StftWords& w, bool bTwoSou
         return std::nullopt;
     }
     r.scale = *scale;
-    // Without the length in samples, the rest is checked with the least length and a hop of one
-    // sample, which every window and padding allows.
-    StftRequest checked = r;
-    if (bLengthLater) {
-        checked.L = 16;
-        checked.H = 1;
-    }
-    const StftStatus parameters = CheckStftParameters(checked);
-    if (parameters != StftStatus::Written) {
-        error = StftStatusText(parameters, checked);
-        return std::nullopt;
+    // Without the length in samples (L 0: milliseconds before the rate is known) the overlap
+    // waits for it; every other value has been checked with the settings.
+    if (r.L > 0) {
+        const StftStatus parameters = CheckStftParameters(r);
+        if (parameters != StftStatus::Written) {
+            error = StftStatusText(parameters, r);
+            return std::nullopt;
+        }
     }
     return r;
 }
@@ -245,6 +133,10 @@ std::optional<StftRecipe> StftRecipeFromJson(const json& j, std::string& error)
         if (!shape)
             return fail("window.shape");
         q.window = WindowSpec{*shape, j.at("window").at("param").get<double>()};
+        // Recipes written before a given parameter was always recorded hold 0 for the
+        // Dolph-Chebyshev window's default; 0 dB is no attenuation, so it can only mean that.
+        if (q.window.shape == WindowShape::DolphChebyshev && q.window.param == 0.0)
+            q.window.param = DefaultWindowParameter(q.window.shape);
         if (!IsValidWindowParameter(q.window))
             return fail("window.param");
         // Integers must be written as integers within their type's range; the first that is not

@@ -17,21 +17,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/recipe.h"
+#include "core/stft_settings.h"
 #include "core/stft_synthesis.h"
 
-// "hann", "kaiser:8.6", "gaussian:40", "chebwin:80": a shape, and after a colon its parameter.
-std::optional<WindowSpec> ParseWindowSpec(std::string_view text);
-std::string WindowSpecText(const WindowSpec& window);
-
-// A length in samples from "1024" (samples) or "32ms" / "32.5ms" (milliseconds at rate, rounded to
-// the nearest sample); nothing for any other text or a length below 1.
-std::optional<int> ParseStftLength(std::string_view text, uint32_t rate);
-// The length in samples of ms milliseconds at rate, rounded to the nearest sample (the rule of
-// "32ms" above); nothing for a value that is not a positive finite number or gives less than one
-// sample.
-std::optional<int> StftLengthOfMilliseconds(double ms, uint32_t rate);
-// A hop from "1/2", "1/4", "1/8" (of L, rounded down, at least 1) or "256" (samples).
-std::optional<int> ParseStftHop(std::string_view text, int L);
 // A seed from its decimal digits, 0 .. 2^64 - 1; nothing for any other text.
 std::optional<uint64_t> ParseStftSeed(std::string_view text);
 
@@ -40,7 +28,7 @@ std::optional<uint64_t> ParseStftSeed(std::string_view text);
 struct StftWords {
     std::string mode = "swap";
     std::string window = "hann";
-    std::string length = "32ms";
+    std::string length = StftMillisecondsText(kStftDefaultLengthMs);
     std::string hop = "1/4";
     std::string pad = "1";
     std::string seed = "0";

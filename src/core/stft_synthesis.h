@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/window_shapes.h"
+#include "core/stft_settings.h"
 #include "sound/synth_writer.h"
 
 enum class StftMode {
@@ -28,9 +28,18 @@ enum class StftMode {
     PhaseAverageMagnitude,  // sound 1's phase with its long-term average magnitude per bin
     Identity,               // sound 1's own spectrum: gives the sound back
 };
+// Every mode, in the order the program lists them.
+inline constexpr StftMode kStftModes[] = {StftMode::Swap,
+                                          StftMode::MagnitudeZeroPhase,
+                                          StftMode::MagnitudeRandomPhase,
+                                          StftMode::PhaseUnitMagnitude,
+                                          StftMode::PhaseAverageMagnitude,
+                                          StftMode::Identity};
 // "swap", "magnitude-zero-phase", "magnitude-random-phase", "phase-unit-magnitude",
-// "phase-average-magnitude", "identity".
+// "phase-average-magnitude", "identity": the names for files and the command line.
 const char* StftModeName(StftMode mode);
+// What the mode takes, in the program's language ("амплитуда звука 1, фаза звука 2").
+std::string StftModeText(StftMode mode);
 std::optional<StftMode> StftModeFromName(std::string_view name);
 // Whether the mode reads a second sound.
 inline bool StftModeUsesTwoSounds(StftMode mode) { return mode == StftMode::Swap; }
@@ -43,13 +52,10 @@ enum class StftScale {
 const char* StftScaleName(StftScale scale); // "peak", "rms", "none"
 std::optional<StftScale> StftScaleFromName(std::string_view name);
 
-struct StftRequest {
+// The settings (window, L, H, padding) and what to do with the frames.
+struct StftRequest : StftSettings {
     std::string path1;
     std::string path2; // Swap only
-    WindowSpec window;
-    int L = 1024;       // window length in samples, 16 .. 65536
-    int H = 256;        // hop in samples, 1 .. L
-    int padFactor = 1;  // 1, 2 or 4
     StftMode mode = StftMode::Swap;
     uint64_t seed = 0;            // random phase and noise
     std::optional<double> snrDb;  // white noise added to each sound before the analysis
@@ -60,12 +66,13 @@ struct StftRequest {
 
 enum class StftStatus {
     Written,
-    BadLength,    // L outside 16 .. 65536
-    BadHop,       // H outside 1 .. L
-    BadPadding,   // not 1, 2, 4, or the padded length beyond the largest transform
-    BadParameter, // the window's parameter outside its range
+    BadLength,    // the settings' faults (StftSettingsFault)
+    BadHop,
+    BadPadding,
+    BadParameter,
     BadSnr,       // not a ratio the noise can be computed at (core/value_checks.h)
-    NoOverlap,    // the window and hop leave samples without window energy
+    NoOverlap,    // the window and hop leave samples with too little window energy (OverlapFloor
+                  // below kLeastOverlapFloor, or none at all)
     CannotOpen,   // a sound did not open (the reader said why)
     RatesDiffer,
     EmptySound,
@@ -82,13 +89,15 @@ struct StftOutcome {
     int64_t nSamples = 0;   // written
     int64_t nClipped = 0;   // samples beyond the 16-bit range, written as its limits
     double gain = 1.0;      // applied to the computed values
-    uint32_t nRate = 0;
+    uint32_t nRate = 0;     // of sound 1 (RatesDiffer too)
+    uint32_t nRate2 = 0;    // of sound 2, for RatesDiffer only
     int64_t nFrames = 0;
     int M = 0;              // the transform length used
     double peak = 0.0;      // the largest magnitude computed (NaN when one was NaN), before the gain
 };
 
-// Checks the parameters alone (no file is read): Written when they are all right.
+// Checks the parameters alone (no file is read): Written when they are all right. The window is
+// taken from SharedWindow, so the synthesis that follows does not build it again.
 StftStatus CheckStftParameters(const StftRequest& request);
 
 // Reports progress as frames done of frames in all (including a first pass where the mode or the
@@ -116,8 +125,10 @@ StftOutcome RunStftSynthesisOnValues(const StftRequest& request, StftSoundValues
                                      std::vector<int16_t>& samples, const StftProgress& progress = {});
 
 // The text of a status other than Written and CannotOpen (whose reason the reader gives), in the
-// program's language, with what the request asked for.
-std::string StftStatusText(StftStatus status, const StftRequest& request, int64_t nSoundFrames = 0);
+// program's language, with what the request asked for. Given the outcome, RatesDiffer names both
+// sounds and their rates (without it, the dialog's text that names neither).
+std::string StftStatusText(StftStatus status, const StftRequest& request, int64_t nSoundFrames = 0,
+                           const StftOutcome* outcome = nullptr);
 
 // The noise value that sound `source` (0 or 1) gets at sample n for seed: standard normal.
 double StftNoise(uint64_t seed, int source, int64_t n);

@@ -44,6 +44,15 @@ int StftTransformLength(int L, int padFactor);
 // amplifies the error of a modification a lot.
 double OverlapFloor(const std::vector<double>& window, int H);
 
+// The least OverlapFloor a synthesis accepts. The division by sum_m w^2 multiplies the rounding
+// error of the single-precision frames (about 1e-3 of a 16-bit step's worth at full scale, summed
+// over the frames under a sample) by 1 / sqrt of the sum where it is smallest: at 1e-4 of its
+// largest the identity still comes back within a tenth of a step, while hops that leave a sample
+// under only the far tails of the windows (Hann hopped by L - 4: 2.8e-9; Kaiser 8.6 hopped by L:
+// 1.8e-6) give it back many steps off. Every window hopped by L/2 or less is far above it (the
+// lowest, a Gaussian of sigma L/8 at L/2, is 0.037).
+inline constexpr double kLeastOverlapFloor = 1e-4;
+
 // The transform work of one thread: a plan, its buffer, the window. Not shared between threads.
 class StftFrameWork {
 public:

@@ -1,7 +1,10 @@
 #include "engine/window_shapes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -86,6 +89,25 @@ bool ShapeHasParameter(WindowShape shape)
     return shape == WindowShape::Gaussian || shape == WindowShape::Kaiser || shape == WindowShape::DolphChebyshev;
 }
 
+double DefaultWindowParameter(WindowShape shape)
+{
+    switch (shape) {
+    case WindowShape::Kaiser: return 8.6;
+    case WindowShape::DolphChebyshev: return 100.0;
+    default: return 0.0;
+    }
+}
+
+WindowParameterRange ParameterRange(WindowShape shape)
+{
+    switch (shape) {
+    case WindowShape::Gaussian: return {0.0, 65536.0, true};
+    case WindowShape::Kaiser: return {0.0, 700.0, false}; // I0 stays finite
+    case WindowShape::DolphChebyshev: return {0.0, 1000.0, true};
+    default: return {0.0, 0.0, false};
+    }
+}
+
 const char* ShapeName(WindowShape shape)
 {
     switch (shape) {
@@ -102,9 +124,7 @@ const char* ShapeName(WindowShape shape)
 
 std::optional<WindowShape> ShapeFromName(std::string_view name)
 {
-    for (const WindowShape shape : {WindowShape::Rectangular, WindowShape::Hann, WindowShape::Hamming,
-                                    WindowShape::Blackman, WindowShape::Gaussian, WindowShape::Kaiser,
-                                    WindowShape::DolphChebyshev})
+    for (const WindowShape shape : kWindowShapes)
         if (name == ShapeName(shape))
             return shape;
     return std::nullopt;
@@ -114,16 +134,21 @@ bool IsValidWindowParameter(const WindowSpec& window)
 {
     if (!std::isfinite(window.param))
         return false;
-    switch (window.shape) {
-    case WindowShape::Gaussian: return window.param >= 0.0;       // 0: the default
-    case WindowShape::Kaiser: return window.param >= 0.0 && window.param <= 700.0; // I0 stays finite
-    case WindowShape::DolphChebyshev: return window.param >= 0.0 && window.param <= 1000.0;
-    default: return true;
-    }
+    if (!ShapeHasParameter(window.shape))
+        return true;
+    return ParameterRange(window.shape).Holds(window.param) ||
+           (window.shape == WindowShape::Gaussian && window.param == 0.0);
 }
+
+namespace {
+std::atomic<uint64_t> gWindowsBuilt{0};
+}
+
+uint64_t WindowsBuilt() { return gWindowsBuilt.load(); }
 
 std::vector<double> MakeWindow(const WindowSpec& window, int L)
 {
+    ++gWindowsBuilt;
     std::vector<double> w(static_cast<size_t>(std::max(L, 0)), 1.0);
     const int M = L + 1; // the symmetric window whose first L values are the periodic one
     switch (window.shape) {
@@ -151,7 +176,7 @@ std::vector<double> MakeWindow(const WindowSpec& window, int L)
         break;
     }
     case WindowShape::Kaiser: {
-        const double beta = window.param > 0.0 ? window.param : 8.6;
+        const double beta = window.param;
         const double denominator = BesselI0(beta);
         for (int n = 0; n < L; ++n) {
             const double r = 2.0 * n / (M - 1) - 1.0;
@@ -160,10 +185,37 @@ std::vector<double> MakeWindow(const WindowSpec& window, int L)
         break;
     }
     case WindowShape::DolphChebyshev: {
-        const std::vector<double> full = SymmetricChebyshev(M, window.param > 0.0 ? window.param : 100.0);
+        const std::vector<double> full = SymmetricChebyshev(M, window.param);
         std::copy_n(full.begin(), L, w.begin());
         break;
     }
     }
     return w;
+}
+
+std::shared_ptr<const std::vector<double>> SharedWindow(const WindowSpec& window, int L)
+{
+    struct Kept {
+        WindowSpec spec;
+        int L = 0;
+        std::shared_ptr<const std::vector<double>> values;
+    };
+    static std::mutex mutex;
+    static std::deque<Kept> kept; // the most recent first
+    constexpr size_t kKept = 4;
+    std::lock_guard lock(mutex);
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->L == L && it->spec.shape == window.shape && it->spec.param == window.param) {
+            Kept found = *it;
+            kept.erase(it);
+            kept.push_front(found);
+            return found.values;
+        }
+    }
+    // Built under the lock: a second caller of the same window waits for this build.
+    auto values = std::make_shared<const std::vector<double>>(MakeWindow(window, L));
+    kept.push_front(Kept{window, L, values});
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return values;
 }

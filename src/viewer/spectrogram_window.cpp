@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -57,19 +58,32 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     auto* controls = new QHBoxLayout;
     auto* levels = new QHBoxLayout;
     pShape = new QComboBox;
-    for (const char* name : {"hann", "hamming", "blackman", "rect", "kaiser", "gaussian", "chebwin"})
-        pShape->addItem(QString::fromLatin1(name), QString::fromLatin1(name));
+    // The shapes, hops and paddings of the short-time settings, as the short-time window offers them.
+    for (const WindowShape shape : kWindowShapes)
+        pShape->addItem(QString::fromStdString(WindowShapeText(shape)), QString::fromLatin1(ShapeName(shape)));
+    pShape->setCurrentIndex(pShape->findData(QString::fromLatin1(ShapeName(WindowShape::Hann))));
+    // No wider than the shapes' short names would make it, so that the window still fits a small
+    // screen; the longest text ("Дольфа – Чебышёва") shows whole in the open list.
+    {
+        QComboBox names;
+        for (const WindowShape shape : kWindowShapes)
+            names.addItem(QString::fromLatin1(ShapeName(shape)));
+        pShape->setMaximumWidth(names.sizeHint().width());
+        pShape->view()->setMinimumWidth(pShape->view()->sizeHintForColumn(0) + 8);
+    }
     pLengthMs = new QDoubleSpinBox;
     pLengthMs->setRange(1.0, 1000.0);
     pLengthMs->setDecimals(1);
-    pLengthMs->setValue(23.0);
+    pLengthMs->setValue(kSpectrogramDefaultLengthMs);
     pLengthMs->setSuffix(tr(" мс"));
     pHop = new QComboBox;
-    for (int d : {2, 4, 8})
-        pHop->addItem(QStringLiteral("1/%1").arg(d), d);
+    for (const int d : kStftHopFractions)
+        pHop->addItem(QStringLiteral("1/%1").arg(d), QStringLiteral("1/%1").arg(d));
     pHop->setCurrentIndex(1);
+    pShape->setObjectName(QStringLiteral("spectrogramShape"));
+    pHop->setObjectName(QStringLiteral("spectrogramHop"));
     pPad = new QComboBox;
-    for (int p : {1, 2, 4})
+    for (const int p : kStftPadFactors)
         pPad->addItem(QStringLiteral("×%1").arg(p), p);
     pAutoFloor = new QCheckBox(tr("авто"));
     pAutoFloor->setChecked(true);
@@ -164,10 +178,13 @@ void SpectrogramWindow::showEvent(QShowEvent* event)
 
 void SpectrogramWindow::ReadSettingsFromControls()
 {
-    settings.window = WindowSpec{ShapeFromName(pShape->currentData().toString().toStdString()).value_or(WindowShape::Hann), 0.0};
+    settings.window = DefaultWindowSpec(
+        ShapeFromName(pShape->currentData().toString().toStdString()).value_or(WindowShape::Hann));
+    // The one rule from milliseconds to samples; a length out of range is refused by the check
+    // (with its text in the window), not held at the limit.
     if (nRate > 0)
-        settings.L = std::clamp(static_cast<int>(std::lround(pLengthMs->value() * 1e-3 * nRate)), 16, 65536);
-    settings.H = std::max(1, settings.L / pHop->currentData().toInt());
+        settings.L = StftLengthOfMilliseconds(pLengthMs->value(), nRate).value_or(0);
+    settings.H = ParseStftHop(pHop->currentData().toString().toStdString(), settings.L).value_or(0);
     settings.padFactor = pPad->currentData().toInt();
     bAutoFloor = pAutoFloor->isChecked();
     fFloorDb = pFloor->value();
@@ -216,6 +233,9 @@ void SpectrogramWindow::SetAnalysis(const SpectrogramSettings& analysis)
     if (nRate > 0)
         pLengthMs->setValue(analysis.L * 1000.0 / nRate);
     pPad->setCurrentIndex(std::max(0, pPad->findData(analysis.padFactor)));
+    // The hop as the fraction of L it is ("1/8"); a hop in samples that is none keeps the control.
+    if (const int hop = pHop->findData(QString::fromStdString(StftHopText(analysis.H, analysis.L))); hop >= 0)
+        pHop->setCurrentIndex(hop);
     ReadSettingsFromControls();
     // The hop exactly as asked, and the length in samples, which milliseconds may not give exactly.
     settings.L = analysis.L;
@@ -285,11 +305,7 @@ void SpectrogramWindow::Recompute()
         return;
     }
     strError.clear();
-    SpectrogramLayout layout;
-    layout.geometry = StftGeometry{settings.L, settings.H, StftTransformLength(settings.L, settings.padFactor)};
-    layout.nRate = nRate;
-    layout.nSamples = nSamples;
-    layout.nFrames = layout.geometry.FrameCount(nSamples);
+    const SpectrogramLayout layout = SpectrogramLayoutOf(settings, nRate, nSamples);
 
     auto next = std::make_shared<Job>();
     next->raster.emplace(layout, View());

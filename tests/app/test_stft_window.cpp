@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -266,6 +267,33 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ShorterThanWindow", "two.wav", Choice{"swap", "hann", 64, "1/4", 1, "0", kNoNoise, "peak"}, true}),
     [](const auto& info) { return std::string(info.param.szName); });
 
+TEST_F(StftWindowTest, ARefusalsBoxBelongsToTheShortTimeWindowWhichStaysInFront)
+{
+    OpenFile(1, PathOf("one.wav"));
+    OpenFile(2, PathOf("two.wav"));
+    StftWindow* w = Open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    // The dialog in front when the refusal comes, as after the save dialog closes.
+    struct Case {
+        const char* name;
+        Choice choice;
+    };
+    for (const Case& c : {Case{"before the run", Choice{"swap", "gaussian:1", 32, "1/2", 1, "0", kNoNoise, "peak"}},
+                          Case{"after the run", Choice{"swap", "hann", 64, "1/4", 1, "0", kNoNoise, "peak"}}}) {
+        Set(*w, c.choice);
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get())) << c.name;
+        QWidget* owner = nullptr; // where the program's box would go: the active window
+        prompts.onShow = [&](const ScriptedPrompts::Shown&) { owner = QApplication::activeWindow(); };
+        Synthesise(*w, prompts, PathOf("refused.wav"));
+        prompts.onShow = nullptr;
+        EXPECT_EQ(owner, w) << c.name;
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), w) << c.name;
+    }
+}
+
 TEST_F(StftWindowTest, RefusesASeedBeyondSixtyFourBitsAndAMissingFile)
 {
     StftWindow* w = Open();
@@ -366,6 +394,12 @@ TEST_F(StftWindowTest, TheResultsSpectrogramFollowsEachNewResult)
     EXPECT_EQ(spectrogram->Settings().H, 40);
     EXPECT_EQ(spectrogram->Settings().padFactor, 2);
     EXPECT_FALSE(spectrogram->Picture().isNull());
+    // Its controls say what it analyses with, in the short-time window's words.
+    const auto* hop = spectrogram->findChild<QComboBox*>(QStringLiteral("spectrogramHop"));
+    const auto* shape = spectrogram->findChild<QComboBox*>(QStringLiteral("spectrogramShape"));
+    ASSERT_TRUE(hop && shape);
+    EXPECT_EQ(hop->currentData().toString(), QStringLiteral("1/4"));
+    EXPECT_EQ(shape->currentText(), w->pShape->currentText());
 
     // A new result, with another analysis: the open window shows it without a click.
     Set(*w, Choice{"swap", "hann", 32, "1/8", 1, "0", kNoNoise, "peak"});
@@ -377,6 +411,8 @@ TEST_F(StftWindowTest, TheResultsSpectrogramFollowsEachNewResult)
     EXPECT_EQ(spectrogram->Settings().L, 256);
     EXPECT_EQ(spectrogram->Settings().H, 32);
     EXPECT_EQ(spectrogram->Settings().padFactor, 1);
+    EXPECT_EQ(hop->currentData().toString(), QStringLiteral("1/8"));
+    EXPECT_EQ(shape->currentText(), w->pShape->currentText());
     ASSERT_TRUE(completed.wait(20000) || spectrogram->IsComplete());
     EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front().text;
 }
@@ -394,8 +430,10 @@ protected:
     {
         english = std::string(GetParam()) == "en";
         if (english) {
+            // As the program switches language: its Qt translation and core's texts together.
             ASSERT_TRUE(translator.load(ProgramTranslationFile(QStringLiteral("en"))));
             QCoreApplication::installTranslator(&translator);
+            SetProgramLanguage(Language::English);
         }
         StftWindowTest::SetUp(); // the dialog in that language
     }
@@ -403,6 +441,7 @@ protected:
     {
         StftWindowTest::TearDown();
         QCoreApplication::removeTranslator(&translator);
+        SetProgramLanguage(Language::Russian);
     }
 
     bool english = false;

@@ -118,6 +118,12 @@ TEST_F(StftCliTest, WordsThatMeanNothingAreUsageErrorsAndWriteNothing)
         {{"--hop", "1/3"}, "The hop must be"},
         {{"--hop", "300", "--length", "256"}, "The hop must be"},
         {{"--hop", "256", "--length", "256"}, "cannot be put back together"},
+        // A hop whose overlap sum falls nearly to nothing: refused with the floor, not synthesised
+        // tens of steps off.
+        {{"--hop", "1020", "--length", "1024"}, "(at least 0.0001 is needed)"},
+        // A window parameter is the user's or refused, with its range.
+        {{"--window", "chebwin:0"}, "within (0, 1000], not 0"},
+        {{"--window", "kaiser:-1"}, "within [0, 700], not -1"},
         {{"--pad", "3"}, "The padding must be"},
         {{"--scale", "loud"}, "The scale must be"},
         {{"--snr", "nan"}, "signal-to-noise ratio"},
@@ -136,6 +142,15 @@ TEST_F(StftCliTest, WordsThatMeanNothingAreUsageErrorsAndWriteNothing)
     const CliRun one = RunCli({"stft", "a.wav", "-o", "out.wav"}, dir.Path().string(), "en_US.UTF-8");
     EXPECT_EQ(one.nStatus, 2);
     EXPECT_NE(one.err.find("needs two sounds"), std::string::npos) << one.err;
+}
+
+TEST_F(StftCliTest, SoundsOfTwoRatesAreNamedWithTheirRates)
+{
+    WriteWholeFile(dir.File("c.wav"), Pcm16File(TestSamples(7000, 0.21, 0.013, 2), 1, 16000));
+    const CliRun run = RunCli({"stft", "a.wav", "c.wav", "-o", "out.wav"}, dir.Path().string(), "en_US.UTF-8");
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_NE(run.err.find("a.wav is at 8000 Hz, c.wav at 16000 Hz"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.File("out.wav")));
 }
 
 TEST_F(StftCliTest, AnExistingOutputIsKeptWithoutForce)

@@ -201,6 +201,10 @@ TEST_F(SweepCliTest, WordsThatMeanNothingAreUsageErrorsAndWriteNothing)
         {{"--snr", "loud"}, 2, "signal-to-noise ratio"},
         {{"--seed", "x"}, 2, "--seed"},
         {{"--kit-seed", "-2"}, 2, "--kit-seed"},
+        // Two stimuli of one name would overwrite each other.
+        {{"--modes", "identity,identity"}, 2, "\"identity\" is given twice in --modes"},
+        {{"--lengths", "16,32,16"}, 2, "\"16\" is given twice in --lengths"},
+        {{"--window", "chebwin:0"}, 2, "within (0, 1000]"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"sweep", "speech.wav", "-o", "out"};
@@ -213,6 +217,24 @@ TEST_F(SweepCliTest, WordsThatMeanNothingAreUsageErrorsAndWriteNothing)
     const CliRun missing = RunCli({"sweep", "none.wav", "-o", "out"}, dir.Path().string(), "en_US.UTF-8");
     EXPECT_EQ(missing.nStatus, 1);
     EXPECT_FALSE(fs::exists(dir.File("out")));
+}
+
+TEST_F(SweepCliTest, SpeechTooShortToScoreIsRefusedBeforeAnyStimulus)
+{
+    // 0.3 s: fewer than the 30 frames of speech the measures need.
+    WriteWholeFile(dir.File("short.wav"),
+                   Pcm16File(std::vector<int16_t>(speech.begin(), speech.begin() + 2400), 1, 8000));
+    for (const char* locale : {"en_US.UTF-8", "ru_RU.UTF-8"}) {
+        const CliRun run = RunCli({"sweep", "short.wav", "-o", "out", "--lengths", "16"}, dir.Path().string(), locale);
+        EXPECT_EQ(run.nStatus, 1);
+        EXPECT_EQ(run.err.find("too-short"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string(locale)[0] == 'e' ? "are too short" : "слишком коротки"), std::string::npos)
+            << run.err;
+        // No stimulus, table or plot is made.
+        EXPECT_TRUE(!fs::exists(dir.File("out/stimuli")) || fs::is_empty(dir.File("out/stimuli")));
+        EXPECT_FALSE(fs::exists(dir.File("out/table.csv")));
+        EXPECT_FALSE(fs::exists(dir.File("out/estoi.png")));
+    }
 }
 
 // The two trends that every paper and every measure agree on, on a spoken English sentence:

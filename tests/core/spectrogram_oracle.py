@@ -27,7 +27,7 @@ def main():
     if shape in names:
         w = get_window(names[shape], L)
     elif shape == "kaiser":
-        w = get_window(("kaiser", param if param > 0 else 8.6), L)
+        w = get_window(("kaiser", param), L)
     else:
         raise SystemExit("no oracle for " + shape)
     count = (n + L + H - 1) // H - 1

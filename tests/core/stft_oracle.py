@@ -37,9 +37,9 @@ def main():
     elif shape == "gaussian":
         w = get_window(("gaussian", param if param > 0 else L / 8), L)
     elif shape == "kaiser":
-        w = get_window(("kaiser", param if param > 0 else 8.6), L)
+        w = get_window(("kaiser", param), L)
     else:
-        w = get_window(("chebwin", param if param > 0 else 100.0), L)
+        w = get_window(("chebwin", param), L)
 
     def frames(x):
         padded = np.concatenate([np.zeros(L - H), x[:n], np.zeros(L)])

@@ -58,7 +58,7 @@ Matrix Compute(const std::string& path, const SpectrogramSettings& settings, int
 SpectrogramSettings Settings(WindowShape shape, int L, int H, int pad = 1)
 {
     SpectrogramSettings s;
-    s.window = WindowSpec{shape, 0.0};
+    s.window = DefaultWindowSpec(shape);
     s.L = L;
     s.H = H;
     s.padFactor = pad;
@@ -212,7 +212,8 @@ TEST_F(SpectrogramTest, LevelsAgreeWithScipy)
         std::fwrite(m.levels.data(), sizeof(float), m.levels.size(), f);
         std::fclose(f);
         const std::string command = TREVASK_PYTHON " " TREVASK_TESTS_DIR "/core/spectrogram_oracle.py '" + levels +
-                                    "' '" + path + "' " + ShapeName(c.shape) + " 0 " + std::to_string(c.L) + " " +
+                                    "' '" + path + "' " + ShapeName(c.shape) + " " +
+                                    std::to_string(settings.window.param) + " " + std::to_string(c.L) + " " +
                                     std::to_string(c.H) + " " + std::to_string(m.outcome.layout.geometry.M);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }

@@ -61,7 +61,7 @@ protected:
         StftRequest r;
         r.path1 = dir.File("a.wav");
         r.path2 = dir.File("b.wav");
-        r.window = WindowSpec{shape, 0.0};
+        r.window = DefaultWindowSpec(shape);
         r.L = L;
         r.H = H;
         r.mode = mode;
@@ -140,7 +140,7 @@ TEST_F(StftTest, EveryModificationAgreesWithScipy)
         ASSERT_EQ(outcome.status, StftStatus::Written) << StftModeName(c.mode);
         std::string command = TREVASK_PYTHON " " TREVASK_TESTS_DIR "/core/stft_oracle.py '" + r.output + "' " +
                               StftScaleName(c.scale) + " " + StftModeName(c.mode) + " " + ShapeName(c.shape) +
-                              " 0 " + std::to_string(c.L) + " " + std::to_string(c.H) + " " +
+                              " " + std::to_string(r.window.param) + " " + std::to_string(c.L) + " " + std::to_string(c.H) + " " +
                               std::to_string(outcome.M) + " '" + r.path1 + "'";
         if (StftModeUsesTwoSounds(c.mode))
             command += " '" + r.path2 + "'";

@@ -15,14 +15,14 @@ namespace {
 const long double kPiL = 3.141592653589793238462643383279502884L;
 
 // The symmetric window of M points (M >= 2), by the textbook formula of each shape: the ends at
-// n = 0 and n = M - 1, the centre at (M - 1) / 2. The defaults of the shapes with a parameter
-// are those of the periodic window of L = M - 1 points.
+// n = 0 and n = M - 1, the centre at (M - 1) / 2. Gaussian's sigma 0 stands for that of the
+// periodic window of L = M - 1 points (L/8); Kaiser's beta is taken as given (0: rectangular).
 std::vector<long double> Symmetric(const WindowSpec& window, int M)
 {
     std::vector<long double> w(static_cast<size_t>(M));
     const long double centre = (M - 1) / 2.0L;
     const long double sigma = window.param > 0.0 ? window.param : (M - 1) / 8.0L;
-    const long double beta = window.param > 0.0 ? window.param : 8.6L;
+    const long double beta = window.param;
     const long double i0Beta = std::cyl_bessel_il(0.0L, beta);
     for (int n = 0; n < M; ++n) {
         const long double x = 2.0L * kPiL * n / (M - 1);
@@ -55,6 +55,7 @@ const WindowSpec kClosedForms[] = {
     {WindowShape::Rectangular, 0.0}, {WindowShape::Hann, 0.0},      {WindowShape::Hamming, 0.0},
     {WindowShape::Blackman, 0.0},    {WindowShape::Gaussian, 0.0},  {WindowShape::Gaussian, 40.5},
     {WindowShape::Kaiser, 0.0},      {WindowShape::Kaiser, 0.5},    {WindowShape::Kaiser, 20.0},
+    {WindowShape::Kaiser, 8.6},
 };
 
 TEST(WindowShapes, ClosedFormsArePeriodicAgainstTheirSymmetricFormula)
@@ -101,7 +102,7 @@ TEST(WindowShapes, HannStartsAtZeroPeaksAtHalfTheLengthAndSumsToHalfIt)
 TEST(WindowShapes, EveryShapeIsSymmetricAboutHalfTheLength)
 {
     std::vector<WindowSpec> windows(std::begin(kClosedForms), std::end(kClosedForms));
-    windows.push_back({WindowShape::DolphChebyshev, 0.0});
+    windows.push_back(DefaultWindowSpec(WindowShape::DolphChebyshev));
     windows.push_back({WindowShape::DolphChebyshev, 50.0});
     for (const WindowSpec& window : windows) {
         for (const int L : {3, 4, 16, 17, 255, 1024, 1411, 4096}) {
