@@ -135,7 +135,11 @@ std::optional<StftRecipe> StftRecipeFromJson(const json& j, std::string& error)
         q.window = WindowSpec{*shape, j.at("window").at("param").get<double>()};
         // Recipes written before a given parameter was always recorded hold 0 for the
         // Dolph-Chebyshev window's default; 0 dB is no attenuation, so it can only mean that.
-        if (q.window.shape == WindowShape::DolphChebyshev && q.window.param == 0.0)
+        // Version 1.0.0 also wrote 0 for the Kaiser window's default beta (and read a given 0 as
+        // that default), so its 0 is 8.6; from 1.1.0 on a Kaiser 0 is the rectangular window.
+        if (q.window.param == 0.0 &&
+            (q.window.shape == WindowShape::DolphChebyshev ||
+             (q.window.shape == WindowShape::Kaiser && r.version == "1.0.0")))
             q.window.param = DefaultWindowParameter(q.window.shape);
         if (!IsValidWindowParameter(q.window))
             return fail("window.param");
