@@ -172,25 +172,6 @@ std::string FolderFaultReason(const std::string& path, const std::error_code& er
     return error ? SystemReason(error.value()) : std::string();
 }
 
-std::string SystemReason(int error)
-{
-    switch (error) {
-    case ENOENT: return Text(Msg::SysNoEntry);
-    case EACCES:
-    case EPERM: return Text(Msg::SysPermission);
-    case ENOSPC: return Text(Msg::SysNoSpace);
-    case EFBIG: return Text(Msg::SysTooLarge);
-    case EROFS: return Text(Msg::SysReadOnly);
-    case EDQUOT: return Text(Msg::SysQuota);
-    case EIO: return Text(Msg::SysInputOutput);
-    case ENOTDIR: return Text(Msg::SysNotAFolder);
-    case EISDIR: return Text(Msg::FaultIsFolder);
-    case ELOOP: return Text(Msg::SysLoop);
-    case ENAMETOOLONG: return Text(Msg::SysNameTooLong);
-    default: return std::strerror(error);
-    }
-}
-
 std::string WithReason(const std::string& text, const std::string& path, const std::string& reason)
 {
     return reason.empty() ? text : text + "\n" + path + ": " + reason;

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+
+#include "core/system_reason.h"
 #include <system_error>
 #include <utility>
 
@@ -66,9 +68,6 @@ std::string TextReadFaultReason(const std::string& path);
 std::string WriteFaultReason(const std::string& path, int writeError = 0);
 // Why the folder at path could not be made, given the error create_directories reported.
 std::string FolderFaultReason(const std::string& path, const std::error_code& error);
-// The reason a system error number (errno) gives, in the program's language (the C library's own
-// text for the rare ones without a translation).
-std::string SystemReason(int error);
 // text, and when reason is not empty a line "path: reason" after it.
 std::string WithReason(const std::string& text, const std::string& path, const std::string& reason);
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/spectrogram_picture.h"
+
 namespace CLI {
 class App;
 }
@@ -18,7 +20,7 @@ struct SpectrogramArgs {
     std::optional<double> floorDb;
     double spanDb = 90.0;
     bool bLogFrequency = false;
-    int width = 1200, height = 500;
+    int width = kDefaultPicturePlotWidth, height = kDefaultPicturePlotHeight;
     int nThreads = 0; // 0: one per core
     std::string output;
     bool bForce = false;

@@ -47,6 +47,9 @@ double TimeOfX(const SpectrogramFrame& frame, double x);
 double YOfFrequency(const SpectrogramFrame& frame, double f);
 double FrequencyOfY(const SpectrogramFrame& frame, double y);
 
+// The plot's size in pixels when none is asked for (trevask-cli's --width and --height).
+inline constexpr int kDefaultPicturePlotWidth = 1200, kDefaultPicturePlotHeight = 500;
+
 // The whole sound, 0 Hz (or lowHz on the logarithmic scale) to half the rate.
 SpectrogramFrame WholeSpectrogramFrame(const SpectrogramLayout& layout, int width, int height,
                                        FrequencyScale scale = FrequencyScale::Linear, double lowHz = 20.0);

@@ -4,15 +4,17 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -20,6 +22,9 @@
 #include <QWheelEvent>
 
 #include "core/spectrogram_matrix.h"
+#include "core/stft_recipe.h"
+#include "core/system_reason.h"
+#include "plot/spectrogram_png.h"
 #include "sound/synth_writer.h"
 #include "sound/user_notice.h"
 #include "sound/xwave.h"
@@ -30,11 +35,13 @@
 
 namespace {
 
-// Margins of the plot inside the canvas: axes at the left and below, the colour bar at the right.
-constexpr int kLeft = 64, kTop = 10, kRight = 86, kBottom = 40;
+constexpr int kProgressSteps = 1000;
 
 // A number with the decimal separator of the program's language, as the window viewers write it.
 QString Fixed(double v, int decimals) { return LocalDecimals(plot::FormatFixed(v, decimals)); }
+
+// A tick's number with the language's decimal separator.
+QString TickText(const PictureTick& tick) { return LocalDecimals(tick.number); }
 
 } // namespace
 
@@ -85,8 +92,15 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     pSpan->setValue(90.0);
     pSpan->setSuffix(tr(" дБ"));
     pLog = new QCheckBox(tr("Логарифмическая частота"));
-    auto* exportButton = new QPushButton(tr("Сохранить PNG..."));
-    auto* matrixButton = new QPushButton(tr("Сохранить уровни..."));
+    pExportButton = new QPushButton(tr("Сохранить PNG..."));
+    pMatrixButton = new QPushButton(tr("Сохранить уровни..."));
+    pExportProgress = new QProgressBar;
+    pExportProgress->setRange(0, kProgressSteps);
+    pExportProgress->setMaximumWidth(160);
+    pExportProgress->hide();
+    pExportCancel = new QPushButton(tr("Прервать"));
+    pExportCancel->hide();
+    pWork = new BackgroundWork(this);
 
     auto labelled = [&](QHBoxLayout* row, const QString& text, QWidget* w) {
         auto* label = new QLabel(text);
@@ -104,8 +118,10 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     levels->addWidget(pAutoFloor);
     labelled(levels, tr("Д&иапазон:"), pSpan);
     levels->addStretch(1);
-    levels->addWidget(exportButton);
-    levels->addWidget(matrixButton);
+    levels->addWidget(pExportButton);
+    levels->addWidget(pMatrixButton);
+    levels->addWidget(pExportProgress);
+    levels->addWidget(pExportCancel);
 
     canvas = new SpectrogramCanvas(this);
     pReadout = new QLabel(QStringLiteral(" "));
@@ -138,8 +154,11 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     connect(pFloor, &QDoubleSpinBox::valueChanged, this, repaint);
     connect(pSpan, &QDoubleSpinBox::valueChanged, this, repaint);
     connect(pAutoFloor, &QCheckBox::toggled, this, repaint);
-    connect(exportButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExport);
-    connect(matrixButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExportMatrix);
+    connect(pExportButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExport);
+    connect(pMatrixButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExportMatrix);
+    connect(pExportCancel, &QPushButton::clicked, this, &SpectrogramWindow::CancelExport);
+    connect(pWork, &BackgroundWork::progressed, this,
+            [this](double fraction) { pExportProgress->setValue(static_cast<int>(fraction * kProgressSteps)); });
     resize(1000, 520);
 }
 
@@ -224,13 +243,6 @@ void SpectrogramWindow::SetAnalysis(const SpectrogramSettings& analysis)
     Recompute();
 }
 
-void SpectrogramWindow::SetLevelRange(double floorDb, double spanDb)
-{
-    pAutoFloor->setChecked(false);
-    pFloor->setValue(floorDb);
-    pSpan->setValue(spanDb);
-}
-
 void SpectrogramWindow::SetLogFrequency(bool bLogScale) { pLog->setChecked(bLogScale); Recompute(); }
 
 SpectrogramFrame SpectrogramWindow::View() const
@@ -258,7 +270,9 @@ void SpectrogramWindow::SetTimeRange(double from, double to)
 
 QRect SpectrogramWindow::PlotRect() const
 {
-    return canvas->rect().adjusted(kLeft, kTop, -kRight, -kBottom);
+    const auto layout = LayoutInPicture(canvas->width(), canvas->height());
+    return layout ? QRect(layout->plot.x, layout->plot.y, layout->plot.width, layout->plot.height)
+                  : QRect(0, 0, 0, 0);
 }
 
 void SpectrogramWindow::StopJob()
@@ -339,13 +353,13 @@ void SpectrogramWindow::TakeProgress()
         const SpectrogramFrame& frame = raster.Frame();
         if (picture.size() != QSize(frame.width, frame.height))
             picture = QImage(frame.width, frame.height, QImage::Format_RGB32);
-        const double top = std::ceil(raster.Maximum() / 10.0) * 10.0;
-        const double floorDb = bAutoFloor ? top - fSpanDb : fFloorDb;
+        const float floorDb = PictureFloor(raster.Maximum());
         if (bAutoFloor) {
             const QSignalBlocker blocker(pFloor);
             pFloor->setValue(floorDb);
         }
-        PaintSpectrogram(raster, static_cast<float>(floorDb), static_cast<float>(fSpanDb),
+        fPictureFloorDb = floorDb;
+        PaintSpectrogram(raster, floorDb, static_cast<float>(fSpanDb),
                          reinterpret_cast<uint32_t*>(picture.bits()), static_cast<int>(picture.bytesPerLine() / 4),
                          0xFF303030u);
         pictureFrame = frame;
@@ -367,15 +381,13 @@ QString SpectrogramWindow::ReadoutAt(QPoint p) const
     const SpectrogramFrame view = View();
     if (p.x() < 0 || p.y() < 0 || p.x() >= view.width || p.y() >= view.height)
         return QString();
-    const double t = view.t0 + (p.x() + 0.5) * (view.t1 - view.t0) / view.width;
-    const double u = 1.0 - (p.y() + 0.5) / view.height;
-    const double f = view.scale == FrequencyScale::Logarithmic ? view.f0 * std::pow(view.f1 / view.f0, u)
-                                                               : view.f0 + u * (view.f1 - view.f0);
+    const double t = TimeOfX(view, p.x() + 0.5);
+    const double f = FrequencyOfY(view, p.y() + 0.5);
     QString text = tr("%1 с, %2 Гц").arg(Fixed(t, 3), Fixed(f, 1));
     const std::lock_guard<std::mutex> lock(job->mutex);
     const SpectrogramRaster& raster = *job->raster;
-    if (raster.Frame().width == view.width && raster.Frame().height == view.height && raster.Frame().t0 == view.t0 &&
-        raster.Frame().t1 == view.t1 && raster.Frame().f1 == view.f1) {
+    // Only a picture of this very view has the level under the mouse.
+    if (raster.Frame() == view) {
         const float level = raster.Level(p.x(), p.y());
         if (level <= kSilentLevelDb)
             text += tr(", тишина");
@@ -391,38 +403,166 @@ void SpectrogramWindow::SetCursorFrequency(double fHz)
     canvas->update();
 }
 
-bool SpectrogramWindow::ExportPng(const QString& path) const
+float SpectrogramWindow::PictureFloor(float maximumDb) const
 {
-    return canvas->grab().toImage().save(path, "PNG");
+    return bAutoFloor ? AutoLevelFloor(maximumDb, static_cast<float>(fSpanDb)) : static_cast<float>(fFloorDb);
+}
+
+QString SpectrogramWindow::PictureSettingsText(const SpectrogramFrame& frame) const
+{
+    // The analysis and the levels as trevask-cli's options, and the part of the plane shown.
+    QString text = QStringLiteral("--window %1 --length %2 --hop %3 --pad %4 --floor %5 --span %6")
+                       .arg(QString::fromStdString(WindowSpecText(settings.window)))
+                       .arg(settings.L)
+                       .arg(settings.H)
+                       .arg(settings.padFactor)
+                       .arg(QString::fromStdString(plot::FormatFixed(fPictureFloorDb, 0)),
+                            QString::fromStdString(plot::FormatFixed(fSpanDb, 0)));
+    if (frame.scale == FrequencyScale::Logarithmic)
+        text += QStringLiteral(" --log-frequency");
+    text += QStringLiteral("; %1…%2 %3, %4…%5 %6")
+                .arg(Fixed(frame.t0, 3), Fixed(frame.t1, 3), tr("с"), Fixed(frame.f0, 0), Fixed(frame.f1, 0), tr("Гц"));
+    return text;
+}
+
+bool SpectrogramWindow::IsExporting() const { return pWork->IsRunning(); }
+
+void SpectrogramWindow::CancelExport() { pWork->Cancel(); }
+
+bool SpectrogramWindow::StartExport(const QString& path, std::function<std::string(BackgroundWork::Progress&)> make)
+{
+    struct Outcome {
+        bool bMade = false, bCancelled = false;
+        int error = 0; // the system's error number of a failed write
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const std::string target = path.toUtf8().toStdString();
+    const bool bStarted = pWork->Start(
+        [outcome, target, make = std::move(make)](BackgroundWork::Progress& progress) {
+            const std::string content = make(progress);
+            outcome->bCancelled = progress.Cancelled();
+            if (content.empty() || outcome->bCancelled)
+                return;
+            // Complete or not at all: the bytes go to a temporary moved over the path at the end.
+            outcome->bMade = WriteFileWhole(target, content.data(), content.size());
+            if (!outcome->bMade)
+                outcome->error = LastSynthWriteError();
+        },
+        [this, outcome, path] {
+            pExportProgress->hide();
+            pExportCancel->hide();
+            pExportButton->setEnabled(true);
+            pMatrixButton->setEnabled(true);
+            if (!outcome->bMade && !outcome->bCancelled) {
+                QString text = QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path;
+                if (outcome->error != 0)
+                    text += QStringLiteral("\n") + QString::fromStdString(SystemReason(outcome->error));
+                UserNotice().ShowMessage(text.toStdString(), NoticeIcon::None);
+            }
+            emit ExportFinished(outcome->bMade);
+        });
+    if (bStarted) {
+        pExportProgress->setValue(0);
+        pExportProgress->show();
+        pExportCancel->show();
+        pExportButton->setEnabled(false);
+        pMatrixButton->setEnabled(false);
+    }
+    return bStarted;
+}
+
+bool SpectrogramWindow::ExportPng(const QString& path, PngSize size)
+{
+    if (pWork->IsRunning() || strPath.isEmpty() || nRate == 0 || nSamples <= 0 ||
+        CheckSpectrogramSettings(settings) != SpectrogramStatus::Done)
+        return false;
+    SpectrogramFrame frame = View();
+    if (size == PngSize::CommandLine) {
+        frame.width = kDefaultPicturePlotWidth;
+        frame.height = kDefaultPicturePlotHeight;
+    }
+    SpectrogramPngText words;
+    words.title = windowTitle().toStdString();
+    words.settings = PictureSettingsText(frame).toStdString();
+    words.decimalSeparator = LocalDecimals(".").at(0).toLatin1();
+    // The picture on the screen when it is whole and of this very frame; otherwise computed anew.
+    std::optional<SpectrogramRaster> shown;
+    if (job && job->bDone && job->status == SpectrogramStatus::Done) {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        if (job->raster && job->raster->Frame() == frame)
+            shown = *job->raster;
+    }
+    const std::string sound = strPath.toStdString();
+    const SpectrogramSettings analysis = settings;
+    const bool bAuto = bAutoFloor;
+    const float floorDb = static_cast<float>(fFloorDb), spanDb = static_cast<float>(fSpanDb);
+    const uint32_t rate = nRate;
+    const int64_t samples = nSamples;
+    return StartExport(path, [=](BackgroundWork::Progress& progress) mutable {
+        if (!shown) {
+            SpectrogramLayout layout;
+            layout.geometry = StftGeometry{analysis.L, analysis.H, StftTransformLength(analysis.L, analysis.padFactor)};
+            layout.nRate = rate;
+            layout.nSamples = samples;
+            layout.nFrames = layout.geometry.FrameCount(samples);
+            shown.emplace(layout, frame);
+            const SpectrogramRange range = shown->FramesShown();
+            int64_t done = 0;
+            const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            const SpectrogramOutcome outcome = RunSpectrogram(
+                sound, analysis, threads, {},
+                [&](const SpectrogramBlock& block) {
+                    shown->Add(block);
+                    done += block.nFrames;
+                    return progress(done, range.count);
+                },
+                range);
+            if (outcome.status != SpectrogramStatus::Done)
+                return std::string();
+        }
+        return SpectrogramPng(*shown, bAuto ? AutoLevelFloor(shown->Maximum(), spanDb) : floorDb, spanDb, words);
+    });
 }
 
 void SpectrogramWindow::OnExport()
 {
+    if (pWork->IsRunning())
+        return;
+    const QRect plot = PlotRect();
+    const QStringList sizes{
+        tr("как на экране (%1 × %2)").arg(plot.width()).arg(plot.height()),
+        tr("как у trevask-cli (%1 × %2)").arg(kDefaultPicturePlotWidth).arg(kDefaultPicturePlotHeight)};
+    bool bChosen = false;
+    const QString size = QInputDialog::getItem(this, tr("Сохранить спектрограмму"), tr("Размер картинки:"), sizes, 0,
+                                               false, &bChosen);
+    if (!bChosen)
+        return;
     const QString path = QFileDialog::getSaveFileName(this, tr("Сохранить спектрограмму"), QString(),
                                                       tr("Изображения PNG (*.png)"));
     if (!path.isEmpty())
-        ExportPng(path);
+        ExportPng(path, size == sizes.at(1) ? PngSize::CommandLine : PngSize::OnScreen);
 }
 
-bool SpectrogramWindow::ExportMatrix(const QString& path) const
+bool SpectrogramWindow::ExportMatrix(const QString& path)
 {
     const auto format = SpectrogramMatrixFormatOf(path.toStdString());
-    bool bWritten = false;
-    if (format && !strPath.isEmpty() && CheckSpectrogramSettings(settings) == SpectrogramStatus::Done) {
-        // The whole sound at full resolution: a second or so for a long file, while the user waits.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!format || strPath.isEmpty() || CheckSpectrogramSettings(settings) != SpectrogramStatus::Done ||
+        pWork->IsRunning()) {
+        if (!pWork->IsRunning())
+            UserNotice().ShowMessage(
+                (QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path).toStdString(),
+                NoticeIcon::None);
+        return false;
+    }
+    // The whole sound at full resolution: seconds for a long file, in the background.
+    const std::string sound = strPath.toStdString();
+    const SpectrogramSettings analysis = settings;
+    return StartExport(path, [sound, analysis, format](BackgroundWork::Progress& progress) {
         std::string content;
         const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        const SpectrogramOutcome outcome = WriteSpectrogramMatrix(strPath.toStdString(), settings, threads, *format, content);
-        bWritten = outcome.status == SpectrogramStatus::Done &&
-                   WriteFileWhole(path.toUtf8().toStdString(), content.data(), content.size());
-        QGuiApplication::restoreOverrideCursor();
-    }
-    if (!bWritten)
-        UserNotice().ShowMessage(
-            (QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path).toStdString(),
-            NoticeIcon::None);
-    return bWritten;
+        WriteSpectrogramMatrix(sound, analysis, threads, *format, content, std::ref(progress));
+        return content;
+    });
 }
 
 void SpectrogramWindow::OnExportMatrix()
@@ -456,9 +596,12 @@ void SpectrogramCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    const QRect plot = owner->PlotRect();
-    if (plot.width() < 2 || plot.height() < 2)
+    const auto layout = LayoutInPicture(width(), height());
+    if (!layout || layout->plot.width < 2 || layout->plot.height < 2)
         return;
+    // The layout, the mapping and the ticks are trevask-cli's picture's; the window adds the mark of
+    // the analysis window, the linked viewers' cursor and the stretched picture while one computes.
+    const QRect plot(layout->plot.x, layout->plot.y, layout->plot.width, layout->plot.height);
     p.fillRect(plot, QColor(0x30, 0x30, 0x30));
     const SpectrogramFrame view = owner->View();
     const QFontMetrics fm = p.fontMetrics();
@@ -467,12 +610,11 @@ void SpectrogramCanvas::paintEvent(QPaintEvent*)
     // The cached picture where its view lies in the current one (stretched while a new one computes).
     if (owner->pictureFrame && !owner->picture.isNull()) {
         const SpectrogramFrame& pf = *owner->pictureFrame;
-        const double x0 = (pf.t0 - view.t0) / (view.t1 - view.t0) * plot.width();
-        const double x1 = (pf.t1 - view.t0) / (view.t1 - view.t0) * plot.width();
+        const double x0 = XOfTime(view, pf.t0), x1 = XOfTime(view, pf.t1);
         double y0 = 0.0, y1 = plot.height();
-        if (pf.scale == view.scale && view.scale == FrequencyScale::Linear) {
-            y0 = (1.0 - (pf.f1 - view.f0) / (view.f1 - view.f0)) * plot.height();
-            y1 = (1.0 - (pf.f0 - view.f0) / (view.f1 - view.f0)) * plot.height();
+        if (pf.scale == view.scale) {
+            y0 = YOfFrequency(view, pf.f1);
+            y1 = YOfFrequency(view, pf.f0);
         }
         p.save();
         p.setClipRect(plot);
@@ -482,10 +624,8 @@ void SpectrogramCanvas::paintEvent(QPaintEvent*)
 
     // The analysis window of the file.
     if (owner->nMarkN > 0 && owner->nRate > 0) {
-        const double a = static_cast<double>(owner->nMarkPos) / owner->nRate;
-        const double b = static_cast<double>(owner->nMarkPos + owner->nMarkN) / owner->nRate;
-        const double xa = plot.left() + (a - view.t0) / (view.t1 - view.t0) * plot.width();
-        const double xb = plot.left() + (b - view.t0) / (view.t1 - view.t0) * plot.width();
+        const double xa = plot.left() + XOfTime(view, static_cast<double>(owner->nMarkPos) / owner->nRate);
+        const double xb = plot.left() + XOfTime(view, static_cast<double>(owner->nMarkPos + owner->nMarkN) / owner->nRate);
         p.save();
         p.setClipRect(plot);
         p.fillRect(QRectF(xa, plot.top(), std::max(xb - xa, 1.0), plot.height()), QColor(255, 255, 255, 50));
@@ -495,11 +635,9 @@ void SpectrogramCanvas::paintEvent(QPaintEvent*)
         p.restore();
     }
     // The linked viewers' cursor.
-    if (std::isfinite(owner->fCursorHz) && owner->fCursorHz >= view.f0 && owner->fCursorHz <= view.f1 &&
-        (view.scale == FrequencyScale::Linear || owner->fCursorHz > 0.0)) {
-        const double u = view.scale == FrequencyScale::Logarithmic ? std::log(owner->fCursorHz / view.f0) / std::log(view.f1 / view.f0)
-                                                                   : (owner->fCursorHz - view.f0) / (view.f1 - view.f0);
-        const double y = plot.top() + (1.0 - u) * plot.height();
+    const double cursorY = YOfFrequency(view, owner->fCursorHz);
+    if (std::isfinite(cursorY) && owner->fCursorHz >= view.f0 && owner->fCursorHz <= view.f1) {
+        const double y = plot.top() + cursorY;
         p.save();
         p.setPen(QPen(Qt::white, 1, Qt::DashLine));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
@@ -507,53 +645,38 @@ void SpectrogramCanvas::paintEvent(QPaintEvent*)
     }
     p.drawRect(plot.adjusted(-1, -1, 0, 0));
 
+    const int tick = SpectrogramPictureLayout::kTickLength;
     // Time axis.
-    const double tStep = plot::NiceStep((view.t1 - view.t0) * 90.0 / plot.width());
-    const int tDecimals = plot::DecimalsForStep(tStep);
-    for (double t = std::ceil(view.t0 / tStep) * tStep; t <= view.t1 + tStep * 1e-9; t += tStep) {
-        const int x = plot.left() + static_cast<int>(std::lround((t - view.t0) / (view.t1 - view.t0) * plot.width()));
-        p.drawLine(x, plot.bottom() + 1, x, plot.bottom() + 5);
-        const QString label = Fixed(t, tDecimals);
+    for (const PictureTick& t : TimeTicks(view)) {
+        const int x = plot.left() + static_cast<int>(std::lround(t.position));
+        p.drawLine(x, plot.bottom() + 1, x, plot.bottom() + tick);
+        const QString label = TickText(t);
         const int w = fm.horizontalAdvance(label);
-        p.drawText(std::clamp(x - w / 2, 0, width() - w), plot.bottom() + 6 + fm.ascent(), label);
+        p.drawText(std::clamp(x - w / 2, 0, width() - w), layout->TimeLabelsTop() + fm.ascent(), label);
     }
     const QString timeTitle = SpectrogramWindow::tr("Время, с");
-    p.drawText(plot.center().x() - fm.horizontalAdvance(timeTitle) / 2, height() - 4, timeTitle);
+    p.drawText(plot.center().x() - fm.horizontalAdvance(timeTitle) / 2, layout->TimeTitleBottom() - fm.descent(),
+               timeTitle);
 
     // Frequency axis.
-    auto yOf = [&](double f) {
-        const double u = view.scale == FrequencyScale::Logarithmic ? std::log(f / view.f0) / std::log(view.f1 / view.f0)
-                                                                   : (f - view.f0) / (view.f1 - view.f0);
-        return plot.top() + static_cast<int>(std::lround((1.0 - u) * plot.height()));
+    for (const PictureTick& f : FrequencyTicks(view)) {
+        const int y = plot.top() + static_cast<int>(std::lround(f.position));
+        p.drawLine(plot.left() - tick, y, plot.left() - 1, y);
+        const QString label = TickText(f);
+        p.drawText(layout->FrequencyLabelsRight() - fm.horizontalAdvance(label),
+                   std::clamp(y + fm.ascent() / 2, fm.ascent(), height()), label);
+    }
+    auto upwards = [&](int x, const QString& text) {
+        p.save();
+        p.translate(x, plot.center().y());
+        p.rotate(-90);
+        p.drawText(-fm.horizontalAdvance(text) / 2, fm.ascent() / 2, text);
+        p.restore();
     };
-    std::vector<double> freqs;
-    int fDecimals = 0;
-    if (view.scale == FrequencyScale::Logarithmic) {
-        for (double decade = std::pow(10.0, std::floor(std::log10(view.f0))); decade <= view.f1; decade *= 10)
-            for (double m : {1.0, 2.0, 5.0})
-                if (decade * m >= view.f0 && decade * m <= view.f1)
-                    freqs.push_back(decade * m);
-    } else {
-        const double fStep = plot::NiceStep((view.f1 - view.f0) * 40.0 / plot.height());
-        fDecimals = plot::DecimalsForStep(fStep);
-        for (double f = std::ceil(view.f0 / fStep) * fStep; f <= view.f1 + fStep * 1e-9; f += fStep)
-            freqs.push_back(f);
-    }
-    for (double f : freqs) {
-        const int y = yOf(f);
-        p.drawLine(plot.left() - 5, y, plot.left() - 1, y);
-        const QString label = Fixed(f, fDecimals);
-        p.drawText(plot.left() - 8 - fm.horizontalAdvance(label), std::clamp(y + fm.ascent() / 2, fm.ascent(), height()), label);
-    }
-    p.save();
-    p.translate(fm.height() - 2, plot.center().y());
-    p.rotate(-90);
-    const QString freqTitle = SpectrogramWindow::tr("Частота, Гц");
-    p.drawText(-fm.horizontalAdvance(freqTitle) / 2, 0, freqTitle);
-    p.restore();
+    upwards(layout->FrequencyTitleX(), SpectrogramWindow::tr("Частота, Гц"));
 
     // Colour bar and its dB scale.
-    const QRect bar(plot.right() + 12, plot.top(), 14, plot.height());
+    const QRect bar(layout->bar.x, layout->bar.y, layout->bar.width, layout->bar.height);
     for (int y = 0; y < bar.height(); ++y) {
         const Rgb c = ViridisColour(1.0 - (y + 0.5) / bar.height());
         p.setPen(QColor(c.r, c.g, c.b));
@@ -561,14 +684,12 @@ void SpectrogramCanvas::paintEvent(QPaintEvent*)
     }
     p.setPen(palette().windowText().color());
     p.drawRect(bar.adjusted(-1, -1, 0, 0));
-    const double floorDb = owner->pFloor->value(), span = owner->fSpanDb;
-    const double dbStep = plot::NiceStep(span * 30.0 / std::max(bar.height(), 1));
-    for (double level = std::ceil(floorDb / dbStep) * dbStep; level <= floorDb + span + 1e-9; level += dbStep) {
-        const int y = bar.bottom() - static_cast<int>(std::lround((level - floorDb) / span * bar.height()));
-        p.drawLine(bar.right() + 1, y, bar.right() + 4, y);
-        p.drawText(bar.right() + 6, std::clamp(y + fm.ascent() / 2, fm.ascent(), height()), Fixed(level, plot::DecimalsForStep(dbStep)));
+    for (const PictureTick& level : LevelTicks(owner->fPictureFloorDb, static_cast<float>(owner->fSpanDb), bar.height())) {
+        const int y = bar.top() + static_cast<int>(std::lround(level.position));
+        p.drawLine(bar.right() + 1, y, bar.right() + tick, y);
+        p.drawText(layout->LevelLabelsLeft(), std::clamp(y + fm.ascent() / 2, fm.ascent(), height()), TickText(level));
     }
-    p.drawText(bar.left(), height() - 4, SpectrogramWindow::tr("дБ"));
+    upwards(layout->LevelTitleX(), SpectrogramWindow::tr("дБ"));
 
     if (!owner->strError.isEmpty()) {
         p.setPen(Qt::white);
@@ -594,10 +715,7 @@ void SpectrogramCanvas::mouseMoveEvent(QMouseEvent* event)
     }
     owner->pReadout->setText(owner->ReadoutAt(at - plot.topLeft()));
     if (plot.contains(at)) {
-        const SpectrogramFrame view = owner->View();
-        const double u = 1.0 - (at.y() - plot.top() + 0.5) / plot.height();
-        const double f = view.scale == FrequencyScale::Logarithmic ? view.f0 * std::pow(view.f1 / view.f0, u)
-                                                                   : view.f0 + u * (view.f1 - view.f0);
+        const double f = FrequencyOfY(owner->View(), at.y() - plot.top() + 0.5);
         owner->SetCursorFrequency(f);
         emit owner->cursorMoved(f);
     }
@@ -621,7 +739,7 @@ void SpectrogramCanvas::mouseReleaseEvent(QMouseEvent* event)
     if (!bDragged && plot.contains(*pressedAt) && owner->nRate > 0) {
         // The analysis window centred where the click was.
         const SpectrogramFrame view = owner->View();
-        const double t = view.t0 + (pressedAt->x() - plot.left() + 0.5) * (view.t1 - view.t0) / plot.width();
+        const double t = TimeOfX(view, pressedAt->x() - plot.left() + 0.5);
         const int64_t centre = static_cast<int64_t>(std::llround(t * owner->nRate));
         emit owner->PositionChosen(std::max<int64_t>(0, centre - owner->nMarkN / 2));
     }
@@ -645,7 +763,7 @@ void SpectrogramCanvas::wheelEvent(QWheelEvent* event)
         owner->pRecomputeTimer->start();
     } else {
         const double total = static_cast<double>(owner->nSamples) / owner->nRate;
-        const double at = view.t0 + (event->position().x() - plot.left()) * (view.t1 - view.t0) / std::max(plot.width(), 1);
+        const double at = TimeOfX(view, event->position().x() - plot.left());
         const double length = std::clamp((view.t1 - view.t0) * factor, std::min(total, 0.05), total);
         double from = std::clamp(at - (at - view.t0) * length / (view.t1 - view.t0), 0.0, std::max(total - length, 0.0));
         owner->SetTimeRange(from, from + length);
