@@ -22,6 +22,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "viewer/background_work.h"
+
 #include "app/background_player.h"
 #include "core/spectrogram.h"
 #include "core/stft_synthesis.h"
@@ -77,7 +79,7 @@ public:
     // The result's spectrogram window; null before it was first opened.
     SpectrogramWindow* ResultSpectrogram() const;
 
-    bool IsRunning() const { return worker != nullptr; }
+    bool IsRunning() const { return pWork->IsRunning(); }
     // The file written by the last synthesis that completed (empty before the first).
     const QString& ResultPath() const { return strResultPath; }
 
@@ -119,7 +121,6 @@ private:
     void OnShapeChanged();
     void UpdateLengthInfo();
     void SetRunning(bool bRunning);
-    void Poll();
     void Finish(const std::shared_ptr<Job>& job);
     void OnPlayFinished(int nTag);
     QString ProposedPath(const StftRequest& request) const;
@@ -132,9 +133,7 @@ private:
     IPrompts& prompts;
     QPointer<BackgroundPlayer> player; // goes before the window when the dialog closes
     QWidget* pParameters = nullptr; // every parameter control, disabled while a synthesis runs
-    QTimer* pollTimer = nullptr;
-    std::shared_ptr<Job> job;
-    std::unique_ptr<std::thread> worker;
+    BackgroundWork* pWork = nullptr; // the synthesis's thread, its progress and its cancel
     QString strResultPath;
     int64_t nResultSamples = 0;
     SpectrogramSettings resultAnalysis; // the short-time analysis the result was made with

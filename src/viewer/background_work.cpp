@@ -4,7 +4,7 @@
 
 BackgroundWork::BackgroundWork(QObject* parent) : QObject(parent), pollTimer(new QTimer(this))
 {
-    pollTimer->setInterval(100);
+    pollTimer->setInterval(50);
     connect(pollTimer, &QTimer::timeout, this, [this] {
         if (job)
             emit progressed(job->progress.Fraction());
