@@ -40,6 +40,25 @@ constexpr int kProgressSteps = 1000;
 // A number with the decimal separator of the program's language, as the window viewers write it.
 QString Fixed(double v, int decimals) { return LocalDecimals(plot::FormatFixed(v, decimals)); }
 
+// The analysis and the levels of a picture as trevask-cli's options, and the part of the plane it
+// shows (thread-safe: the exports make it on their thread).
+QString SettingsText(const SpectrogramSettings& settings, const SpectrogramFrame& frame, double floorDb, double spanDb)
+{
+    QString text = QStringLiteral("--window %1 --length %2 --hop %3 --pad %4 --floor %5 --span %6")
+                       .arg(QString::fromStdString(WindowSpecText(settings.window)))
+                       .arg(settings.L)
+                       .arg(settings.H)
+                       .arg(settings.padFactor)
+                       .arg(QString::fromStdString(plot::FormatFixed(floorDb, 0)),
+                            QString::fromStdString(plot::FormatFixed(spanDb, 0)));
+    if (frame.scale == FrequencyScale::Logarithmic)
+        text += QStringLiteral(" --log-frequency");
+    text += QStringLiteral("; %1…%2 %3, %4…%5 %6")
+                .arg(Fixed(frame.t0, 3), Fixed(frame.t1, 3), SpectrogramWindow::tr("с"), Fixed(frame.f0, 0),
+                     Fixed(frame.f1, 0), SpectrogramWindow::tr("Гц"));
+    return text;
+}
+
 // A tick's number with the language's decimal separator.
 QString TickText(const PictureTick& tick) { return LocalDecimals(tick.number); }
 
@@ -410,19 +429,7 @@ float SpectrogramWindow::PictureFloor(float maximumDb) const
 
 QString SpectrogramWindow::PictureSettingsText(const SpectrogramFrame& frame) const
 {
-    // The analysis and the levels as trevask-cli's options, and the part of the plane shown.
-    QString text = QStringLiteral("--window %1 --length %2 --hop %3 --pad %4 --floor %5 --span %6")
-                       .arg(QString::fromStdString(WindowSpecText(settings.window)))
-                       .arg(settings.L)
-                       .arg(settings.H)
-                       .arg(settings.padFactor)
-                       .arg(QString::fromStdString(plot::FormatFixed(fPictureFloorDb, 0)),
-                            QString::fromStdString(plot::FormatFixed(fSpanDb, 0)));
-    if (frame.scale == FrequencyScale::Logarithmic)
-        text += QStringLiteral(" --log-frequency");
-    text += QStringLiteral("; %1…%2 %3, %4…%5 %6")
-                .arg(Fixed(frame.t0, 3), Fixed(frame.t1, 3), tr("с"), Fixed(frame.f0, 0), Fixed(frame.f1, 0), tr("Гц"));
-    return text;
+    return SettingsText(settings, frame, fPictureFloorDb, fSpanDb);
 }
 
 bool SpectrogramWindow::IsExporting() const { return pWork->IsRunning(); }
@@ -483,7 +490,6 @@ bool SpectrogramWindow::ExportPng(const QString& path, PngSize size)
     }
     SpectrogramPngText words;
     words.title = windowTitle().toStdString();
-    words.settings = PictureSettingsText(frame).toStdString();
     words.decimalSeparator = LocalDecimals(".").at(0).toLatin1();
     // The picture on the screen when it is whole and of this very frame; otherwise computed anew.
     std::optional<SpectrogramRaster> shown;
@@ -520,7 +526,10 @@ bool SpectrogramWindow::ExportPng(const QString& path, PngSize size)
             if (outcome.status != SpectrogramStatus::Done)
                 return std::string();
         }
-        return SpectrogramPng(*shown, bAuto ? AutoLevelFloor(shown->Maximum(), spanDb) : floorDb, spanDb, words);
+        // The floor of this picture, which may see a louder or quieter part than the screen's.
+        const float floor = bAuto ? AutoLevelFloor(shown->Maximum(), spanDb) : floorDb;
+        words.settings = SettingsText(analysis, frame, floor, spanDb).toStdString();
+        return SpectrogramPng(*shown, floor, spanDb, words);
     });
 }
 
