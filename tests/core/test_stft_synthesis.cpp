@@ -166,6 +166,41 @@ TEST_F(StftTest, RandomPhaseAndNoiseFollowTheSeedNotTheThreads)
     EXPECT_NE(ReadWholeFile(dir.File("one.wav")), ReadWholeFile(dir.File("other.wav")));
 }
 
+// The random phases cover the whole circle, not a part of it: over ten thousand (frame, bin) pairs
+// of a seed every value lies in [-pi, pi), each quarter of the circle holds about a quarter of them
+// and their mean is near 0. The bounds sit at least six standard deviations from what a uniform
+// draw gives (a quarter's share: 0.25 +- 0.0043; the mean: 0 +- 0.018), and far from what a draw
+// over half the circle gives (a half empty, a mean of +-pi/2).
+TEST(StftRandomPhase, SpreadsEvenlyOverTheWholeCircle)
+{
+    for (const uint64_t seed : {uint64_t{0}, uint64_t{42}, uint64_t{0xFFFFFFFFFFFFFFFF}}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        constexpr int kSide = 100;
+        int quarters[4] = {0, 0, 0, 0};
+        double sum = 0.0, least = M_PI, most = -M_PI;
+        for (int64_t m = 0; m < kSide; ++m) {
+            for (int k = 0; k < kSide; ++k) {
+                const double theta = StftRandomPhase(seed, m, k);
+                ASSERT_GE(theta, -M_PI) << "frame " << m << ", bin " << k;
+                ASSERT_LT(theta, M_PI) << "frame " << m << ", bin " << k;
+                ++quarters[std::min(3, static_cast<int>((theta + M_PI) / (M_PI / 2)))];
+                sum += theta;
+                least = std::min(least, theta);
+                most = std::max(most, theta);
+            }
+        }
+        constexpr double n = kSide * kSide;
+        for (int q = 0; q < 4; ++q) {
+            EXPECT_GT(quarters[q] / n, 0.22) << "quarter " << q;
+            EXPECT_LT(quarters[q] / n, 0.28) << "quarter " << q;
+        }
+        EXPECT_LT(std::fabs(sum / n), 0.11);
+        // Both ends of the range are reached (no value within 0.01 of an end has odds e^-16).
+        EXPECT_LT(least, -M_PI + 0.01);
+        EXPECT_GT(most, M_PI - 0.01);
+    }
+}
+
 // A sound long enough for many blocks of frames (each thread's share of the work, overlap-added
 // across their borders) and several chunks of the final rounding: the identity still gives it
 // back sample by sample, and a scaled swap is the same file on one thread and on several.
