@@ -11,7 +11,6 @@
 // StftStatusText), so a file made here is the file `trevask-cli stft` makes from the same words.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
