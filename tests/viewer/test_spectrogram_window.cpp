@@ -23,6 +23,10 @@
 #include "viewer/spectrogram_window.h"
 #include "viewer/viewer_readout.h"
 
+// Under LeakSanitizer: fontconfig (under cairo, which draws the exported pictures) keeps its
+// configuration and font cache for the life of the process, as trevask-cli's tests also allow.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr uint32_t kRate = 8000;
@@ -147,6 +151,9 @@ QByteArray RunCli(const QStringList& args, const QString& folder)
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // The command's own leaks are the command line's tests' business (fontconfig's cache under its
+    // pictures lives as long as the process).
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     cli.setProcessEnvironment(env);
     cli.setWorkingDirectory(folder);
     cli.start(QStringLiteral(TREVASK_CLI), args);
@@ -196,7 +203,10 @@ TEST_F(SpectrogramWindowTest, TheReadoutReadsNoPictureOfAnotherAxis)
     Show("chirp.wav");
     const SpectrogramFrame view = window.View();
     const QPoint ridge(static_cast<int>(XOfTime(view, 1.0)), static_cast<int>(YOfFrequency(view, 1900.0)));
-    ASSERT_TRUE(window.ReadoutAt(ridge).contains(QStringLiteral("дБ"))) << window.ReadoutAt(ridge).toStdString();
+    // The picture of this view, once any recomputation asked for by the first show has ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsComplete() && window.ReadoutAt(ridge).contains(QStringLiteral("дБ")); },
+                                10000))
+        << window.ReadoutAt(ridge).toStdString();
     QCheckBox* log = nullptr;
     for (QCheckBox* box : window.findChildren<QCheckBox*>())
         if (box->text().startsWith(QStringLiteral("Логарифм")))
