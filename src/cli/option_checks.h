@@ -10,8 +10,8 @@
 
 #include <CLI/CLI.hpp>
 
-// The most workers (-j) any command starts.
-inline constexpr int kMaxWorkers = 256;
+#include "core/value_checks.h" // kMaxWorkers: the most workers (-j) any command starts
+
 
 // "" when text is a decimal whole number from lo to hi (a '-' first only when lo is negative), else
 // the reason in the program's language.

@@ -200,8 +200,8 @@ const Pair kTexts[] = {
      "hop: 1/2, 1/4, 1/8 of the window or a number of samples (default 1/4)"},
     {Msg::HelpStftPad, "дополнение нулями: 1, 2 или 4 (по умолчанию 1)", "zero padding factor: 1, 2 or 4 (default 1)"},
     {Msg::HelpStftSeed, "зерно случайной фазы и шума (по умолчанию 0)", "seed of the random phase and noise (default 0)"},
-    {Msg::HelpStftSnr, "добавить к каждому звуку белый шум с этим отношением сигнал/шум, дБ",
-     "add white noise at this signal-to-noise ratio (dB) to each sound"},
+    {Msg::HelpStftSnr, "добавить к каждому звуку белый шум с этим отношением сигнал/шум, дБ (от -300 до 300)",
+     "add white noise at this signal-to-noise ratio (dB, -300 to 300) to each sound"},
     {Msg::HelpStftScale, "масштаб результата: peak (пик 32765), rms (уровень звука 1), none (по умолчанию peak)",
      "scale of the result: peak (a peak of 32765), rms (the level of sound 1), none (default peak)"},
     {Msg::HelpStftOut, "синтезируемый файл WAV (моно, 16 бит); FLAC, если имя оканчивается на .flac",
@@ -219,8 +219,8 @@ const Pair kTexts[] = {
      "The hop must be 1/2, 1/4, 1/8 or a number of samples from 1 to the window length ({}), not \"{}\"."},
     {Msg::StftBadPadding, "Дополнение должно быть 1, 2 или 4, и окно с дополнением не длиннее 65536 отсчётов.",
      "The padding must be 1, 2 or 4, and the padded window no longer than 65536 samples."},
-    {Msg::StftBadSnr, "Отношение сигнал/шум должно быть конечным числом, а не «{}».",
-     "The signal-to-noise ratio must be a finite number, not \"{}\"."},
+    {Msg::StftBadSnr, "Отношение сигнал/шум должно быть числом децибел от {} до {}, а не «{}».",
+     "The signal-to-noise ratio must be a number of decibels from {} to {}, not \"{}\"."},
     {Msg::StftBadScale, "Масштаб должен быть peak, rms или none, а не «{}».",
      "The scale must be peak, rms or none, not \"{}\"."},
     {Msg::StftNoOverlap,
@@ -346,6 +346,20 @@ const Pair kTexts[] = {
      "The signals are too short: {} frames are left once the silent ones are removed, at least 30 are needed."},
     {Msg::IntelligibilitySilent, "Эталонный сигнал состоит из одной цифровой тишины.",
      "The reference signal is digital silence throughout."},
+    {Msg::ArgumentBadType, "{} должен быть {}, а не {}.", "{} must be {}, not {}."},
+    {Msg::ThreadsOutOfRange,
+     "Число потоков должно быть целым числом от {} до {} (0 — по одному на ядро), а не {}.",
+     "The number of threads must be a whole number from {} to {} (0: one per core), not {}."},
+    {Msg::ResultNotFinite,
+     "{}: результат не вычисляется — значения переполняют арифметику (слишком велики значения звука или шум). "
+     "Ничего не записано.",
+     "{}: the result cannot be computed: the values overflow the arithmetic (the sound's values or the noise "
+     "are too large). Nothing was written."},
+    {Msg::ResultLostToZero,
+     "{}: результат не вычисляется — из звука, который не тих, получились одни нули (значения звука слишком малы). "
+     "Ничего не записано.",
+     "{}: the result cannot be computed: a sound that is not silent gave nothing but zeros (its values are too "
+     "small). Nothing was written."},
 
     {Msg::RecipeSizeDisagrees, "поле output.size = {} не совпадает с размером пересчитанного файла ({} байт)",
      "the field output.size = {} differs from the size of the recomputed file ({} bytes)"},

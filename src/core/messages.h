@@ -221,6 +221,10 @@ enum class Msg {
     IntelligibilityRate,
     IntelligibilityTooShort,
     IntelligibilitySilent,
+    ArgumentBadType,
+    ThreadsOutOfRange,
+    ResultNotFinite,
+    ResultLostToZero,
     // trevask-cli's refusals of files that are not what they claim
     RecipeSizeDisagrees,
     RecipeRateDisagrees,

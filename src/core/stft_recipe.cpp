@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/messages.h"
+#include "core/value_checks.h"
 
 using nlohmann::json;
 
@@ -162,8 +163,8 @@ std::optional<StftRequest> StftRequestFromWords(const StftWords& w, bool bTwoSou
     if (!w.snr.empty()) {
         double snr = 0.0;
         const auto [end, parseError] = std::from_chars(w.snr.data(), w.snr.data() + w.snr.size(), snr);
-        if (parseError != std::errc() || end != w.snr.data() + w.snr.size() || !std::isfinite(snr)) {
-            error = Text(Msg::StftBadSnr, {w.snr});
+        if (parseError != std::errc() || end != w.snr.data() + w.snr.size() || !IsSnrComputable(snr)) {
+            error = SnrRefusal(w.snr);
             return std::nullopt;
         }
         r.snrDb = snr;

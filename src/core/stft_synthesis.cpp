@@ -15,6 +15,7 @@
 
 #include "core/messages.h"
 #include "core/ordered_blocks.h"
+#include "core/value_checks.h"
 #include "engine/bin_magnitudes.h"
 #include "engine/fft_paths.h"
 #include "engine/stft.h"
@@ -261,7 +262,7 @@ public:
         if (bFailed)
             return;
         for (size_t i = 0; i < count; ++i)
-            peak = std::max(peak, std::fabs(values[i]));
+            peak = PeakWith(peak, values[i]);
         if (scale == StftScale::Rms) // in order: the level is that of this one sum
             for (size_t i = 0; i < count; ++i)
                 sumSquares += values[i] * values[i];
@@ -518,6 +519,7 @@ void RunFrames(Plan& plan, double meanSquare1, const SampleOut& out, const StftP
             return;
         }
 
+        outcome.peak = sink.Peak();
         double gain = 1.0;
         if (request.scale == StftScale::Peak)
             gain = 32765.0 / std::max(sink.Peak(), 1e-20);
@@ -581,7 +583,9 @@ std::string StftStatusText(StftStatus status, const StftRequest& r, int64_t nSou
     case StftStatus::BadHop: return Text(Msg::StftBadHop, {std::to_string(r.L), std::to_string(r.H)});
     case StftStatus::BadPadding: return Text(Msg::StftBadPadding);
     case StftStatus::BadParameter: return Text(Msg::StftBadWindow, {ShapeName(r.window.shape)});
-    case StftStatus::BadSnr: return Text(Msg::StftBadSnr, {r.snrDb ? std::to_string(*r.snrDb) : ""});
+    case StftStatus::BadSnr: return SnrRefusal(r.snrDb ? std::to_string(*r.snrDb) : "");
+    case StftStatus::NotFinite: return ResultCheckText(ResultCheck::NotFinite, r.output.empty() ? r.path1 : r.output);
+    case StftStatus::LostToZero: return ResultCheckText(ResultCheck::LostToZero, r.output.empty() ? r.path1 : r.output);
     case StftStatus::NoOverlap: return Text(Msg::StftNoOverlap);
     case StftStatus::RatesDiffer: return Text(Msg::RatesDiffer);
     case StftStatus::EmptySound: return Text(Msg::StftEmptySound, {r.path1});
@@ -623,7 +627,7 @@ StftStatus CheckStftParameters(const StftRequest& r)
         return StftStatus::BadPadding;
     if (!IsValidWindowParameter(r.window))
         return StftStatus::BadParameter;
-    if (r.snrDb && !std::isfinite(*r.snrDb))
+    if (r.snrDb && !IsSnrComputable(*r.snrDb))
         return StftStatus::BadSnr;
     if (!(OverlapFloor(MakeWindow(r.window, r.L), r.H) > 1e-9))
         return StftStatus::NoOverlap;
@@ -669,6 +673,8 @@ StftOutcome RunStftSynthesis(const StftRequest& request, const SynthFileOptions&
         return AppendSynthSamples(file, samples, count);
     };
     RunFrames(plan, meanSquare1, out, progress, outcome);
+    if (outcome.status == StftStatus::Written)
+        outcome.status = StftResultStatus(outcome.peak, outcome.gain, [&] { return MeanSquare(sound1, plan.nLength) > 0.0; });
     if (outcome.status != StftStatus::Written)
         return outcome;
     if (!FinishSynthFile(std::move(file), nullptr, 0)) {
@@ -712,6 +718,8 @@ StftOutcome RunStftSynthesisOnValues(const StftRequest& request, StftSoundValues
         return true;
     };
     RunFrames(plan, meanSquare1, out, progress, outcome);
+    if (outcome.status == StftStatus::Written)
+        outcome.status = StftResultStatus(outcome.peak, outcome.gain, [&] { return AnyHeard(sound1.values, plan.nLength); });
     if (outcome.status != StftStatus::Written)
         samples.clear();
     return outcome;

@@ -64,7 +64,7 @@ enum class StftStatus {
     BadHop,       // H outside 1 .. L
     BadPadding,   // not 1, 2, 4, or the padded length beyond the largest transform
     BadParameter, // the window's parameter outside its range
-    BadSnr,       // not a finite number
+    BadSnr,       // not a ratio the noise can be computed at (core/value_checks.h)
     NoOverlap,    // the window and hop leave samples without window energy
     CannotOpen,   // a sound did not open (the reader said why)
     RatesDiffer,
@@ -73,6 +73,8 @@ enum class StftStatus {
     CannotCreate, // the output file could not be created
     CannotWrite,  // ... or completed
     Cancelled,
+    NotFinite,    // the result overflowed (core/value_checks.h): nothing written
+    LostToZero,   // the samples came out all zeros from a sound that is not silent: nothing written
 };
 
 struct StftOutcome {
@@ -83,6 +85,7 @@ struct StftOutcome {
     uint32_t nRate = 0;
     int64_t nFrames = 0;
     int M = 0;              // the transform length used
+    double peak = 0.0;      // the largest magnitude computed (NaN when one was NaN), before the gain
 };
 
 // Checks the parameters alone (no file is read): Written when they are all right.

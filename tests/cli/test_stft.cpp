@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -120,6 +121,7 @@ TEST_F(StftCliTest, WordsThatMeanNothingAreUsageErrorsAndWriteNothing)
         {{"--pad", "3"}, "The padding must be"},
         {{"--scale", "loud"}, "The scale must be"},
         {{"--snr", "nan"}, "signal-to-noise ratio"},
+        {{"--snr", "-700"}, "from -300 to 300, not \"-700\""},
         {{"--seed", "-1"}, "--seed"},
         {{"--mode", "identity"}, "takes one sound"},
     };
@@ -144,6 +146,36 @@ TEST_F(StftCliTest, AnExistingOutputIsKeptWithoutForce)
     EXPECT_EQ(ReadWholeFile(dir.File("out.wav")), (Bytes{1, 2, 3}));
     EXPECT_EQ(RunCli({"stft", "a.wav", "b.wav", "-o", "out.wav", "--force"}, dir.Path().string()).nStatus, 0);
     EXPECT_GT(ReadWholeFile(dir.File("out.wav")).size(), 44u);
+}
+
+} // namespace
+
+namespace {
+
+// A sound that is not silent but whose values are far below one step of the 16-bit output (a
+// float WAV file of 1e-44): the synthesis gives nothing but zeros, which is refused, not written.
+TEST_F(StftCliTest, SilenceFromASoundThatIsNotSilentIsRefusedNotWritten)
+{
+    Bytes data;
+    for (int i = 0; i < 4000; ++i) {
+        const float value = 1e-44f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        AppendLE32(data, bits);
+    }
+    WriteWholeFile(dir.File("faint.wav"),
+                   Riff("WAVE", [&] {
+                       Bytes body = Chunk("fmt ", FmtPayload(3, 1, 8000, 4, 32));
+                       Append(body, Chunk("data", data));
+                       return body;
+                   }()));
+    for (const char* scale : {"peak", "none"}) {
+        const CliRun run = RunCli({"stft", "faint.wav", "--mode", "identity", "--scale", scale, "-o", "out.wav"},
+                                  dir.Path().string(), "en_US.UTF-8");
+        EXPECT_EQ(run.nStatus, 1) << scale;
+        EXPECT_NE(run.err.find("gave nothing but zeros"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir.File("out.wav"))) << scale;
+    }
 }
 
 } // namespace

@@ -412,3 +412,257 @@ def test_the_work_runs_without_the_gil():
     duration = span["end"] - span["start"]
     assert duration > 0.3, "the call is too short to tell"
     assert longest < 0.5 * duration
+
+
+# ---- arguments as Python hands them over ------------------------------------------------------------
+
+
+def test_arrays_through_pickle_and_of_either_byte_order_are_taken(sounds, tmp_path):
+    import pickle
+
+    x, fs = trevask.read(sounds["stereo16"][0])
+    pickled = pickle.loads(pickle.dumps(x))
+    assert pickled.dtype == np.float32  # equal, though not always the same object (multiprocessing, joblib)
+    want = trevask.spectrum(x, 1024, pos=100)
+    for other in (pickled, x.astype(">f4"), x.astype(np.float64).astype(">f8")):
+        got = trevask.spectrum(other, 1024, pos=100)
+        assert all(np.array_equal(g, w) for g, w in zip(got, want))
+    want_y = trevask.stft_synth(x, fs=fs, mode="identity", nperseg=256, threads=1)[0]
+    assert np.array_equal(trevask.stft_synth(x.astype(">f4"), fs=fs, mode="identity", nperseg=256, threads=1)[0],
+                          want_y)
+    trevask.write(str(tmp_path / "native.wav"), want_y, fs)
+    trevask.write(str(tmp_path / "swapped.wav"), pickle.loads(pickle.dumps(want_y.astype(">i2"))), fs)
+    assert (tmp_path / "native.wav").read_bytes() == (tmp_path / "swapped.wav").read_bytes()
+
+
+def test_numpy_scalars_are_the_numbers_they_hold(sounds):
+    x, fs = trevask.read(sounds["mono16"][0])
+    assert all(np.array_equal(a, b) for a, b in zip(trevask.spectrum(x, np.int64(256), pos=np.int32(7)),
+                                                      trevask.spectrum(x, 256, pos=7)))
+    assert np.array_equal(trevask.synth(x, np.uint16(3), x, 9, 256, k=np.float32(0.25)),
+                          trevask.synth(x, 3, x, 9, 256, k=0.25))
+    plain = trevask.stft_synth(x, fs=22050, mode="identity", nperseg=256, hop=64, padding=2, seed=3, snr=10.0,
+                               threads=1)
+    scalars = trevask.stft_synth(x, fs=np.int64(22050), mode="identity", nperseg=np.int16(256), hop=np.int64(64),
+                                 padding=np.int8(2), seed=np.uint64(3), snr=np.float32(10.0), threads=np.int64(1))
+    assert np.array_equal(plain[0], scalars[0]) and plain[1] == scalars[1]
+
+
+def test_the_largest_seed_is_the_commands(sounds, tmp_path):
+    out = tmp_path / "cli.wav"
+    run_cli("stft", sounds["mono16"][0], "--mode", "magnitude-random-phase", "--seed", str(2**64 - 1),
+            "--length", "256", "-o", out)
+    x, fs = trevask.read(sounds["mono16"][0])
+    y, _ = trevask.stft_synth(x, fs=fs, mode="magnitude-random-phase", seed=2**64 - 1, nperseg=256)
+    assert y.tobytes() == out.read_bytes()[44:]
+    assert not np.array_equal(y, trevask.stft_synth(x, fs=fs, mode="magnitude-random-phase", seed=0, nperseg=256)[0])
+
+
+TYPE_ERRORS = [
+    ("snr text", dict(snr="10"), "snr must be a number of decibels or None, not str."),
+    ("seed float", dict(seed=1.5), "seed must be an int or a str, not float."),
+    ("seed bool", dict(seed=True), "seed must be an int or a str, not bool."),
+    ("threads text", dict(threads="2"), "threads must be an int, not str."),
+    ("padding float", dict(padding=2.0), "padding must be an int, not float."),
+    ("nperseg float", dict(nperseg=256.0), "nperseg must be an int or a str, not float."),
+    ("mode number", dict(mode=1), "mode must be a str, not int."),
+    ("window None", dict(window=None), "window must be a str, not NoneType."),
+]
+
+
+@pytest.mark.parametrize("what,keywords,message", TYPE_ERRORS, ids=[e[0] for e in TYPE_ERRORS])
+def test_arguments_of_the_wrong_type_raise_type_error_naming_them(what, keywords, message):
+    words = dict(fs=8000, mode="identity", nperseg=256)
+    words.update(keywords)
+    with pytest.raises(TypeError) as raised:
+        trevask.stft_synth(GOOD, **words)
+    assert str(raised.value) == message
+
+
+VALUE_ERRORS = [
+    ("seed beyond 64 bits", dict(seed=2**64), "seed"),
+    ("negative seed", dict(seed=-1), "seed"),
+    ("threads beyond the cap", dict(threads=200000),
+     "The number of threads must be a whole number from 1 to 256 (0: one per core), not 200000."),
+    ("negative threads", dict(threads=-1),
+     "The number of threads must be a whole number from 1 to 256 (0: one per core), not -1."),
+    ("threads beyond 64 bits", dict(threads=2**70),
+     f"The number of threads must be a whole number from 1 to 256 (0: one per core), not {2**70}."),
+    ("SNR beyond what the noise can be computed at", dict(snr=-700),
+     'The signal-to-noise ratio must be a number of decibels from -300 to 300, not "-700".'),
+    ("SNR above the range", dict(snr=np.float64(300.5)),
+     'The signal-to-noise ratio must be a number of decibels from -300 to 300, not "300.5".'),
+    ("rate beyond 64 bits", dict(fs=2**80),
+     f"The sample rate must be a whole number from 1 to 2147483647 Hz, not {2**80}."),
+]
+
+
+@pytest.mark.parametrize("what,keywords,message", VALUE_ERRORS, ids=[e[0] for e in VALUE_ERRORS])
+def test_values_out_of_range_raise_value_error(what, keywords, message):
+    words = dict(fs=8000, mode="identity", nperseg=256)
+    words.update(keywords)
+    with pytest.raises(ValueError) as raised:
+        trevask.stft_synth(GOOD + 1, **words)
+    assert message in str(raised.value)
+
+
+def test_a_phase_factor_beyond_single_precision_is_refused_as_the_command_refuses_it(sounds, tmp_path):
+    result = run_cli("synth", f"{sounds['mono16'][0]}@0", f"{sounds['mono16'][0]}@0", "--n", "1024", "--ampl", "1",
+                     "--phase", "2", "--k", "1e6", "-o", tmp_path / "never.wav", check=False)
+    assert result.returncode != 0 and "1e6" in result.stderr
+    x, _ = trevask.read(sounds["mono16"][0])
+    for k in ("1e6", 1e6, np.float32(1e6), -1e6):
+        with pytest.raises(ValueError) as raised:
+            trevask.synth(x, 0, x, 0, 1024, k=k)
+        if k == "1e6":
+            assert str(raised.value) in result.stderr
+        assert "1024" in str(raised.value)
+    trevask.synth(x, 0, x, 0, 64, k=1e4)  # within the bound at a smaller N
+    assert os.listdir(tmp_path) == []
+
+
+# ---- paths and file failures ----------------------------------------------------------------------
+
+
+def test_paths_are_str_bytes_or_path_like(sounds, tmp_path):
+    import pathlib
+
+    y = np.arange(-50, 50, dtype=np.int16) * 300
+    trevask.write(tmp_path / "path.wav", y, 8000)
+    name = os.fsencode(str(tmp_path)) + b"/caf\xe9.wav"  # not UTF-8: only bytes name it
+    trevask.write(name, y, 8000)
+    assert b"caf\xe9.wav" in os.listdir(os.fsencode(str(tmp_path)))
+    for path in (pathlib.Path(tmp_path / "path.wav"), str(tmp_path / "path.wav"), name):
+        x, fs = trevask.read(path)
+        assert fs == 8000 and np.array_equal(x[:, 0], y)
+    assert (tmp_path / "path.wav").read_bytes() == open(name, "rb").read()
+    with pytest.raises(TypeError, match="os.PathLike"):
+        trevask.read(7)
+
+
+@pytest.mark.parametrize("path", ["a\0b.wav", b"a\0b.wav"])
+def test_a_nul_in_a_path_is_refused_as_open_refuses_it(tmp_path, path):
+    full = os.path.join(os.fsencode(str(tmp_path)) if isinstance(path, bytes) else str(tmp_path), path)
+    with pytest.raises(ValueError) as python:
+        open(full, "rb")
+    with pytest.raises(ValueError) as ours:
+        trevask.write(full, np.zeros(10, np.int16), 8000)
+    assert str(ours.value) == str(python.value)
+    with pytest.raises(ValueError):
+        trevask.read(full)
+    assert os.listdir(tmp_path) == []
+
+
+def test_os_errors_carry_errno_and_filename(tmp_path):
+    import errno
+    import pathlib
+
+    missing = pathlib.Path(tmp_path / "missing.wav")
+    with pytest.raises(FileNotFoundError) as raised:
+        trevask.read(missing)
+    assert raised.value.errno == errno.ENOENT and raised.value.filename == str(missing)
+    assert "missing.wav" in raised.value.strerror
+    bad = tmp_path / "bad.wav"
+    bad.write_bytes(b"RIFF\x04\x00\x00\x00WAVE")
+    with pytest.raises(OSError) as refused:
+        trevask.read(bad)
+    assert refused.value.errno is None and refused.value.filename == str(bad)
+    target = tmp_path / "no" / "such.wav"
+    with pytest.raises(FileNotFoundError) as unwritten:
+        trevask.write(target, np.zeros(10, np.int16), 8000)
+    assert unwritten.value.errno == errno.ENOENT and unwritten.value.filename == str(target)
+    assert "Could not write" in unwritten.value.strerror
+    os.chmod(tmp_path, 0o500)
+    try:
+        if os.access(tmp_path, os.W_OK):
+            return  # root writes anywhere
+        with pytest.raises(PermissionError) as denied:
+            trevask.write(tmp_path / "locked.wav", np.zeros(10, np.int16), 8000)
+        assert denied.value.errno == errno.EACCES
+    finally:
+        os.chmod(tmp_path, 0o700)
+
+
+def test_a_flac_name_gets_the_commands_flac_file(sounds, tmp_path):
+    out = tmp_path / "cli.flac"
+    run_cli("synth", f"{sounds['mono16'][0]}@0", f"{sounds['stereo16'][0]}@100", "--n", "1024", "--ampl", "1",
+            "--phase", "2", "-o", out)
+    x1, fs = trevask.read(sounds["mono16"][0])
+    x2, _ = trevask.read(sounds["stereo16"][0])
+    y = trevask.synth(x1, 0, x2, 100, 1024)
+    mine = tmp_path / "module.FLAC"
+    trevask.write(mine, y, fs)
+    assert mine.read_bytes()[:4] == b"fLaC"
+    assert mine.read_bytes() == out.read_bytes()
+    assert np.array_equal(trevask.read(mine)[0][:, 0], y)
+
+
+# ---- values the arithmetic cannot hold --------------------------------------------------------------
+
+
+HUGE = (np.sin(np.arange(5000) * 0.3) * 3e38).astype(np.float32)
+
+
+@pytest.mark.parametrize("call,says", [
+    (lambda: trevask.spectrum(HUGE, 1024), "x: the result cannot be computed: the values overflow"),
+    (lambda: trevask.spectrum(np.full(100, 3e37, np.float32), 64, absolute_phase=True),
+     "x: the result cannot be computed: the values overflow"),
+    (lambda: trevask.stft_synth(HUGE, fs=8000, mode="identity", nperseg=256),
+     "x1: the result cannot be computed: the values overflow"),
+    (lambda: trevask.stft_synth(HUGE, fs=8000, mode="magnitude-zero-phase", nperseg=256, scale="none"),
+     "x1: the result cannot be computed: the values overflow"),
+    (lambda: trevask.stft_synth(GOOD + 1000, fs=8000, mode="identity", nperseg=256, snr=-700),
+     "The signal-to-noise ratio must be a number of decibels from -300 to 300"),
+    (lambda: trevask.stft_synth(np.full(4000, 1e-44, np.float32), fs=8000, mode="identity", nperseg=256),
+     "x1: the result cannot be computed: a sound that is not silent gave nothing but zeros"),
+], ids=["spectrum", "spectrum at n 64", "stft identity", "stft unscaled", "stft snr -700", "stft tiny"])
+def test_what_cannot_be_computed_is_refused_not_given_as_silence(call, says):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert says in str(raised.value)
+
+
+def test_the_extremes_that_can_be_computed_still_are():
+    x = (np.sin(np.arange(5000) * 0.3) * 1e30).astype(np.float32)
+    amplitude, phase = trevask.spectrum(x, 1024)
+    assert np.all(np.isfinite(amplitude)) and np.all(np.isfinite(phase)) and amplitude.max() > 0
+    y, _ = trevask.stft_synth(x, fs=8000, mode="identity", nperseg=256)
+    assert np.abs(y).max() == 32765
+    y, _ = trevask.stft_synth(GOOD + 1000 * np.sin(np.arange(5000.0)), fs=8000, mode="identity", nperseg=256,
+                              snr=-300, seed=2)
+    assert np.count_nonzero(y) > 4000
+    silent, _ = trevask.stft_synth(GOOD, fs=8000, mode="identity", nperseg=256)
+    assert not silent.any()  # silence in, silence out
+
+
+# ---- Ctrl-C ----------------------------------------------------------------------------------------
+
+
+def test_ctrl_c_stops_a_long_call():
+    import signal
+
+    class Interrupted(Exception):
+        pass
+
+    x = np.sin(np.arange(22050 * 60) * 0.05).astype(np.float32) * 10000
+    words = dict(fs=22050, mode="phase-average-magnitude", nperseg=4096, hop=128, threads=1)
+    start = time.perf_counter()
+    trevask.stft_synth(x, **words)
+    whole = time.perf_counter() - start
+    assert whole > 0.4, "the call is too short to tell"
+
+    def interrupt(signum, frame):
+        raise Interrupted()
+
+    previous = signal.signal(signal.SIGALRM, interrupt)
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.05)
+        start = time.perf_counter()
+        with pytest.raises(Interrupted):
+            trevask.stft_synth(x, **words)
+        stopped = time.perf_counter() - start
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    # Stopped at the next block of frames, not at the end of the call.
+    assert stopped < 0.5 * whole
