@@ -145,6 +145,14 @@ Window: %3 ms
 %4 Hz, %5 ch, %6 bit, %7 s</translation>
     </message>
     <message>
+        <source>Позиция: %1 (%2 с)
+Окно: %3 мс
+%4 Гц, %5 кан., %6 с</source>
+        <translation>Position: %1 (%2 s)
+Window: %3 ms
+%4 Hz, %5 ch, %6 s</translation>
+    </message>
+    <message>
         <source>Копировать команду trevask-cli</source>
         <translation>Copy the trevask-cli command</translation>
     </message>
@@ -171,6 +179,10 @@ Window: %3 ms
 </context>
 <context>
     <name>CWaveSpectrum</name>
+    <message>
+        <source>радиан</source>
+        <translation>radians</translation>
+    </message>
     <message>
         <source>Показывать амплитудный спектр</source>
         <translation>Show the amplitude spectrum</translation>

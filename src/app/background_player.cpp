@@ -5,16 +5,6 @@
 #include "app/collected_notice.h"
 #include "sound/xwave.h"
 
-namespace {
-
-// A CXWave that only knows its path: PlayRange hands the path to the device and needs no open file.
-class PathWave final : public CXWave {
-public:
-    explicit PathWave(std::string path) { strPath = std::move(path); }
-};
-
-} // namespace
-
 struct BackgroundPlayer::Job {
     std::atomic<bool> stop{false};
     CollectedNotice notice;
@@ -34,7 +24,7 @@ BackgroundPlayer::~BackgroundPlayer()
         stopping->join();
 }
 
-void BackgroundPlayer::Play(const std::string& path, int32_t from, int32_t to, int nTag_,
+void BackgroundPlayer::Play(const PlaySource& source, int32_t from, int32_t to, int nTag_,
                             bool bShowMessages)
 {
     Stop();
@@ -42,15 +32,15 @@ void BackgroundPlayer::Play(const std::string& path, int32_t from, int32_t to, i
     nTag = nTag_;
     // The stopped play before this one, if still running, is this thread's to wait for.
     stoppingJob.reset();
-    worker = std::make_unique<std::thread>([this, current = job, previous = std::move(stopping), path, from,
+    worker = std::make_unique<std::thread>([this, current = job, previous = std::move(stopping), source, from,
                                             to, bShowMessages] {
         if (previous)
             previous->join();
         {
             const ThreadUserNotice channel(current->notice);
-            PathWave wave(path);
+            CXWave wave; // no reader: the device opens the file by the source's path
             wave.bShowMessages = bShowMessages;
-            wave.PlayRange(from, to, &current->stop);
+            wave.PlayRange(source, from, to, &current->stop);
         }
         // Back to the user-interface thread; a play stopped meanwhile is no longer the current one
         // and only has its thread joined there.

@@ -1,7 +1,8 @@
 // Plays a range of a sound file on a thread of its own, so that the dialog stays responsive and the
 // user can stop the sound. One sound at a time: a new play stops the current one first.
 //
-// The play runs the sound layer's PlayRange on a private CXWave that only knows the path. What
+// The play runs the sound layer's PlayRange on a private CXWave that opens no reader of its own:
+// what it plays comes from the caller's PlaySource. What
 // PlayRange reports there (the device's error texts) is collected on the playing thread and shown
 // through UserNotice() on the user-interface thread once the play has ended, with the same texts and
 // icons as a play on the user-interface thread would show.
@@ -22,6 +23,7 @@
 #include <QObject>
 
 #include "sound/user_notice.h"
+#include "sound/xwave.h"
 
 class BackgroundPlayer : public QObject {
     Q_OBJECT
@@ -33,7 +35,13 @@ public:
     // Starts playing frames [from, to) of the file at path (as CXWave::PlayRange clamps them),
     // after stopping whatever plays. nTag names the play for the caller (e.g. the button that
     // started it). bShowMessages: as CXWave::bShowMessages.
-    void Play(const std::string& path, int32_t from, int32_t to, int nTag, bool bShowMessages = true);
+    // The source carries what the open reader knows of the file (any format libsndfile reads plays;
+    // the frames played end where the analysed frames end); a bare path plays a RIFF WAVE file.
+    void Play(const PlaySource& source, int32_t from, int32_t to, int nTag, bool bShowMessages = true);
+    void Play(const std::string& path, int32_t from, int32_t to, int nTag, bool bShowMessages = true)
+    {
+        Play(PlaySource{path}, from, to, nTag, bShowMessages);
+    }
     // Stops the sound and returns at once: the playing thread cuts the sound off and closes the
     // device by itself. Nothing is reported for a stopped play beyond the texts it had already
     // collected.

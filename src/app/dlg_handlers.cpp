@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QSlider>
 
 #include "app/background_player.h"
@@ -56,6 +57,10 @@ void CTrevaskDlg::ConnectHandlers()
     onClick(IDC_SHOWSYNTH, [this] { OnShowSynthSpectrum(); });
     onClick(IDC_INVERT, [this] { OnPhaseOptions(); });
     onClick(ID_HELP, [this] { OnHelp(); });
+    // F1 anywhere in the dialog opens the same help as "?".
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setContext(Qt::WindowShortcut);
+    connect(helpKey, &QShortcut::activated, this, [this] { OnHelp(); });
     connect(static_cast<QAbstractButton*>(pStftButton), &QAbstractButton::clicked, this, [this] { OnShortTimeSynthesis(); });
     connect(static_cast<QLineEdit*>(GetDlgItem(IDC_FACTOR)), &QLineEdit::textChanged, this,
             [this] { OnPhaseOptions(); });
@@ -200,15 +205,27 @@ void CTrevaskDlg::ShowSpectrum(const QString& strTitle, CWaveSpectrum* pSpectrum
     if (!pSpectrum)
         return;
     pSpectrum->setWindowTitle(SpectrumCaptionText() + strTitle);
-    pSpectrum->show();
+    ShowViewer(pSpectrum);
     pSpectrum->ComputeSpectrum(pSlider->value());
+}
+
+void CTrevaskDlg::ShowViewer(CWaveSpectrum* pSpectrum)
+{
+    // A minimised viewer is brought back as it was (normal or maximised), and in front; the focus
+    // stays in the dialog.
+    const bool bShown = pSpectrum->isVisible(); // a window shown afresh comes in front anyway
+    if (pSpectrum->isMinimized())
+        pSpectrum->setWindowState(pSpectrum->windowState() & ~Qt::WindowMinimized);
+    pSpectrum->show();
+    if (bShown)
+        pSpectrum->raise();
 }
 
 void CTrevaskDlg::OnShowSynthSpectrum()
 {
     if (!pSynthSpectrum)
         return;
-    pSynthSpectrum->show();
+    ShowViewer(pSynthSpectrum);
     LoadSynthSpectrum(true);
 }
 
@@ -219,7 +236,7 @@ void CTrevaskDlg::LoadSynthSpectrum(bool bEvenHidden)
     if (bResultNotWritten) {
         // Not the earlier result as if it were the new one.
         pSynthSpectrum->Clear(QString::fromStdString(Text(Msg::ResultNotWritten)));
-        pSynthSpectrum->setWindowTitle(SpectrumCaptionText());
+        pSynthSpectrum->setWindowTitle(SpectrumCaptionText() + NoFileNameText());
         return;
     }
     if (SynthWave.IsOpen() && pSynthSpectrum->Open(SynthWave.GetPath())) {
@@ -228,7 +245,7 @@ void CTrevaskDlg::LoadSynthSpectrum(bool bEvenHidden)
         pSynthSpectrum->ComputeSpectrum(0); // the file holds the N samples from frame 0
     } else {
         pSynthSpectrum->Clear();
-        pSynthSpectrum->setWindowTitle(SpectrumCaptionText());
+        pSynthSpectrum->setWindowTitle(SpectrumCaptionText() + NoFileNameText());
     }
 }
 
@@ -256,7 +273,7 @@ void CTrevaskDlg::PlayWindow(int nButton, CWaveSpectrum* pSpectrum, QSlider* pSl
     WaitCursorScope wait; // only while the play starts: the sound plays in the background
     if (pSpectrum && pSpectrum->IsOpen()) {
         const int p = pSlider->value();
-        player->Play(pSpectrum->GetPath(), p, p + pFFT->nSize, nButton, pSpectrum->Wave.bShowMessages);
+        player->Play(pSpectrum->Wave.GetPlaySource(), p, p + pFFT->nSize, nButton, pSpectrum->Wave.bShowMessages);
         static_cast<QAbstractButton*>(GetDlgItem(nButton))->setText(tr("Остановить"));
     } else {
         Message(NotPlayableText());
@@ -269,7 +286,7 @@ void CTrevaskDlg::OnPlaySynth()
         return;
     WaitCursorScope wait;
     if (SynthWave.IsOpen()) {
-        player->Play(SynthWave.GetPath(), 0, pFFT->nSize, IDC_PLAYSYNTH, SynthWave.bShowMessages);
+        player->Play(SynthWave.GetPlaySource(), 0, pFFT->nSize, IDC_PLAYSYNTH, SynthWave.bShowMessages);
         static_cast<QAbstractButton*>(GetDlgItem(IDC_PLAYSYNTH))->setText(tr("Остановить"));
     } else {
         Message(NotPlayableText());
@@ -325,8 +342,13 @@ void CTrevaskDlg::UpdateWindowInfo(int nFile)
         return;
     }
     const WaveFormatEx& format = pSpectrum->Wave.GetFormat();
-    const WindowInfo window{pSlider->value(), pFFT->nSize, pSpectrum->GetSampleCount(),
-                            pSpectrum->GetSampleRate(), format.nChannels, format.wBitsPerSample};
+    const WindowInfo window{pSlider->value(),
+                            pFFT->nSize,
+                            pSpectrum->GetSampleCount(),
+                            pSpectrum->GetSampleRate(),
+                            format.nChannels,
+                            format.wBitsPerSample,
+                            QString::fromStdString(pSpectrum->Wave.SndfileNames().shortName)};
     overview->SetWindow(window.nPos, window.nLength);
     info->setText(WindowInfoText(window));
 }

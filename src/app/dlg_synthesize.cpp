@@ -9,7 +9,9 @@
 #include "app/prompts.h"
 #include "app/synth_title.h"
 #include "app/trevask_dlg.h"
+#include "core/file_reasons.h"
 #include "core/synth_checks.h"
+#include "sound/synth_writer.h"
 #include "viewer/wave_spectrum.h"
 
 void CTrevaskDlg::OnSynthesize()
@@ -40,7 +42,11 @@ void CTrevaskDlg::OnSynthesize()
     if (path.isEmpty())
         return;
 
-    // 5. The chosen file; until it is written, the result viewer says that no file was.
+    // 5. The chosen file; until it is written, the result viewer says that no file was. Should the
+    // file not even be created, the path line and the result viewer go back to what they showed.
+    const QString previousPath = strSynthPath;
+    const QString previousTitle = strSynthTitle;
+    const bool bPreviousNotWritten = bResultNotWritten;
     bResultNotWritten = true;
     strSynthPath = path;
     strSynthTitle = QFileInfo(path).completeBaseName();
@@ -63,7 +69,15 @@ void CTrevaskDlg::OnSynthesize()
         pSynthesis->Run(pSpectrum1->Wave, Slider1->value(), pSpectrum2->Wave, Slider2->value(),
                         settings, strSynthPath.toStdString(), pOutSamples.get());
     if (status == SynthStatus::CannotCreate) {
-        Message(QString::fromStdString(SynthStatusText(status)));
+        // Nothing was written: the earlier result (if any) stays the one shown and played. The
+        // reason is taken before anything else can change the writer's error number.
+        const std::string reason = WriteFaultReason(strSynthPath.toStdString(), LastSynthWriteError());
+        const QString failedText = QString::fromStdString(SynthStatusText(status));
+        strSynthPath = previousPath;
+        strSynthTitle = previousTitle;
+        bResultNotWritten = bPreviousNotWritten;
+        UpdateData(false);
+        Message(reason.empty() ? failedText : failedText + QLatin1Char('\n') + QString::fromStdString(reason));
         return;
     }
     if (status == SynthStatus::CannotWrite) {

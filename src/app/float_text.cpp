@@ -32,6 +32,14 @@ QString FormatFloatField(float value)
     return QString::fromLatin1(buffer);
 }
 
+QString FormatFloatField(float value, Language language)
+{
+    QString text = FormatFloatField(value);
+    if (language == Language::Russian)
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
+}
+
 std::optional<float> ParseFloatField(const QString& text)
 {
     return ReadFactor(text.left(kMaxFloatTextChars).toUtf8().toStdString(), FactorSyntax::Prefix);
@@ -39,9 +47,9 @@ std::optional<float> ParseFloatField(const QString& text)
 
 bool IsIncompleteNumber(const QString& text)
 {
-    static const QRegularExpression kStart(QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?\\.?$"));
+    static const QRegularExpression kStart(QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?[.,]?$"));
     static const QRegularExpression kExponent(
-        QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE][+-]?$"));
+        QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?([0-9]+[.,]?[0-9]*|[.,][0-9]+)[eE][+-]?$"));
     const QString head = text.left(kMaxFloatTextChars);
     if (ParseFloatField(head))
         return false;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
 class QTextBrowser;
@@ -28,3 +30,14 @@ private:
 
 // The anchor of a help context: "ctx-131174" for 131174.
 QString HelpAnchor(int nContext);
+
+// The size the help window asks for, in device-independent pixels.
+inline constexpr QSize kHelpWindowSize{640, 520};
+// Room kept for a window frame whose size is not known yet (before the window is first shown): the
+// title bar above, a border around.
+inline constexpr QMargins kAssumedWindowFrame{8, 32, 8, 8};
+
+// Where the help window goes (its client rectangle): wanted, cut to what the available area of the
+// screen holds with frame around it; to the right of owner when it fits there, else to its left,
+// else over it; in every case moved so that the whole frame, the title bar first, is on the screen.
+QRect PlaceHelpWindow(QSize wanted, const QRect& available, const QRect& owner, const QMargins& frame);

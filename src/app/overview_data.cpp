@@ -97,6 +97,15 @@ ColumnSpan OverviewWindowColumns(int64_t pos, int64_t n, int64_t nFrames, int wi
     return {first, static_cast<int>(std::clamp<int64_t>(last, first + 1, width))};
 }
 
+ColumnSpan OverviewMarkerColumns(ColumnSpan span, int width, int nLeast)
+{
+    if (span.first >= width || span.last - span.first >= nLeast)
+        return span;
+    span.last = std::min(width, span.first + nLeast);
+    span.first = std::max(0, span.last - nLeast);
+    return span;
+}
+
 double OverviewTickSeconds(double seconds, int width, int minPixels)
 {
     if (!(seconds > 0.0) || width <= 0)

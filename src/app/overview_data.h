@@ -58,6 +58,12 @@ struct ColumnSpan {
     int last;
 };
 ColumnSpan OverviewWindowColumns(int64_t pos, int64_t n, int64_t nFrames, int width);
+// The columns the window's marker is painted over: span widened to at least nLeast columns (to the
+// right, or to the left at the overview's right edge), so that a window of a long file stays
+// visible, also in the overview's first and last columns; within [0, width). A span beyond the end
+// (first = width) stays as it is.
+inline constexpr int kLeastMarkerColumns = 3;
+ColumnSpan OverviewMarkerColumns(ColumnSpan span, int width, int nLeast = kLeastMarkerColumns);
 // The spacing of time ticks, in seconds, for a file of seconds seconds shown width pixels wide:
 // the smallest of 1, 2, 5 times a power of ten (from 1 ms up) that keeps ticks at least minPixels
 // apart. 0 when there is nothing to tick (no duration or no width).

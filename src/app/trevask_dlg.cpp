@@ -195,7 +195,7 @@ bool CTrevaskDlg::DoDataExchange(bool bSaveAndValidate)
         synthPath->SetPath(strSynthPath);
         {
             const QSignalBlocker blocker(factor);
-            factor->setText(FormatFloatField(fPhaseFactor));
+            factor->setText(FormatFloatField(fPhaseFactor, ProgramLanguage()));
         }
         if (bInvertPhase < 0 || bInvertPhase > 2)
             bInvertPhase = 0;

@@ -182,6 +182,8 @@ private:
     // The button's menu of recent files.
     void ShowRecentMenu(int nFile, const QPoint& globalPos);
     void ShowSpectrum(const QString& strTitle, CWaveSpectrum* pSpectrum, QSlider* pSlider);
+    // Shows a viewer: restored if minimised, raised.
+    void ShowViewer(CWaveSpectrum* pSpectrum);
     void PlayWindow(int nButton, CWaveSpectrum* pSpectrum, QSlider* pSlider);
     // Starts a play for button nButton, or stops the one it started (the button then reads as a
     // stop button); any other play stops first.

@@ -21,13 +21,25 @@ QString WindowInfoText(const WindowInfo& info)
 {
     const QLocale locale;
     const double rate = info.nRate > 0 ? static_cast<double>(info.nRate) : 1.0;
-    return QCoreApplication::translate("CTrevaskDlg", "Позиция: %1 (%2 с)\nОкно: %3 мс\n%4 Гц, %5 кан., %6 бит, %7 с")
-        .arg(locale.toString(static_cast<qlonglong>(info.nPos)),
-             locale.toString(static_cast<double>(info.nPos) / rate, 'f', 3),
-             locale.toString(static_cast<double>(info.nLength) * 1000.0 / rate, 'f', 1),
-             QString::number(info.nRate), QString::number(info.nChannels),
-             QString::number(info.nBits),
-             locale.toString(static_cast<double>(info.nFrames) / rate, 'f', 3));
+    const QString position = locale.toString(static_cast<qlonglong>(info.nPos));
+    const QString seconds = locale.toString(static_cast<double>(info.nPos) / rate, 'f', 3);
+    const QString window = locale.toString(static_cast<double>(info.nLength) * 1000.0 / rate, 'f', 1);
+    const QString duration = locale.toString(static_cast<double>(info.nFrames) / rate, 'f', 3);
+    QString text =
+        info.nBits > 0
+            ? QCoreApplication::translate("CTrevaskDlg", "Позиция: %1 (%2 с)\nОкно: %3 мс\n%4 Гц, %5 кан., %6 бит, %7 с")
+                  .arg(position, seconds, window, QString::number(info.nRate), QString::number(info.nChannels),
+                       QString::number(info.nBits), duration)
+            // A lossy encoding stores no samples of some number of bits.
+            : QCoreApplication::translate("CTrevaskDlg", "Позиция: %1 (%2 с)\nОкно: %3 мс\n%4 Гц, %5 кан., %6 с")
+                  .arg(position, seconds, window, QString::number(info.nRate), QString::number(info.nChannels),
+                       duration);
+    if (!info.format.isEmpty()) {
+        // The format leads the file's line.
+        const qsizetype fileLine = text.lastIndexOf(QLatin1Char('\n')) + 1;
+        text.insert(fileLine, info.format + QStringLiteral(", "));
+    }
+    return text;
 }
 
 WaveOverview::WaveOverview(QWidget* parent) : QWidget(parent), pollTimer(new QTimer(this))
@@ -107,7 +119,8 @@ void WaveOverview::paintEvent(QPaintEvent*)
         const double scale = height / 65536.0;
 
         // The analysis window first, so the waveform stays readable on top of it.
-        const ColumnSpan span = OverviewWindowColumns(nWindowPos, nWindowLength, peaks->Frames(), width);
+        const ColumnSpan span =
+            OverviewMarkerColumns(OverviewWindowColumns(nWindowPos, nWindowLength, peaks->Frames(), width), width);
         QColor highlight = palette().color(QPalette::Highlight);
         highlight.setAlpha(90);
         painter.fillRect(QRect(span.first, 0, span.last - span.first, r.height()), highlight);

@@ -24,11 +24,13 @@ struct WindowInfo {
     int64_t nFrames;
     uint32_t nRate;
     int nChannels;
-    int nBits;
+    int nBits;      // of a stored sample; 0 for a lossy encoding (MP3, Vorbis, Opus): left out
+    QString format; // the format's short name ("FLAC", "Ogg Vorbis", "MP3"); empty for WAV
 };
 
 // Three short lines in the user's language, numbers in the default locale: the window's start in
-// frames and seconds, its length in milliseconds, and the file's rate, channels, bits and duration.
+// frames and seconds, its length in milliseconds, and the file's format (unless WAV), rate,
+// channels, bits (where a stored sample has them) and duration.
 QString WindowInfoText(const WindowInfo& info);
 
 class WaveOverview : public QWidget {

@@ -135,30 +135,6 @@ std::string TextReadFaultReason(const std::string& path)
     return OpenFaultReason(path, false, st);
 }
 
-std::string WriteFaultReason(const std::string& path, int writeError)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return Text(Msg::FaultIsFolder);
-        if (!S_ISREG(st.st_mode))
-            return Text(Msg::FaultNotRegular);
-    }
-    const std::string folder = FolderHolding(path);
-    if (stat(folder.c_str(), &st) != 0)
-        return Text(Msg::FaultFolderMissing, {folder});
-    if (!S_ISDIR(st.st_mode))
-        return Text(Msg::FaultNotAFolder, {folder});
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return SystemReason(errno);
-    if (writeError != 0)
-        return SystemReason(writeError);
-    struct statvfs vfs {};
-    if (statvfs(folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0)
-        return SystemReason(ENOSPC);
-    return {};
-}
-
 std::string FolderFaultReason(const std::string& path, const std::error_code& error)
 {
     // The first part of the path that stands but is no folder is what is in the way.
@@ -227,23 +203,6 @@ std::string ResolveFrom(const std::string& folder, const std::string& path)
     if (path.empty() || path.front() == '/' || folder.empty() || folder == ".")
         return path;
     return (fs::path(folder) / path).string();
-}
-
-std::string FolderOfPath(const std::string& path)
-{
-    const fs::path p(path);
-    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
-}
-
-std::string FolderHolding(const std::string& path)
-{
-    // Only a link leads elsewhere (a linked folder on the way is followed when the folder is opened).
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return FolderOfPath(path);
-    std::error_code error;
-    const fs::path real = fs::canonical(path, error);
-    return error ? FolderOfPath(path) : real.parent_path().string();
 }
 
 std::string RelativeTo(const std::string& folder, const std::string& path)

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/file_reasons.h"
 #include "sound/synth_writer.h"
 
 enum class PlaceResult { Placed, Exists, Failed };
@@ -61,11 +62,6 @@ std::string ReadFaultReason(const std::string& path);
 // Why the text file (a recipe, a jobs file) at path cannot be read, as far as the system tells
 // (missing, a folder, permission); "" when none of these. A pipe is read as a file is.
 std::string TextReadFaultReason(const std::string& path);
-// Why a new file could not be made at path, as far as the system tells (a folder at its name, a
-// folder missing or not a folder, permission, not a regular file, no space left); "" when none.
-// writeError is the system's error number of the write that failed (LastSynthWriteError()), the
-// reason when the path itself shows none (a full disk, a file size limit); 0 when unknown.
-std::string WriteFaultReason(const std::string& path, int writeError = 0);
 // Why the folder at path could not be made, given the error create_directories reported.
 std::string FolderFaultReason(const std::string& path, const std::error_code& error);
 // text, and when reason is not empty a line "path: reason" after it.
@@ -87,9 +83,5 @@ std::string ResolvedPath(const std::string& path);
 
 // path as seen from folder: unchanged when absolute, else folder/path ("" or "." folder: unchanged).
 std::string ResolveFrom(const std::string& folder, const std::string& path);
-// The folder of a file path ("." when it has none).
-std::string FolderOfPath(const std::string& path);
-// The folder that really holds the existing file at path, links followed (else FolderOfPath).
-std::string FolderHolding(const std::string& path);
 // path written relative to folder when both are on one tree, else absolute.
 std::string RelativeTo(const std::string& folder, const std::string& path);

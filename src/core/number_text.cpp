@@ -32,6 +32,24 @@ std::string ShortestText(T value)
     return std::string(buffer, result.ptr);
 }
 
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// text with the comma of a number written with a decimal comma ("[blanks][sign]digits,digit...")
+// made a point; text unchanged otherwise.
+std::string WithDecimalComma(std::string text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsCBlank(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    while (i < text.size() && IsDecimalDigit(text[i]))
+        ++i;
+    if (i + 1 < text.size() && text[i] == ',' && IsDecimalDigit(text[i + 1]))
+        text[i] = '.';
+    return text;
+}
+
 } // namespace
 
 std::string FloatText(float value) { return ShortestText(value); }
@@ -39,7 +57,8 @@ std::string DoubleText(double value) { return ShortestText(value); }
 
 std::optional<float> ReadFactor(std::string_view text, FactorSyntax syntax)
 {
-    const std::string copy(text); // NUL-terminated for the C library
+    // NUL-terminated for the C library
+    const std::string copy = syntax == FactorSyntax::Prefix ? WithDecimalComma(std::string(text)) : std::string(text);
     if (syntax == FactorSyntax::WholeText && (copy.empty() || IsCBlank(copy.front())))
         return std::nullopt;
     double value = 0.0;

@@ -21,6 +21,9 @@ std::string DoubleText(double value);
 enum class FactorSyntax {
     // The dialog's field: leading blanks are skipped and the longest prefix that "%lf" takes is
     // the number ("  1.5abc" gives 1.5, "1e" gives 1); nothing when the text begins with no number.
+    // A number written with a decimal comma reads as with a point: a comma right after the sign
+    // and decimal digits (or none) and before a digit is the decimal point ("0,25" gives 0.25,
+    // ",5" 0.5, "-1,5e2" -150); a comma anywhere else ends the number ("1.5,3" gives 1.5).
     Prefix,
     // trevask-cli: the whole text is one number as strtod reads it, with nothing before or after
     // it ("1.5x", " 1" and "1e" are not).

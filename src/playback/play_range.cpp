@@ -11,9 +11,28 @@ void CXWave::PlayRange(int32_t from, int32_t to) { PlayRange(from, to, nullptr);
 
 void CXWave::PlayRange(int32_t from, int32_t to, const std::atomic<bool>* pStop)
 {
+    PlayRange(GetPlaySource(), from, to, pStop);
+}
+
+PlaySource CXWave::GetPlaySource() const
+{
+    PlaySource source;
+    source.strPath = strPath;
+    source.bAnySoundFile = bOpen && pSndfile;
+    // The last block of a block-compressed file is padded beyond the sound its "fact" chunk
+    // counts, and libsndfile's count of a file it reads may exceed the frames that decode (an
+    // estimate for MP3, the count before a cut); the frames played end where the analysed frames
+    // end.
+    if (bOpen && (pDecoder || pSndfile))
+        source.nFrameLimit = nSampleCount;
+    return source;
+}
+
+void CXWave::PlayRange(const PlaySource& source, int32_t from, int32_t to, const std::atomic<bool>* pStop)
+{
     mciOpenParms.strDeviceType = "waveaudio";
-    mciOpenParms.strElementName = strPath;
-    mciOpenParms.bAnySoundFile = bOpen && pSndfile;
+    mciOpenParms.strElementName = source.strPath;
+    mciOpenParms.bAnySoundFile = source.bAnySoundFile;
     if (CheckMciResult(PlaybackOpen(mciOpenParms)))
         return;
     if (CheckMciResult(PlaybackSetTimeFormat(mciOpenParms.nDeviceId, PlaybackTimeFormat::Samples)))
@@ -21,12 +40,8 @@ void CXWave::PlayRange(int32_t from, int32_t to, const std::atomic<bool>* pStop)
     uint32_t nLength = 0;
     if (CheckMciResult(PlaybackStatusLength(mciOpenParms.nDeviceId, nLength)))
         return;
-    // The last block of a block-compressed file is padded beyond the sound its "fact" chunk
-    // counts, and libsndfile's count of a file it reads may exceed the frames that decode (an
-    // estimate for MP3, the count before a cut); the frames played end where the analysed frames
-    // end.
-    if (bOpen && (pDecoder || pSndfile) && nLength > static_cast<uint32_t>(nSampleCount))
-        nLength = static_cast<uint32_t>(nSampleCount);
+    if (source.nFrameLimit >= 0 && nLength > static_cast<uint64_t>(source.nFrameLimit))
+        nLength = static_cast<uint32_t>(source.nFrameLimit);
 
     if (from < 0)
         from = 0;

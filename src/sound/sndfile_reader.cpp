@@ -50,6 +50,39 @@ std::string FormatName(int format)
     return info.name;
 }
 
+// The short name of a format word (major format | subtype), see SndfileFormatNames::shortName.
+std::string ShortFormatName(int format, const std::string& container)
+{
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const int sub = format & SF_FORMAT_SUBMASK;
+    switch (major) {
+    case SF_FORMAT_FLAC: return "FLAC";
+    case SF_FORMAT_OGG:
+        if (sub == SF_FORMAT_VORBIS)
+            return "Ogg Vorbis";
+        if (sub == SF_FORMAT_OPUS)
+            return "Ogg Opus";
+        return "Ogg";
+    case SF_FORMAT_MPEG:
+        if (sub == SF_FORMAT_MPEG_LAYER_III)
+            return "MP3";
+        if (sub == SF_FORMAT_MPEG_LAYER_II)
+            return "MP2";
+        if (sub == SF_FORMAT_MPEG_LAYER_I)
+            return "MP1";
+        return "MPEG";
+    case SF_FORMAT_AIFF: return "AIFF";
+    case SF_FORMAT_CAF: return "CAF";
+    case SF_FORMAT_W64: return "W64";
+    case SF_FORMAT_RF64: return "RF64";
+    case SF_FORMAT_AU: return "AU";
+    default: break;
+    }
+    // "MAT5 (GNU Octave 2.1 / Matlab 5.0)" -> "MAT5"
+    const size_t cut = container.find(" (");
+    return cut == std::string::npos ? container : container.substr(0, cut);
+}
+
 // The frames libmpg123 decodes from the MPEG audio file at path, with the decoder settings
 // libsndfile uses (gapless, so a LAME header's delay and padding are left out): its scan of every
 // frame header, which decodes nothing. -1 when it cannot tell.
@@ -136,6 +169,7 @@ std::unique_ptr<SndfileReader> SndfileReader::Open(const std::string& path, Refu
     reader->bMpeg = (reader->nFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
     reader->names.container = FormatName(reader->nFormat & SF_FORMAT_TYPEMASK);
     reader->names.encoding = FormatName(reader->nFormat & SF_FORMAT_SUBMASK);
+    reader->names.shortName = ShortFormatName(reader->nFormat, reader->names.container);
 
     const int64_t claimed = reader->nFrames;
     const bool bKnown = claimed > 0 && claimed != SF_COUNT_MAX;

@@ -34,6 +34,9 @@ struct sf_private_tag; // libsndfile's SNDFILE
 struct SndfileFormatNames {
     std::string container; // e.g. "FLAC (Free Lossless Audio Codec)"
     std::string encoding;  // e.g. "Signed 16 bit PCM"
+    // The name people know the format by, for a line that names it: "FLAC", "Ogg Vorbis", "Ogg
+    // Opus", "MP3", "AIFF", ...; the container's name up to its explanation for the rest.
+    std::string shortName;
 };
 
 // Frames kept at most for a decoded-forward file: 1 GiB of values, about 100 minutes at 44.1 kHz.

@@ -38,6 +38,16 @@ static_assert(sizeof(WaveFormatEx) == 18);
 // Largest analysis window, in bytes.
 inline constexpr int32_t kMaxWindowBytes = 0x20000;
 
+// What a play of a file needs besides the range: its path, whether the device may play it whatever
+// its format (the reader opened it through libsndfile) and where its analysed frames end (a
+// libsndfile count or a padded last block may run beyond them; -1: the device's count stands).
+// A play on another thread carries this instead of the open reader.
+struct PlaySource {
+    std::string strPath;
+    bool bAnySoundFile = false;
+    int64_t nFrameLimit = -1;
+};
+
 class RiffReader;   // the open file (defined by the chunk layer)
 class BlockDecoder; // decoder of block-compressed data (sound/block_decoder.h)
 
@@ -70,6 +80,11 @@ public:
     // The same, cut off early (without an error) once *pStop becomes true; for a play on a thread
     // of its own that the user can stop. pStop may be null.
     void PlayRange(int32_t from, int32_t to, const std::atomic<bool>* pStop);
+    // The same for the file source describes (this object's device, messages and bShowMessages
+    // are used; its own file is not): for a play that has no open reader of its own.
+    void PlayRange(const PlaySource& source, int32_t from, int32_t to, const std::atomic<bool>* pStop);
+    // What PlayRange plays of the file open here.
+    PlaySource GetPlaySource() const;
 
     // Writes (v[n], 0) into dest[n] for n = 0 .. nValues-1, where v[n] is the value of frame
     // nPos + n: the mean of its channels' samples on the signed 16-bit scale (see FrameValue; a

@@ -69,14 +69,14 @@ int PhaseY(float phi, float fMaxPhase, float fMinPhase, int h)
     return ClampToCoordinate(y);
 }
 
-std::string PhaseLabel(float fPhase)
+std::string PhaseLabelNumber(float fPhase)
 {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(fPhase),
                                    std::chars_format::fixed, 3);
-    std::string text(buf, res.ec == std::errc{} ? res.ptr : buf);
-    text += " радиан";
-    return text;
+    return std::string(buf, res.ec == std::errc{} ? res.ptr : buf);
 }
+
+std::string PhaseLabel(float fPhase) { return PhaseLabelNumber(fPhase) + " радиан"; }
 
 } // namespace plot

@@ -57,5 +57,7 @@ int PhaseY(float phi, float fMaxPhase, float fMinPhase, int h);
 // The label of a phase extreme: the value with three decimals and a point as decimal separator
 // whatever the locale, followed by " радиан" (UTF-8), e.g. "-3.142 радиан".
 std::string PhaseLabel(float fPhase);
+// Its number alone, "-3.142": the viewer writes it with the language's separator and unit.
+std::string PhaseLabelNumber(float fPhase);
 
 } // namespace plot

@@ -1,6 +1,9 @@
 #include "viewer/spectrum_plots.h"
 
+#include <algorithm>
+
 #include <QColor>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
@@ -8,6 +11,7 @@
 
 #include "viewer/plot_geometry.h"
 #include "viewer/polyline_reduce.h"
+#include "viewer/viewer_readout.h"
 
 namespace {
 
@@ -49,17 +53,24 @@ void DrawCurve(QPainter& dc, const QPoint* pPoints, int nBins)
 void DrawLabel(QPainter& dc, const QRect& client, const QString& text, bool bTop)
 {
     const QFontMetrics fm = dc.fontMetrics();
-    const int w = fm.horizontalAdvance(text);
+    // The ink of the last glyph may reach beyond the advance (more so at a fractional scale).
+    const int w = std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right() + 1);
     const int h = fm.height();
-    const int x = client.left() + client.width() - w;
+    const int x = client.left() + client.width() - kPhaseLabelGap - w;
     const int y = bTop ? client.top() : client.top() + client.height() - h;
-    const QRect cell(x, y, w, h);
+    const QRect cell(x, y, w + kPhaseLabelGap, h);
     dc.fillRect(cell, QColor::fromRgb(kPhaseBackground));
     dc.setPen(CurvePen());
-    dc.drawText(cell, Qt::AlignRight | (bTop ? Qt::AlignTop : Qt::AlignBottom), text);
+    dc.drawText(QRect(x, y, w, h), Qt::AlignRight | (bTop ? Qt::AlignTop : Qt::AlignBottom), text);
 }
 
 } // namespace
+
+QString PhaseExtremeLabel(float fPhase)
+{
+    return LocalDecimals(plot::PhaseLabelNumber(fPhase)) + QLatin1Char(' ') +
+           QCoreApplication::translate("CWaveSpectrum", "радиан");
+}
 
 void DrawAmplitudePlot(QPainter& dc, const QRect& client, const PlotInput& in, QPoint* pDrawPoints)
 {
@@ -108,7 +119,7 @@ void DrawPhasePlot(QPainter& dc, const QRect& client, const PlotInput& in, QPoin
         DrawCurve(dc, pDrawPoints, nBins);
     }
 
-    DrawLabel(dc, client, QString::fromStdString(plot::PhaseLabel(in.fMaxPhase)), true);
-    DrawLabel(dc, client, QString::fromStdString(plot::PhaseLabel(in.fMinPhase)), false);
+    DrawLabel(dc, client, PhaseExtremeLabel(in.fMaxPhase), true);
+    DrawLabel(dc, client, PhaseExtremeLabel(in.fMinPhase), false);
     dc.setPen(previous);
 }

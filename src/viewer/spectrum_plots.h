@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
+#include <QString>
 
 #include "engine/spectrum.h"
 
@@ -37,5 +38,13 @@ inline constexpr QRgb kPhaseBackground = 0xff003f00;     // (0, 63, 0)
 void DrawAmplitudePlot(QPainter& dc, const QRect& client, const PlotInput& in, QPoint* pDrawPoints);
 
 // Draws the phase plot into client: background, curve, and the labels of fMaxPhase (top-right)
-// and fMinPhase (bottom-right) in the curve colour on cells of the background colour.
+// and fMinPhase (bottom-right, PhaseExtremeLabel) in the curve colour on cells of the background
+// colour, their ink kPhaseLabelGap pixels inside the right edge.
 void DrawPhasePlot(QPainter& dc, const QRect& client, const PlotInput& in, QPoint* pDrawPoints);
+
+// The label of a phase extreme as the viewer writes it: plot::PhaseLabel's number with the decimal
+// separator of the program's language and the unit translated ("-3,142 радиан", "-3.142 radians").
+QString PhaseExtremeLabel(float fPhase);
+
+// Pixels kept clear between a phase extreme's label and the plot's right edge.
+inline constexpr int kPhaseLabelGap = 3;

@@ -73,7 +73,118 @@ QRect PlaceInRoom(Side side, const QRect& room, const QRect& owner, const QSize&
     return ClampInto(r, room);
 }
 
+// How BestFreePlace chooses among the free rooms that hold a window.
+enum class Fit {
+    Nearest,        // the most area, then the nearest to the owner's centre
+    HalfAtEdge,     // as Nearest, against the room's left edge and, in a room wide enough for
+                    // two, half its width, so that the next window finds the other half
+    LeastOverOwner, // no higher than need: the least of the owner covered (also against a
+                    // room's edges), then the most area
+};
+
+// The frame of size full (or less, never below need) in the free room of desk around obstacles
+// that Fit prefers; an invalid rectangle when no room holds need.
+QRect BestFreePlace(const QRect& desk, const std::vector<QRect>& obstacles, const QRect& owner, const QSize& full,
+                    const QSize& need, Fit fit, const QRect& ownerInUse = QRect())
+{
+    // What covering the owner costs: its part in use first (all of it but the strip it lets be
+    // covered), then the rest.
+    auto coverOf = [&](const QRect& r) {
+        return Overlap(r, ownerInUse) * (int64_t{1} << 24) + Overlap(r, owner);
+    };
+    const QPoint target = owner.isEmpty() ? desk.center() : owner.center();
+    QRect best;
+    int64_t bestArea = 0;
+    int64_t bestDistance = 0;
+    int64_t bestCover = 0;
+    for (const QRect& room : FreeRectangles(desk, obstacles)) {
+        if (room.width() < need.width() || room.height() < need.height())
+            continue;
+        // Where it must cover the owner, only as high as it is still read at.
+        QSize size = (fit == Fit::LeastOverOwner ? QSize(full.width(), need.height()) : full).boundedTo(room.size());
+        // In a room wide enough for two, half of it, so that the next window finds the other half.
+        if (fit != Fit::Nearest && room.width() >= 2 * need.width())
+            size.setWidth(std::min(size.width(), std::max(need.width(), room.width() / 2)));
+        QRect r(QPoint(0, 0), size);
+        if (fit == Fit::HalfAtEdge) {
+            r.moveTopLeft(room.topLeft());
+        } else {
+            r.moveCenter(target);
+            r = ClampInto(r, room);
+        }
+        if (fit == Fit::LeastOverOwner) {
+            // Against the room's edges too, or centred on the owner; where they cover as much, at
+            // the top left, which leaves the most room below its readout for the next window.
+            const int xs[] = {room.left(), room.right() - size.width() + 1, r.left()};
+            const int ys[] = {room.top(), room.bottom() - size.height() + 1, r.top()};
+            QRect bestHere = r;
+            bool bFirst = true;
+            for (const int x : xs)
+                for (const int y : ys) {
+                    const QRect c(QPoint(x, y), size);
+                    if (bFirst || coverOf(c) < coverOf(bestHere))
+                        bestHere = c;
+                    bFirst = false;
+                }
+            r = bestHere;
+        }
+        const int64_t area = static_cast<int64_t>(size.width()) * size.height();
+        const QPoint d = r.center() - target;
+        const int64_t distance = static_cast<int64_t>(d.x()) * d.x() + static_cast<int64_t>(d.y()) * d.y();
+        const int64_t cover = coverOf(r);
+        bool bBetter = false;
+        if (!best.isValid())
+            bBetter = true;
+        else if (fit == Fit::LeastOverOwner && cover != bestCover)
+            bBetter = cover < bestCover;
+        else
+            bBetter = area > bestArea || (area == bestArea && distance < bestDistance);
+        if (bBetter) {
+            best = r;
+            bestArea = area;
+            bestDistance = distance;
+            bestCover = cover;
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+std::vector<QRect> FreeRectangles(const QRect& area, const std::vector<QRect>& obstacles)
+{
+    std::vector<QRect> free{area};
+    for (const QRect& o : obstacles) {
+        if (o.isEmpty())
+            continue;
+        std::vector<QRect> next;
+        for (const QRect& f : free) {
+            if (!f.intersects(o)) {
+                next.push_back(f);
+                continue;
+            }
+            // The parts of f left, right, above and below o (each as large as f allows).
+            if (o.left() > f.left())
+                next.emplace_back(f.left(), f.top(), o.left() - f.left(), f.height());
+            if (o.right() < f.right())
+                next.emplace_back(o.right() + 1, f.top(), f.right() - o.right(), f.height());
+            if (o.top() > f.top())
+                next.emplace_back(f.left(), f.top(), f.width(), o.top() - f.top());
+            if (o.bottom() < f.bottom())
+                next.emplace_back(f.left(), o.bottom() + 1, f.width(), f.bottom() - o.bottom());
+        }
+        // Only the maximal ones: a part inside another part is dropped (one of equal ones kept).
+        free.clear();
+        for (size_t i = 0; i < next.size(); ++i) {
+            bool bInside = false;
+            for (size_t j = 0; j < next.size() && !bInside; ++j)
+                bInside = j != i && next[j].contains(next[i]) && (next[j] != next[i] || j < i);
+            if (!bInside)
+                free.push_back(next[i]);
+        }
+    }
+    return free;
+}
 
 QRect PlaceViewer(const PlaceRequest& q)
 {
@@ -98,6 +209,34 @@ QRect PlaceViewer(const PlaceRequest& q)
     // window's minimum anyway, and a frame beyond the screen would hide its title bar).
     const QSize least = q.least.isEmpty() ? QSize(1, 1) : Bounded(q.least.grownBy(q.frame), desk.size());
     const QSize full = Bounded(q.wanted.grownBy(q.frame), CapFor(desk)).expandedTo(least);
+    if (q.bAmongOthers && !q.owner.isEmpty()) {
+        const QSize need = kMinRoom.expandedTo(least);
+        std::vector<QRect> obstacles = q.others;
+        if (!q.owner.isEmpty())
+            obstacles.push_back(q.owner);
+        QRect r = BestFreePlace(desk, obstacles, q.owner, full, need, Fit::Nearest);
+        if (!r.isValid()) {
+            // Over the owner's strip and the others, below their title bars and readouts; half
+            // the width of a wide room, so that the next window has the other half.
+            std::vector<QRect> bands;
+            for (const QRect& o : q.others)
+                bands.emplace_back(o.left(), o.top(), o.width(), std::min(kReadoutBand, o.height()));
+            const QRect inUse = q.owner.adjusted(0, 0, 0, -std::min(q.coverableBottom, q.owner.height() - 1));
+            std::vector<QRect> withOwner = bands;
+            withOwner.push_back(inUse);
+            r = BestFreePlace(desk, withOwner, q.owner, full, need, Fit::HalfAtEdge);
+            if (!r.isValid())
+                r = BestFreePlace(desk, bands, q.owner, full, need, Fit::LeastOverOwner, inUse);
+            if (!r.isValid() && !q.controlsLeast.isEmpty()) {
+                // Smaller than it is read at, rather than over another's readout.
+                const QSize smallest = kMinRoom.expandedTo(Bounded(q.controlsLeast.grownBy(q.frame), desk.size()));
+                r = BestFreePlace(desk, bands, q.owner, full, smallest, Fit::LeastOverOwner, inUse);
+            }
+        }
+        if (r.isValid())
+            return r.marginsRemoved(q.frame);
+    }
+
     QRect base;
     QRect room = desk; // where the cascade stays
     if (q.owner.isEmpty()) {

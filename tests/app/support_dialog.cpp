@@ -1,6 +1,7 @@
 #include "app/support_dialog.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
@@ -11,6 +12,8 @@
 void DialogTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("alsa")));
+    alsa = std::make_unique<AlsaFileSink>(PathOf(QStringLiteral("alsa")));
     TestEngine().nSize = 65536;
     QSettings().clear(); // no recent files or folder from another test
     WriteWav16(PathOf("one.wav"), 8000, TestSignal(kFramesOne, 0.31, 0.047, 1));
@@ -36,7 +39,8 @@ void DialogTest::SetUp()
 
 void DialogTest::TearDown()
 {
-    dlg.reset();
+    dlg.reset(); // joins the players' threads: no device opens after this
+    alsa.reset();
     TestEngine().nSize = 65536;
 }
 

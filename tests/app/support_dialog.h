@@ -1,5 +1,5 @@
-// A fixture with the main dialog shown on the offscreen platform, scripted prompts and WAV files
-// in a temporary folder.
+// A fixture with the main dialog shown on the offscreen platform, scripted prompts, WAV files in a
+// temporary folder and ALSA pointed at a sink of the test's own.
 #pragma once
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/alsa_file_sink.h"
 #include "app/trevask_dlg.h"
 #include "app/support_app.h"
 
@@ -31,5 +32,9 @@ protected:
 
     ScriptedPrompts prompts;
     QTemporaryDir dir;
+    // ALSA's default device for the whole test, until the dialog and its players are gone: a file
+    // sink of the test's own (folder "alsa" of dir), never the machine's configuration (its
+    // plugins, its sound server). A test's own sink stands in for it while that sink lives.
+    std::unique_ptr<AlsaFileSink> alsa;
     std::unique_ptr<CTrevaskDlg> dlg;
 };

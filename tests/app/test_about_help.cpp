@@ -339,6 +339,62 @@ TEST_F(DialogTest, HelpButtonShowsTheMainDialogsTopic)
     EXPECT_TRUE(alive.isNull());
 }
 
+// F1 opens the main dialog's topic as "?" does, wherever the focus is in the dialog.
+TEST_F(DialogTest, F1OpensTheMainDialogsTopic)
+{
+    dlg->strHelpFile = QStringLiteral(TREVASK_HELP_SOURCE);
+    QWidget* factor = dlg->GetDlgItem(1031);
+    factor->setFocus();
+    QTest::keyClick(factor, Qt::Key_F1);
+    HelpWindow* help = dlg->GetHelpWindow();
+    ASSERT_NE(help, nullptr) << "F1 in the phase factor's field";
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->Browser()->source().fragment(), QStringLiteral("ctx-131174"));
+    help->close();
+    dlg->activateWindow();
+    QWidget* open = dlg->GetDlgItem(1002);
+    open->setFocus();
+    QTest::keyClick(open, Qt::Key_F1);
+    EXPECT_TRUE(help->isVisible()) << "F1 on a button";
+}
+
+// The help window on the screen: its wanted size where the screen has room, beside the dialog when
+// it fits there; cut to the screen (frame and title bar included) where it has not, as at scale 2.
+struct HelpPlaceCase {
+    const char* name;
+    QRect available, owner;
+    QRect expected;
+};
+
+class HelpPlaceTest : public ::testing::TestWithParam<HelpPlaceCase> {};
+
+TEST_P(HelpPlaceTest, WholeFrameOnTheScreen)
+{
+    const HelpPlaceCase& c = GetParam();
+    const QMargins frame = kAssumedWindowFrame;
+    const QRect r = PlaceHelpWindow(kHelpWindowSize, c.available, c.owner, frame);
+    EXPECT_EQ(r, c.expected);
+    EXPECT_TRUE(c.available.contains(r.marginsAdded(frame))) << "frame and title bar on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, HelpPlaceTest,
+    ::testing::Values(
+        // 1920x1080: room to the right of a 700-wide dialog at (100, 100).
+        HelpPlaceCase{"Right", QRect(0, 0, 1920, 1040), QRect(100, 100, 700, 600), QRect(816, 100, 640, 520)},
+        // 1366x768 with the dialog on the right: to its left.
+        HelpPlaceCase{"Left", QRect(0, 0, 1366, 740), QRect(700, 40, 600, 600), QRect(44, 40, 640, 520)},
+        // Scale 2 on 1600x1000: 800x500 device-independent pixels, less a panel: cut, over the dialog.
+        HelpPlaceCase{"Scale2", QRect(0, 0, 800, 472), QRect(20, 30, 700, 440), QRect(50, 32, 640, 432)},
+        // Scale 2 on 1366x768: lower than the wanted height; over the dialog, below the screen's top.
+        HelpPlaceCase{"Scale2Small", QRect(0, 0, 683, 360), QRect(0, 0, 683, 360), QRect(21, 32, 640, 320)},
+        // Narrower than the wanted width.
+        HelpPlaceCase{"Narrow", QRect(0, 0, 600, 400), QRect(0, 0, 600, 400), QRect(8, 32, 584, 360)},
+        // A second screen to the right of the first.
+        HelpPlaceCase{"SecondScreen", QRect(1920, 0, 1280, 1024), QRect(2000, 100, 700, 600),
+                      QRect(2030, 100, 640, 520)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the application's name and the Qt prompts --------------------------------------------------
 
 TEST(AppName, IsTheExecutablesNameWithoutExtension)

@@ -146,7 +146,7 @@ TEST_F(DialogTest, InformationLineFollowsTheSliderAndN)
     ClickControl(*dlg, 1026); // N = 64
     dlg->Slider2->setValue(200);
     // 8000 Hz: frame 200 is at 0.025 s, 64 frames last 8 ms, 300 frames 0.0375 s.
-    EXPECT_EQ(dlg->pInfo2->text(), WindowInfoText({200, 64, kFramesTwo, 8000, 1, 16}));
+    EXPECT_EQ(dlg->pInfo2->text(), WindowInfoText({200, 64, kFramesTwo, 8000, 1, 16, {}}));
     const QString text = dlg->pInfo2->text();
     for (const char* part : {"200", "0.025", "8.0", "8000", "16"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " in " << text.toStdString();
@@ -387,7 +387,7 @@ TEST_F(DialogTest, TheLastSessionComesBackFromTheRecentFilesMenu)
     EXPECT_EQ(dlg->fPhaseFactor, 2.5f);
     EXPECT_EQ(dlg->bInvertPhase, 1);
     EXPECT_TRUE(ButtonOf(*dlg, 1030)->isChecked());
-    EXPECT_EQ(FactorEditOf(*dlg)->text(), FormatFloatField(2.5f)) << "the edit shows the factor";
+    EXPECT_EQ(FactorEditOf(*dlg)->text(), FormatFloatField(2.5f, ProgramLanguage())) << "the edit shows the factor";
     EXPECT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
 }
 
@@ -606,7 +606,7 @@ TEST_P(DialogLookTest, EveryTextIsInOneLanguageAndNoneIsCut)
         }
     }
     // The information line at its longest: a long file, a late position, the largest N.
-    dlg.pInfo1->setText(WindowInfoText({12345678, 65536, 99999999, 192000, 8, 32}));
+    dlg.pInfo1->setText(WindowInfoText({12345678, 65536, 99999999, 192000, 8, 32, {}}));
     EXPECT_EQ(hasCyrillic(dlg.pInfo1->text()), !english) << dlg.pInfo1->text().toStdString();
     const QStringList lines = dlg.pInfo1->text().split(QLatin1Char('\n'));
     EXPECT_LE(lines.size() * dlg.pInfo1->fontMetrics().lineSpacing(), dlg.pInfo1->height());

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstring>
+#include <utility>
 
 #include "app/dlg_ids.h"
 #include "app/support_dialog.h"
@@ -56,11 +57,11 @@ TEST_F(DialogViewersTest, ResultButtonShowsTheSpectrumOfTheWrittenFile)
     OpenBoth();
     CWaveSpectrum* result = dlg->pSynthSpectrum;
     ASSERT_NE(result, nullptr);
-    // Before any synthesis: an empty viewer with a bare caption.
+    // Before any synthesis: an empty viewer whose caption names no file, as the path line says.
     ClickControl(*dlg, 1032);
     EXPECT_TRUE(result->isVisible());
     EXPECT_FALSE(result->IsOpen());
-    EXPECT_EQ(result->windowTitle(), kCaption);
+    EXPECT_EQ(result->windowTitle(), kCaption + NoFileNameText());
 
     const QString out = PathOf("result.wav");
     prompts.saveAnswers.push_back(out);
@@ -87,8 +88,10 @@ TEST_F(DialogViewersTest, ResultButtonShowsTheSpectrumOfTheWrittenFile)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-// After a synthesis that was given a file but wrote none (a folder that does not exist, sample
-// rates that differ), the result viewer says so instead of showing the earlier result as the new.
+// After a synthesis that was given a file but wrote none because the sample rates differ (the path
+// line then names the new file), the result viewer says so instead of showing the earlier result
+// as the new, under a title that names no file. A file that could not even be created leaves the
+// path line, and so the viewer, with the earlier result, under its name.
 TEST_F(DialogViewersTest, AfterAFailedSaveTheResultViewerSaysNoFileWasWritten)
 {
     OpenBoth();
@@ -104,22 +107,24 @@ TEST_F(DialogViewersTest, AfterAFailedSaveTheResultViewerSaysNoFileWasWritten)
         EXPECT_TRUE(result->IsCleared()) << why;
         EXPECT_EQ(result->PlaceholderText().toStdString(), notWritten) << why;
         EXPECT_TRUE(result->ReadoutText().isEmpty()) << why;
-        EXPECT_EQ(result->windowTitle(), kCaption) << why;
+        EXPECT_EQ(result->windowTitle(), kCaption + NoFileNameText()) << why;
     };
     prompts.saveAnswers.push_back(PathOf("missing/folder/second.wav"));
     ClickControl(*dlg, 1020);
     ASSERT_EQ(prompts.shown.size(), 1u);
-    expectNothingWritten("a folder that does not exist");
-    // Hidden and shown again: still so.
-    result->close();
-    ClickControl(*dlg, 1032);
-    expectNothingWritten("shown again");
+    EXPECT_FALSE(result->IsCleared()) << "a file not created: the earlier result stays";
+    EXPECT_TRUE(HoldsSpectrumOf(*result, PathOf("first.wav"), 0));
+    EXPECT_EQ(result->windowTitle(), kCaption + QStringLiteral("first"));
 
     OpenFile(2, PathOf("rate.wav"));
     prompts.saveAnswers.push_back(PathOf("third.wav"));
     ClickControl(*dlg, 1020);
     ASSERT_EQ(prompts.shown.size(), 2u);
     expectNothingWritten("rates that differ");
+    // Hidden and shown again: still so.
+    result->close();
+    ClickControl(*dlg, 1032);
+    expectNothingWritten("shown again");
 
     // A synthesis that writes its file shows it again.
     OpenFile(2, PathOf("two.wav"));
@@ -130,6 +135,31 @@ TEST_F(DialogViewersTest, AfterAFailedSaveTheResultViewerSaysNoFileWasWritten)
     EXPECT_TRUE(result->PlaceholderText().isEmpty());
     EXPECT_TRUE(HoldsSpectrumOf(*result, PathOf("fourth.wav"), 0));
     EXPECT_EQ(result->windowTitle(), kCaption + QStringLiteral("fourth"));
+}
+
+// "Show spectrum" brings a minimised viewer back (as it was before: normal or maximised), for the
+// files' viewers and the result's.
+TEST_F(DialogViewersTest, ShowSpectrumRestoresAMinimisedViewer)
+{
+    OpenBoth();
+    prompts.saveAnswers.push_back(PathOf("result.wav"));
+    ClickControl(*dlg, 1020);
+    ASSERT_TRUE(prompts.shown.empty());
+    for (const auto& [nButton, viewer] : {std::pair{1010, dlg->pSpectrum1}, std::pair{1011, dlg->pSpectrum2},
+                                          std::pair{1032, dlg->pSynthSpectrum}}) {
+        for (const bool bMaximised : {false, true}) {
+            ClickControl(*dlg, nButton);
+            ASSERT_TRUE(viewer->isVisible());
+            viewer->setWindowState(bMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
+            viewer->setWindowState(viewer->windowState() | Qt::WindowMinimized);
+            ASSERT_TRUE(viewer->isMinimized());
+            ClickControl(*dlg, nButton);
+            EXPECT_FALSE(viewer->isMinimized()) << nButton;
+            EXPECT_TRUE(viewer->isVisible()) << nButton;
+            EXPECT_EQ(viewer->isMaximized(), bMaximised) << nButton;
+            viewer->setWindowState(Qt::WindowNoState);
+        }
+    }
 }
 
 TEST_F(DialogViewersTest, AShownViewerFollowsItsSliderAndAHiddenOneDoesNot)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,16 +19,136 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QLabel>
 #include <QSlider>
+#include <QStringList>
 #include <QTest>
+
+#include <sndfile.h>
 
 #include "app/background_player.h"
 #include "app/alsa_file_sink.h"
+#include "app/dlg_ids.h"
 #include "app/support_dialog.h"
 #include "playback/playback_resources.h"
 #include "sound/xwave.h"
 
 namespace {
+
+// libsndfile's reading of path from its start, interleaved: 16-bit samples or floats.
+template <typename Sample>
+std::vector<Sample> SndfileFrames(const QString& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_READ, &info);
+    if (!file)
+        return {};
+    std::vector<Sample> out, block(static_cast<size_t>(4096 * info.channels));
+    while (true) {
+        sf_count_t got = 0;
+        if constexpr (std::is_same_v<Sample, float>)
+            got = sf_readf_float(file, block.data(), 4096);
+        else
+            got = sf_readf_short(file, block.data(), 4096);
+        if (got <= 0)
+            break;
+        out.insert(out.end(), block.begin(), block.begin() + got * info.channels);
+    }
+    sf_close(file);
+    return out;
+}
+
+template <typename Sample>
+std::vector<Sample> SamplesOf(const std::vector<uint8_t>& bytes)
+{
+    std::vector<Sample> out(bytes.size() / sizeof(Sample));
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(Sample));
+    return out;
+}
+
+struct PlayedFormat {
+    const char* extension; // names the format to sox
+    bool bAsFloat;         // the device plays it as floats (not 16-bit PCM, not MPEG audio)
+    const char* szName;    // the format's name in the information line
+    bool bBits;            // the line gives the bits of a stored sample
+};
+
+class DialogPlaysFormat : public DialogTest, public ::testing::WithParamInterface<PlayedFormat> {};
+
+// A file of a format libsndfile reads (not RIFF WAVE) plays from the dialog's play button: the
+// frames of the window, as libsndfile decodes them, reach the device, and nothing is refused. Its
+// information line names the format, and gives bits only where stored samples have them.
+TEST_P(DialogPlaysFormat, PlaysTheWindowOfTheFile)
+{
+    const PlayedFormat f = GetParam();
+    // 2 s of two tones at 16 kHz, stereo, made into the format by sox.
+    const int nFrames = 32000;
+    std::vector<int16_t> source;
+    const std::vector<int16_t> left = TestSignal(nFrames, 0.03, 0.011, 7);
+    const std::vector<int16_t> right = TestSignal(nFrames, 0.02, 0.017, 8);
+    for (int i = 0; i < nFrames; ++i) {
+        source.push_back(left[static_cast<size_t>(i)]);
+        source.push_back(right[static_cast<size_t>(i)]);
+    }
+    {
+        // WriteWav16 writes mono; the stereo source goes through sox's raw input.
+        QFile raw(PathOf("source.raw"));
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write(reinterpret_cast<const char*>(source.data()), static_cast<qint64>(source.size() * 2));
+    }
+    const QString path = PathOf(QStringLiteral("sound.") + QString::fromLatin1(f.extension));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
+                                {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("raw"),
+                                 QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-e"),
+                                 QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"),
+                                 QStringLiteral("-c"), QStringLiteral("2"), PathOf("source.raw"), path}),
+              0)
+        << "sox could not make the " << f.extension << " file";
+
+    OpenFile(1, path);
+    ASSERT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
+    const QString info = dlg->pInfo1->text();
+    const QStringList lines = info.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << info.toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QString::fromLatin1(f.szName) + QStringLiteral(", 16000 "))) << info.toStdString();
+    EXPECT_EQ(lines[2].contains(QStringLiteral("бит")), f.bBits) << info.toStdString();
+    EXPECT_FALSE(lines[2].contains(QStringLiteral(" 0 бит"))) << info.toStdString();
+    ClickControl(*dlg, IDC_N4096);
+    const int p = 9000;
+    dlg->Slider1->setValue(p);
+    ASSERT_EQ(dlg->Slider1->value(), p);
+    QDir(dir.path()).mkdir(QStringLiteral("sink"));
+    AlsaFileSink sink(PathOf("sink"));
+    ClickControl(*dlg, IDC_PLAY1);
+    WaitForPlayToEnd();
+    ASSERT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
+    const size_t first = static_cast<size_t>(p) * 2;
+    const size_t count = 4096u * 2;
+    if (f.bAsFloat) {
+        const std::vector<float> decoded = SndfileFrames<float>(path);
+        ASSERT_GE(decoded.size(), first + count);
+        const std::vector<float> window(decoded.begin() + static_cast<std::ptrdiff_t>(first),
+                                        decoded.begin() + static_cast<std::ptrdiff_t>(first + count));
+        EXPECT_TRUE(SamplesOf<float>(sink.PlayedBytes()) == window) << "frames p .. p + N of the file";
+    } else {
+        const std::vector<int16_t> decoded = SndfileFrames<int16_t>(path);
+        ASSERT_GE(decoded.size(), first + count);
+        const std::vector<int16_t> window(decoded.begin() + static_cast<std::ptrdiff_t>(first),
+                                          decoded.begin() + static_cast<std::ptrdiff_t>(first + count));
+        EXPECT_TRUE(sink.Played() == window) << "frames p .. p + N of the file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DialogPlaysFormat,
+                         ::testing::Values(PlayedFormat{"flac", false, "FLAC", true},
+                                           PlayedFormat{"ogg", true, "Ogg Vorbis", false},
+                                           PlayedFormat{"mp3", false, "MP3", false},
+                                           PlayedFormat{"aiff", false, "AIFF", true}),
+                         [](const ::testing::TestParamInfo<PlayedFormat>& info) {
+                             return std::string(info.param.extension);
+                         });
 
 
 TEST_F(DialogTest, PlayButtonsPlayTheWindowAndTheSynthesisedFile)

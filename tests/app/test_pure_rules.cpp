@@ -7,14 +7,19 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QRect>
 #include <QStringList>
 #include <QString>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
+#include "app/app_resources.h"
 #include "app/float_text.h"
 #include "app/language.h"
 #include "app/last_session.h"
@@ -23,6 +28,7 @@
 #include "app/path_label.h"
 #include "app/recent_files.h"
 #include "app/tab_order.h"
+#include "viewer/spectrum_plots.h"
 
 namespace {
 
@@ -170,6 +176,29 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"TenMinutes", 28800000, 300, 14400000, 65536, 150, 151}),
     [](const auto& info) { return std::string(info.param.szName); });
 
+// The marker of a window narrower than a few columns is painted that many columns wide, so that
+// it shows at position 0 of a ten-minute file (where its one column is the overview's edge) and
+// at its end; wider spans and a span beyond the end are painted as they are.
+TEST(OverviewColumns, TheMarkerIsAtLeastThreeColumnsWide)
+{
+    struct Case {
+        ColumnSpan span;
+        int width;
+        ColumnSpan expected;
+    };
+    for (const Case& c : {Case{{0, 1}, 300, {0, 3}}, Case{{150, 151}, 300, {150, 153}}, Case{{299, 300}, 300, {297, 300}},
+                          Case{{298, 300}, 300, {297, 300}}, Case{{20, 22}, 100, {20, 23}}, Case{{0, 7}, 100, {0, 7}},
+                          Case{{100, 100}, 100, {100, 100}}, Case{{0, 2}, 2, {0, 2}}}) {
+        const ColumnSpan got = OverviewMarkerColumns(c.span, c.width);
+        EXPECT_EQ(got.first, c.expected.first) << c.span.first << " " << c.span.last;
+        EXPECT_EQ(got.last, c.expected.last) << c.span.first << " " << c.span.last;
+    }
+    // Position 0 of ten minutes at 48 kHz on 300 columns, N = 64.
+    const ColumnSpan start = OverviewMarkerColumns(OverviewWindowColumns(0, 64, 28800000, 300), 300);
+    EXPECT_EQ(start.first, 0);
+    EXPECT_EQ(start.last, kLeastMarkerColumns);
+}
+
 TEST(OverviewColumns, AClickGivesTheFrameOfItsColumnBack)
 {
     for (int64_t frames : {7, 1000, 28800000}) {
@@ -300,6 +329,57 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"Nothing", {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The phase plot's extremes read in the program's language, the number with its separator (as the
+// axis and the readout write theirs), and their ink stays inside the plot, clear of its right edge,
+// also in a font as large as scale 2 gives.
+TEST(PhaseLabels, FollowTheLanguageAndStayInsideThePlot)
+{
+    // The program's own English translation, installed here only (the language's installation
+    // keeps its translators for the life of the process).
+    QTranslator english;
+    ASSERT_TRUE(english.load(ProgramTranslationFile(QStringLiteral("en"))));
+    auto setLanguage = [&](Language language) {
+        SetProgramLanguage(language);
+        if (language == Language::English)
+            QCoreApplication::installTranslator(&english);
+        else
+            QCoreApplication::removeTranslator(&english);
+    };
+    setLanguage(Language::Russian);
+    EXPECT_EQ(PhaseExtremeLabel(592.482f).toStdString(), "592,482 радиан");
+    EXPECT_EQ(PhaseExtremeLabel(-3.1415927f).toStdString(), "-3,142 радиан");
+    setLanguage(Language::English);
+    EXPECT_EQ(PhaseExtremeLabel(592.482f).toStdString(), "592.482 radians");
+
+    for (const Language language : {Language::English, Language::Russian}) {
+        setLanguage(language);
+        const QRect client(0, 0, 300, 160);
+        QImage image(client.width() + 40, client.height(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter dc(&image);
+        QFont font = QApplication::font();
+        font.setPixelSize(26);
+        font.setItalic(true); // slanted glyphs reach furthest beyond their advance
+        dc.setFont(font);
+        PlotInput in;
+        in.fMaxPhase = 592.482f;
+        in.fMinPhase = -1234.567f;
+        DrawPhasePlot(dc, client, in, nullptr);
+        dc.end();
+        int nInk = 0, nAtTheEdge = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != QColor::fromRgb(kCurveColour).rgb())
+                    continue;
+                ++nInk;
+                nAtTheEdge += x >= client.right() + 1 - kPhaseLabelGap;
+            }
+        EXPECT_GT(nInk, 100) << "the labels were drawn";
+        EXPECT_EQ(nAtTheEdge, 0) << "label ink at or beyond the plot's right edge";
+    }
+    setLanguage(Language::Russian);
+}
+
 // ---- the installed translations ----------------------------------------------------------------
 
 // Installing a language makes it the program's language too: the dialog's own texts come from Qt's
@@ -317,5 +397,6 @@ TEST(Translations, QtsOwnRussianAndTheProgramsEnglishBothLoad)
               "Message about the sound file - /a.wav:\nThe file cannot be opened.");
     EXPECT_EQ(ProgramLanguage(), Language::English);
 }
+
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 
 #include "app/support_dialog.h"
@@ -188,28 +189,85 @@ TEST_F(SynthesisTest, SharedTextsFollowTheProgramsLanguage)
     EXPECT_EQ(prompts.shown[0].text, "Synthesis rejected: the sampling rates of the two source files differ");
 }
 
-TEST_F(SynthesisTest, AFileThatCannotBeCreatedStopsAfterTheSpectraAreComputed)
+// A file that cannot be created: the spectra are recomputed and not mixed, the message gives the
+// system's reason on a second line, and the path line, the play button and the result viewer stay
+// with what they held before (an earlier result, or none) instead of naming a path never written.
+struct CreateFailCase {
+    const char* name;
+    bool bEarlierResult;
+    QString (*path)(const QString& dir);
+    std::string (*reason)(const QString& dir); // "" when any reason will do
+};
+
+class CreateFailTest : public SynthesisTest, public ::testing::WithParamInterface<CreateFailCase> {};
+
+TEST_P(CreateFailTest, StopsAfterTheSpectraAreComputedWithItsReasonAndLeavesTheEarlierTrail)
 {
+    const CreateFailCase c = GetParam();
     OpenBoth();
     ClickControl(*dlg, 1025); // N = 256
+    const QString earlier = PathOf("earlier.wav");
+    if (c.bEarlierResult) {
+        Synthesize(earlier);
+        ASSERT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
+    }
+    ClickControl(*dlg, 1032); // the result viewer, shown
+    ASSERT_NE(dlg->pSynthSpectrum, nullptr);
+    const QString titleBefore = dlg->pSynthSpectrum->windowTitle();
     dlg->Slider1->setValue(11);
     dlg->Slider2->setValue(22);
-    dlg->GetDlgItem(1021)->setEnabled(true);
-    const QString out = PathOf("no/such/folder/out.wav");
+    const bool bPlayBefore = PlayEnabled();
+    QString lineDuringMessage;
+    prompts.onShow = [&](const ScriptedPrompts::Shown&) { lineDuringMessage = SynthLine(); };
+    const QString out = c.path(dir.path());
     Synthesize(out);
     ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, kCannotCreate);
+    const std::string& text = prompts.shown[0].text;
+    ASSERT_EQ(text.rfind(kCannotCreate + "\n", 0), 0u) << text;
+    const std::string reason = text.substr(kCannotCreate.size() + 1);
+    EXPECT_FALSE(reason.empty()) << "the system's reason on the second line";
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+    if (!c.reason(dir.path()).empty()) {
+        EXPECT_EQ(reason, c.reason(dir.path()));
+    }
     EXPECT_EQ(prompts.shown[0].nWaitDepth, 1) << "under the wait cursor";
     EXPECT_EQ(prompts.nWaitDepth, 0);
-    EXPECT_EQ(SynthLine(), out);
-    EXPECT_TRUE(PlayEnabled());
-    EXPECT_FALSE(dlg->SynthWave.IsOpen());
+
+    const QString expectedLine = c.bEarlierResult ? earlier : kNoFileName;
+    EXPECT_EQ(lineDuringMessage, expectedLine);
+    EXPECT_EQ(SynthLine(), expectedLine);
+    EXPECT_EQ(dlg->strSynthPath, expectedLine);
+    EXPECT_EQ(PlayEnabled(), bPlayBefore);
+    EXPECT_EQ(dlg->SynthWave.IsOpen(), c.bEarlierResult);
+    EXPECT_EQ(dlg->pSynthSpectrum->windowTitle(), titleBefore);
+    EXPECT_FALSE(dlg->pSynthSpectrum->windowTitle().endsWith(QStringLiteral("- "))) << "a title without a name";
+    if (c.bEarlierResult) {
+        EXPECT_TRUE(dlg->pSynthSpectrum->windowTitle().endsWith(QStringLiteral("earlier")));
+    }
     CAnalysedWave reference(&TestEngine());
     ASSERT_TRUE(reference.Open(PathOf("two.wav").toStdString()));
     reference.ComputeSpectrum(22);
     EXPECT_EQ(std::memcmp(dlg->pSpectrum2->Wave.Spectrum, reference.Spectrum, sizeof(SpectrumBin) * 128), 0)
         << "recomputed at the slider position and not mixed";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CreateFailTest,
+    ::testing::Values(
+        CreateFailCase{"FolderMissing", false,
+                       [](const QString& d) { return d + QStringLiteral("/no/such/folder/out.wav"); },
+                       [](const QString& d) {
+                           return Text(Msg::FaultFolderMissing, {(d + QStringLiteral("/no/such/folder")).toStdString()});
+                       }},
+        CreateFailCase{"UnderARegularFile", true, [](const QString& d) { return d + QStringLiteral("/one.wav/x.wav"); },
+                       [](const QString& d) {
+                           return Text(Msg::FaultNotAFolder, {(d + QStringLiteral("/one.wav")).toStdString()});
+                       }},
+        CreateFailCase{"Proc", true, [](const QString&) { return QStringLiteral("/proc/x.wav"); },
+                       [](const QString&) { return std::string(); }},
+        CreateFailCase{"ProcNoEarlier", false, [](const QString&) { return QStringLiteral("/proc/x.wav"); },
+                       [](const QString&) { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Steps of completing the file that can fail after the headers were written.
 class WriteFailureTest : public SynthesisTest, public ::testing::WithParamInterface<SynthStep> {};
@@ -395,5 +453,50 @@ TEST_F(SynthesisTest, SourceButtonsDisablePlayAfterASynthesis)
     ClickControl(*dlg, 1007);
     EXPECT_FALSE(PlayEnabled());
 }
+
+// The factor written with a decimal comma, as every number the Russian interface shows, is the
+// number it reads as (not the digits before the comma); a point reads as before. The field shows the
+// factor with the language's separator once the synthesis has read it.
+struct CommaCase {
+    Language language;
+    const char* szTyped;
+    float k;
+    const char* szShown;
+};
+
+class DecimalCommaTest : public SynthesisTest, public ::testing::WithParamInterface<CommaCase> {};
+
+TEST_P(DecimalCommaTest, TheFactorReadsAndShowsWithTheLanguagesSeparator)
+{
+    const CommaCase c = GetParam();
+    SetProgramLanguage(c.language);
+    OpenBoth();
+    ClickControl(*dlg, 1026); // N = 64
+    TypeIntoFactor(QString::fromUtf8(c.szTyped));
+    const QString out = PathOf("out.wav");
+    Synthesize(out);
+    SetProgramLanguage(Language::Russian);
+    ASSERT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
+    EXPECT_EQ(dlg->fPhaseFactor, c.k);
+    EXPECT_EQ(FactorEditOf(*dlg)->text().toStdString(), c.szShown);
+
+    CAnalysedWave w1(&TestEngine());
+    CAnalysedWave w2(&TestEngine());
+    ASSERT_TRUE(w1.Open(PathOf("one.wav").toStdString()));
+    ASSERT_TRUE(w2.Open(PathOf("two.wav").toStdString()));
+    w1.ComputeSpectrum(0);
+    w2.ComputeSpectrum(0);
+    std::vector<int16_t> samples(kMaxFFTSize, 0);
+    MixSpectra(TestEngine(), MixSettings{dlg->nAmplSource, dlg->nPhaseSource, c.k, 0}, w1.Spectrum, w2.Spectrum, samples.data());
+    EXPECT_EQ(ReadAllBytes(out), ExpectedWaveBytes(8000, samples.data(), 64)) << "synthesised with k = " << c.k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecimalCommaTest,
+                         ::testing::Values(CommaCase{Language::Russian, "0,25", 0.25f, "0,25"},
+                                           CommaCase{Language::Russian, "0.25", 0.25f, "0,25"},
+                                           CommaCase{Language::Russian, "  -1,5e-1x", -0.15f, "-0,15"},
+                                           CommaCase{Language::English, "0,25", 0.25f, "0.25"},
+                                           CommaCase{Language::English, "0.25", 0.25f, "0.25"},
+                                           CommaCase{Language::Russian, "3", 3.0f, "3"}));
 
 } // namespace

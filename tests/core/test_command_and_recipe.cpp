@@ -158,7 +158,7 @@ TEST(NumberText, TheFactorIsTheWholeTextReadInDoublePrecisionThenNarrowed)
     EXPECT_FALSE(ParseFactor(std::string_view("1\0" "5", 3))) << "a NUL ends the number, not the text";
 }
 
-// The dialog's field: blanks first, then the longest prefix "%lf" takes.
+// The dialog's field: blanks first, then the longest prefix "%lf" takes, a decimal comma read as a point.
 struct PrefixCase {
     const char* szText;
     std::optional<float> expected;
@@ -180,14 +180,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FactorPrefixTest,
     ::testing::Values(PrefixCase{"0.25", 0.25f}, PrefixCase{"  1.5abc", 1.5f},
                       PrefixCase{"\t-2e-3", static_cast<float>(-2e-3)}, PrefixCase{"+7", 7.0f},
-                      PrefixCase{"1,5", 1.0f},   // the C locale: a comma ends the number
+                      PrefixCase{"1,5", 1.5f},   // a decimal comma reads as a point
+                      PrefixCase{"0,25", 0.25f}, PrefixCase{" -1,5e2", -150.0f}, PrefixCase{"-,5", -0.5f},
+                      PrefixCase{"1,5,3", 1.5f}, PrefixCase{"1.5,3", 1.5f}, // a second separator ends it
+                      PrefixCase{"1,x", 1.0f}, PrefixCase{"1,", 1.0f},      // no digit after: the comma ends it
+                      PrefixCase{"0x1,8", 1.0f}, PrefixCase{"1e2,5", 100.0f}, PrefixCase{"1 ,5", 1.0f},
+                      PrefixCase{",", std::nullopt}, PrefixCase{"-,", std::nullopt},
                       PrefixCase{".5", 0.5f}, PrefixCase{"5.", 5.0f},
                       PrefixCase{"0x10", 16.0f}, // "%lf" reads hexadecimal floats too
                       PrefixCase{"0.1", 0.1f},   // narrowed from the double 0.1
                       PrefixCase{"1e", 1.0f},    // the C library reads "1e" as 1
                       PrefixCase{"-0", -0.0f}, PrefixCase{"", std::nullopt}, PrefixCase{"-", std::nullopt},
                       PrefixCase{"   ", std::nullopt}, PrefixCase{"abc", std::nullopt}, PrefixCase{"-.", std::nullopt},
-                      PrefixCase{",5", std::nullopt}, PrefixCase{"0x", std::nullopt}, PrefixCase{"nan", std::nullopt},
+                      PrefixCase{",5", 0.5f}, PrefixCase{"0x", std::nullopt}, PrefixCase{"nan", std::nullopt},
                       PrefixCase{"inf", std::nullopt}, PrefixCase{"1e39", std::nullopt},
                       PrefixCase{"-1e300", std::nullopt}));
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "viewer/viewer_placement.h"
@@ -229,5 +230,141 @@ TEST(PlaceViewer, ALeastSizeChoosesOnlyRoomsThatHoldIt)
         ExpectOnAScreen(r, q.screens);
     }
 }
+
+// ---- the owner's windows together ---------------------------------------------------------------
+
+// The free parts of an area around obstacles: every point of the area outside them lies in one, none
+// overlaps an obstacle, and none lies inside another.
+TEST(FreeRectangles, CoverWhatIsLeftAndOnlyThat)
+{
+    const QRect area(0, 0, 100, 80);
+    const std::vector<QRect> obstacles = {QRect(20, 10, 30, 20), QRect(40, 25, 50, 40), QRect(-10, 70, 30, 30)};
+    const std::vector<QRect> free = FreeRectangles(area, obstacles);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QPoint p(x, y);
+            const bool bBlocked = std::any_of(obstacles.begin(), obstacles.end(), [&](const QRect& o) { return o.contains(p); });
+            const bool bFree = std::any_of(free.begin(), free.end(), [&](const QRect& f) { return f.contains(p); });
+            ASSERT_EQ(bFree, !bBlocked) << x << "," << y;
+        }
+    for (size_t i = 0; i < free.size(); ++i)
+        for (size_t j = 0; j < free.size(); ++j)
+            EXPECT_TRUE(i == j || !free[j].contains(free[i])) << i << " inside " << j;
+    EXPECT_EQ(FreeRectangles(area, {}), std::vector<QRect>{area});
+}
+
+// The screens people have, each with the dialog where it opens (frames, device-independent pixels)
+// and the strip of it the windows may cover, and sets of windows opened one after the other: the
+// two files' viewers, the result's, time-frequency windows. Every window keeps on its screen; the
+// first nReadable of each set get their readable size, the first nClear cover no earlier window's
+// title bar and readout, the first nBeside none of the dialog. Where the screen cannot hold a
+// window readable beside the others, it cascades over the dialog's strip and the others' plots
+// (1366 x 768: the third; at scale 2 nothing holds two windows of 320 rows and a readout).
+struct ScreenCase {
+    const char* name;
+    QRect desk;
+    QRect dialog;
+    int nReadable;
+    int nClear;
+    int nBeside;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowSetTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(WindowSetTest, ReadableWhereTheScreenHoldsItAndNoReadoutCovered)
+{
+    const ScreenCase& c = GetParam();
+    constexpr int kStrip = 150; // the synthesised file's box at the bottom of the dialog
+    struct Kind {
+        const char* name;
+        QSize readable;
+    };
+    const Kind kViewer{"viewer", kReadableViewer};
+    const Kind kSpectrogram{"time-frequency window", kReadableSpectrogram};
+    for (const std::vector<Kind>& set : {std::vector<Kind>{kViewer, kViewer},
+                                         std::vector<Kind>{kViewer, kViewer, kSpectrogram},
+                                         std::vector<Kind>{kViewer, kViewer, kViewer, kSpectrogram},
+                                         std::vector<Kind>{kSpectrogram, kSpectrogram, kViewer}}) {
+        std::vector<QRect> frames;
+        for (size_t i = 0; i < set.size(); ++i) {
+            PlaceRequest q;
+            q.screens = {c.desk};
+            q.desk = c.desk;
+            q.owner = c.dialog;
+            q.frame = kFrame;
+            q.wanted = QSize(1000, 600);
+            q.least = set[i].readable;
+            q.controlsLeast = QSize(300, 200); // what the controls of either kind allow
+            q.index = static_cast<int>(i);
+            q.coverableBottom = kStrip;
+            q.bAmongOthers = true;
+            q.others = frames;
+            const QRect client = PlaceViewer(q);
+            const QRect frame = client.marginsAdded(kFrame);
+            const int n = static_cast<int>(i);
+            const std::string what = std::string(set[i].name) + " " + std::to_string(i + 1) + " of " +
+                                     std::to_string(set.size());
+            EXPECT_TRUE(c.desk.contains(frame)) << what;
+            EXPECT_GE(client.width(), std::min(kMinRoom.width(), c.desk.width()) - kFrame.left() - kFrame.right()) << what;
+            if (n < c.nReadable) {
+                EXPECT_GE(client.width(), set[i].readable.width()) << what;
+                EXPECT_GE(client.height(), set[i].readable.height()) << what;
+            }
+            if (n < c.nClear) {
+                for (size_t k = 0; k < frames.size(); ++k) {
+                    const QRect band(frames[k].left(), frames[k].top(), frames[k].width(), kReadoutBand);
+                    EXPECT_FALSE(frame.intersects(band)) << what << " covers the readout of window " << k + 1;
+                }
+            }
+            if (n < c.nBeside) {
+                EXPECT_FALSE(frame.intersects(c.dialog)) << what << " covers the dialog";
+            }
+            frames.push_back(frame);
+        }
+    }
+}
+
+// Viewers first, where the room below the dialog and its strip holds them: side by side over the
+// strip, the rest of the dialog in sight.
+TEST(WindowSet, ViewersShareTheStripSideBySide)
+{
+    const QRect desk(0, 0, 1920, 1052);
+    const QRect dialog(430, 210, 1060, 632);
+    const QRect inUse = dialog.adjusted(0, 0, 0, -150);
+    std::vector<QRect> frames;
+    for (int i = 0; i < 2; ++i) {
+        PlaceRequest q;
+        q.screens = {desk};
+        q.desk = desk;
+        q.owner = dialog;
+        q.frame = kFrame;
+        q.wanted = QSize(1000, 600);
+        q.least = kReadableViewer;
+        q.coverableBottom = 150;
+        q.bAmongOthers = true;
+        q.others = frames;
+        const QRect frame = PlaceViewer(q).marginsAdded(kFrame);
+        EXPECT_FALSE(frame.intersects(inUse)) << "viewer " << i + 1;
+        for (const QRect& f : frames)
+            EXPECT_FALSE(frame.intersects(f)) << "viewer " << i + 1;
+        frames.push_back(frame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowSetTest,
+    ::testing::Values(
+        // The dialog's frame is 1060 x 632 at scale 1, centred, less a 28-row panel.
+        ScreenCase{"S1366x768", QRect(0, 0, 1366, 740), QRect(153, 54, 1060, 632), 2, 99, 0},
+        ScreenCase{"S1600x900", QRect(0, 0, 1600, 872), QRect(270, 120, 1060, 632), 99, 99, 0},
+        ScreenCase{"S1600x1000", QRect(0, 0, 1600, 972), QRect(270, 170, 1060, 632), 99, 99, 0},
+        ScreenCase{"S1920x1080", QRect(0, 0, 1920, 1052), QRect(430, 210, 1060, 632), 99, 99, 0},
+        ScreenCase{"S2560x1440", QRect(0, 0, 2560, 1412), QRect(750, 390, 1060, 632), 99, 99, 2},
+        // Scale 2 on 1600 x 1000 and on 1920 x 1080: the dialog as large as the screen.
+        ScreenCase{"Scale2_1600x1000", QRect(0, 0, 800, 486), QRect(0, 0, 800, 486), 1, 1, 0},
+        ScreenCase{"Scale2_1920x1080", QRect(0, 0, 960, 526), QRect(0, 0, 960, 526), 1, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
