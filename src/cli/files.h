@@ -7,8 +7,6 @@
 #include <initializer_list>
 #include <map>
 #include <string>
-
-#include "core/system_reason.h"
 #include <system_error>
 #include <utility>
 

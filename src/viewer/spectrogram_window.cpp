@@ -20,7 +20,7 @@
 
 #include "core/spectrogram_matrix.h"
 #include "core/stft_recipe.h"
-#include "core/system_reason.h"
+#include "core/file_reasons.h"
 #include "plot/spectrogram_png.h"
 #include "sound/synth_writer.h"
 #include "sound/user_notice.h"

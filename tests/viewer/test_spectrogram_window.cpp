@@ -18,7 +18,7 @@
 
 #include "support_viewer.h"
 #include "support_wav.h"
-#include "core/system_reason.h"
+#include "core/file_reasons.h"
 #include "plot/spectrogram_png.h"
 #include "viewer/spectrogram_window.h"
 #include "viewer/viewer_readout.h"
