@@ -415,6 +415,30 @@ Window: %3 ms
         <source>Таблицы CSV (*.csv)</source>
         <translation>CSV tables (*.csv)</translation>
     </message>
+    <message>
+        <source>Прервать</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>как на экране (%1 × %2)</source>
+        <translation>as on the screen (%1 × %2)</translation>
+    </message>
+    <message>
+        <source>как у trevask-cli (%1 × %2)</source>
+        <translation>as trevask-cli makes it (%1 × %2)</translation>
+    </message>
+    <message>
+        <source>Размер картинки:</source>
+        <translation>Picture size:</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Гц</source>
+        <translation>Hz</translation>
+    </message>
 </context>
 <context>
     <name>StftWindow</name>

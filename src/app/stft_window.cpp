@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int kPollMs = 50;
 constexpr int kProgressSteps = 1000;
 
 // The modes and shapes come from core's lists (kStftModes, kWindowShapes) with core's texts; the
@@ -93,9 +92,6 @@ int IndexOf(const T (&values)[n], T value)
 } // namespace
 
 struct StftWindow::Job {
-    std::atomic<bool> cancel{false};
-    std::atomic<int64_t> done{0};
-    std::atomic<int64_t> total{0};
     CollectedNotice notice;
     StftRequest request;
     int64_t nFrames1 = 0;
@@ -105,7 +101,7 @@ struct StftWindow::Job {
 StftWindow::StftWindow(std::function<StftSources()> sources_, IPrompts& prompts_, BackgroundPlayer& player_,
                        QWidget* parent)
     : QWidget(parent, Qt::Window), sources(std::move(sources_)), prompts(prompts_), player(&player_),
-      pollTimer(new QTimer(this))
+      pWork(new BackgroundWork(this))
 {
     setObjectName(QStringLiteral("stftWindow"));
     setWindowTitle(tr("Синтез по кратковременным спектрам"));
@@ -114,17 +110,16 @@ StftWindow::StftWindow(std::function<StftSources()> sources_, IPrompts& prompts_
     OnShapeChanged();
     UpdateLengthInfo();
     SetRunning(false);
-    pollTimer->setInterval(kPollMs);
-    connect(pollTimer, &QTimer::timeout, this, [this] { Poll(); });
+    connect(pWork, &BackgroundWork::progressed, this, [this](double fraction) {
+        if (pWork->IsRunning())
+            pProgress->setValue(static_cast<int>(kProgressSteps * fraction));
+    });
     connect(player, &BackgroundPlayer::finished, this, [this](int nTag) { OnPlayFinished(nTag); });
 }
 
 StftWindow::~StftWindow()
 {
-    if (worker) {
-        job->cancel = true;
-        worker->join();
-    }
+    delete pWork; // cancels a running synthesis and waits for its thread
     if (player && player->PlayingTag() == kStftPlayTag)
         player->Stop();
 }
@@ -376,7 +371,7 @@ QString StftWindow::ProposedPath(const StftRequest& r) const
 
 void StftWindow::OnSynthesise()
 {
-    if (worker)
+    if (pWork->IsRunning())
         return;
     QString error;
     std::optional<StftRequest> request = RequestFromControls(error);
@@ -393,26 +388,19 @@ void StftWindow::OnSynthesise()
     if (player && player->PlayingTag() == kStftPlayTag)
         player->Stop(); // the file it plays may be the one about to be written
 
-    job = std::make_shared<Job>();
+    auto job = std::make_shared<Job>();
     job->request = *request;
     job->nFrames1 = sources().nFrames1;
     pResultInfo->setText(tr("Синтез…"));
     pProgress->setValue(0);
     SetRunning(true);
-    worker = std::make_unique<std::thread>([this, current = job] {
-        {
+    pWork->Start(
+        [current = job](BackgroundWork::Progress& progress) {
             const ThreadUserNotice channel(current->notice);
             // The save dialog has already asked before an existing file is replaced.
-            current->outcome = RunStftSynthesis(current->request, SynthFileOptions{},
-                                                [&shared = *current](int64_t done, int64_t total) {
-                                                    shared.done = done;
-                                                    shared.total = total;
-                                                    return !shared.cancel.load();
-                                                });
-        }
-        QMetaObject::invokeMethod(this, [this, current] { Finish(current); }, Qt::QueuedConnection);
-    });
-    pollTimer->start();
+            current->outcome = RunStftSynthesis(current->request, SynthFileOptions{}, std::ref(progress));
+        },
+        [this, job] { Finish(job); });
 }
 
 void StftWindow::ShowRefusal(const std::string& text, NoticeIcon icon)
@@ -427,29 +415,10 @@ void StftWindow::ShowRefusal(const std::string& text, NoticeIcon icon)
     activateWindow();
 }
 
-void StftWindow::OnCancel()
-{
-    if (job)
-        job->cancel = true;
-}
-
-void StftWindow::Poll()
-{
-    if (!job)
-        return;
-    const int64_t total = job->total;
-    if (total > 0)
-        pProgress->setValue(static_cast<int>(kProgressSteps * job->done / total));
-}
+void StftWindow::OnCancel() { pWork->Cancel(); }
 
 void StftWindow::Finish(const std::shared_ptr<Job>& finished)
 {
-    if (finished != job || !worker)
-        return;
-    worker->join();
-    worker.reset();
-    pollTimer->stop();
-    job.reset();
     SetRunning(false);
     const StftOutcome& outcome = finished->outcome;
     const StftRequest& request = finished->request;

@@ -11,7 +11,6 @@
 // StftStatusText), so a file made here is the file `trevask-cli stft` makes from the same words.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +20,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include "viewer/background_work.h"
 
 #include "app/background_player.h"
 #include "sound/user_notice.h"
@@ -78,7 +79,7 @@ public:
     // The result's spectrogram window; null before it was first opened.
     SpectrogramWindow* ResultSpectrogram() const;
 
-    bool IsRunning() const { return worker != nullptr; }
+    bool IsRunning() const { return pWork->IsRunning(); }
     // The file written by the last synthesis that completed (empty before the first).
     const QString& ResultPath() const { return strResultPath; }
 
@@ -120,7 +121,6 @@ private:
     void OnShapeChanged();
     void UpdateLengthInfo();
     void SetRunning(bool bRunning);
-    void Poll();
     void Finish(const std::shared_ptr<Job>& job);
     void OnPlayFinished(int nTag);
     QString ProposedPath(const StftRequest& request) const;
@@ -137,9 +137,7 @@ private:
     IPrompts& prompts;
     QPointer<BackgroundPlayer> player; // goes before the window when the dialog closes
     QWidget* pParameters = nullptr; // every parameter control, disabled while a synthesis runs
-    QTimer* pollTimer = nullptr;
-    std::shared_ptr<Job> job;
-    std::unique_ptr<std::thread> worker;
+    BackgroundWork* pWork = nullptr; // the synthesis's thread, its progress and its cancel
     QString strResultPath;
     int64_t nResultSamples = 0;
     SpectrogramSettings resultAnalysis; // the short-time analysis the result was made with

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
-#include <cairo.h>
 #include <unistd.h>
 
 #include "cli/option_checks.h"
@@ -21,6 +20,7 @@
 #include "core/spectrogram_matrix.h"
 #include "core/spectrogram_picture.h"
 #include "core/stft_recipe.h"
+#include "plot/spectrogram_png.h"
 #include "sound/xwave.h"
 
 namespace {
@@ -38,139 +38,6 @@ std::optional<OutputKind> KindOf(const std::string& path)
     if (ext == ".png")
         return OutputKind::Png;
     return std::nullopt;
-}
-
-std::string Number(double value, int decimals)
-{
-    std::ostringstream s;
-    s.setf(std::ios::fixed);
-    s.precision(decimals);
-    s << value;
-    return s.str();
-}
-
-// Tick values for [low, high]: a step of 1, 2 or 5 times a power of ten giving about `count` ticks.
-std::vector<double> Ticks(double low, double high, int count, int& decimals)
-{
-    const double raw = (high - low) / std::max(count, 1);
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = power;
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (power * m >= raw) {
-            step = power * m;
-            break;
-        }
-    decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-    std::vector<double> ticks;
-    for (double t = std::ceil(low / step - 1e-9) * step; t <= high + step * 1e-9; t += step)
-        ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
-    return ticks;
-}
-
-// The picture: the plot with a time axis below, a frequency axis at the left, a colour bar with its
-// dB scale at the right.
-std::string DrawPng(const SpectrogramRaster& raster, float floorDb, float spanDb)
-{
-    const SpectrogramFrame& frame = raster.Frame();
-    const int left = 80, top = 20, right = 110, bottom = 56;
-    const int W = frame.width + left + right, Hgt = frame.height + top + bottom;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, Hgt);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-
-    // The plot's pixels.
-    cairo_surface_flush(surface);
-    const int stride = cairo_image_surface_get_stride(surface) / 4;
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
-    PaintSpectrogram(raster, floorDb, spanDb, pixels + static_cast<size_t>(top) * static_cast<size_t>(stride) + left, stride);
-    // The colour bar: 20 pixels wide, floor at the bottom.
-    const int barLeft = left + frame.width + 20;
-    for (int y = 0; y < frame.height; ++y) {
-        const Rgb c = ViridisColour(1.0 - (y + 0.5) / frame.height);
-        const uint32_t value = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | uint32_t{c.b};
-        std::fill_n(pixels + static_cast<size_t>(top + y) * static_cast<size_t>(stride) + barLeft, 20, value);
-    }
-    cairo_surface_mark_dirty(surface);
-
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1.0);
-    cairo_rectangle(cr, left - 0.5, top - 0.5, frame.width + 1, frame.height + 1);
-    cairo_rectangle(cr, barLeft - 0.5, top - 0.5, 21, frame.height + 1);
-    cairo_stroke(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 12);
-    auto text = [&](const std::string& s, double x, double y, double alignX, double alignY) {
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, s.c_str(), &e);
-        cairo_move_to(cr, x - e.x_bearing - alignX * e.width, y - e.y_bearing - alignY * e.height);
-        cairo_show_text(cr, s.c_str());
-    };
-    auto line = [&](double x0, double y0, double x1, double y1) {
-        cairo_move_to(cr, x0, y0);
-        cairo_line_to(cr, x1, y1);
-        cairo_stroke(cr);
-    };
-
-    // Time.
-    int decimals = 0;
-    for (double t : Ticks(frame.t0, frame.t1, std::max(2, frame.width / 110), decimals)) {
-        const double x = left + (t - frame.t0) / (frame.t1 - frame.t0) * frame.width;
-        line(x, top + frame.height + 0.5, x, top + frame.height + 5.5);
-        text(Number(t, decimals), x, top + frame.height + 8, 0.5, 0.0);
-    }
-    text(Text(Msg::PlotTime), left + frame.width / 2.0, Hgt - 6, 0.5, 1.0);
-
-    // Frequency: kHz steps on a linear axis, 1-2-5 decades on a logarithmic one.
-    auto yOf = [&](double f) {
-        const double u = frame.scale == FrequencyScale::Logarithmic ? std::log(f / frame.f0) / std::log(frame.f1 / frame.f0)
-                                                                    : (f - frame.f0) / (frame.f1 - frame.f0);
-        return top + (1.0 - u) * frame.height;
-    };
-    std::vector<double> freqs;
-    if (frame.scale == FrequencyScale::Logarithmic) {
-        for (double decade = std::pow(10.0, std::floor(std::log10(frame.f0))); decade <= frame.f1; decade *= 10)
-            for (double m : {1.0, 2.0, 5.0})
-                if (decade * m >= frame.f0 && decade * m <= frame.f1)
-                    freqs.push_back(decade * m);
-        decimals = 0;
-    } else {
-        freqs = Ticks(frame.f0, frame.f1, std::max(2, frame.height / 50), decimals);
-    }
-    for (double f : freqs) {
-        const double y = yOf(f);
-        line(left - 5.5, y, left - 0.5, y);
-        text(Number(f, decimals), left - 8, y, 1.0, 0.5);
-    }
-    cairo_save(cr);
-    cairo_translate(cr, 14, top + frame.height / 2.0);
-    cairo_rotate(cr, -M_PI / 2);
-    text(Text(Msg::PlotFrequency), 0, 0, 0.5, 0.5);
-    cairo_restore(cr);
-
-    // The colour bar's scale.
-    for (double level : Ticks(floorDb, floorDb + spanDb, std::max(2, frame.height / 60), decimals)) {
-        const double y = top + (1.0 - (level - floorDb) / spanDb) * frame.height;
-        line(barLeft + 20.5, y, barLeft + 25.5, y);
-        text(Number(level, decimals), barLeft + 28, y, 0.0, 0.5);
-    }
-    cairo_save(cr);
-    cairo_translate(cr, W - 10, top + frame.height / 2.0);
-    cairo_rotate(cr, -M_PI / 2);
-    text(Text(Msg::PlotLevel), 0, 0, 0.5, 0.5);
-    cairo_restore(cr);
-
-    std::string png;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return png;
 }
 
 // A bar on a terminal, redrawn at most every percent; nothing when standard error is no terminal.
@@ -304,9 +171,9 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
 
     std::string content;
     if (raster) {
-        const float top = raster->Maximum();
-        const float floorDb = a.floorDb ? static_cast<float>(*a.floorDb) : std::floor(top - static_cast<float>(a.spanDb));
-        content = DrawPng(*raster, floorDb, static_cast<float>(a.spanDb));
+        const float span = static_cast<float>(a.spanDb);
+        content = SpectrogramPng(*raster, a.floorDb ? static_cast<float>(*a.floorDb) : AutoLevelFloor(raster->Maximum(), span),
+                                 span);
     } else {
         content = matrix.Take();
     }

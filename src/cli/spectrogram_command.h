@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/spectrogram_picture.h"
 #include "core/stft_settings.h"
 
 namespace CLI {
@@ -20,7 +21,7 @@ struct SpectrogramArgs {
     std::optional<double> floorDb;
     double spanDb = 90.0;
     bool bLogFrequency = false;
-    int width = 1200, height = 500;
+    int width = kDefaultPicturePlotWidth, height = kDefaultPicturePlotHeight;
     int nThreads = 0; // 0: one per core
     std::string output;
     bool bForce = false;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <limits>
+
+#include "core/axis_ticks.h"
 
 namespace {
 
@@ -76,6 +79,26 @@ constexpr uint8_t kViridis[256][3] = {
 
 } // namespace
 
+double XOfTime(const SpectrogramFrame& frame, double t) { return (t - frame.t0) / (frame.t1 - frame.t0) * frame.width; }
+
+double TimeOfX(const SpectrogramFrame& frame, double x) { return frame.t0 + x * (frame.t1 - frame.t0) / frame.width; }
+
+double YOfFrequency(const SpectrogramFrame& frame, double f)
+{
+    if (frame.scale == FrequencyScale::Logarithmic && !(f > 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double u = frame.scale == FrequencyScale::Logarithmic ? std::log(f / frame.f0) / std::log(frame.f1 / frame.f0)
+                                                                : (f - frame.f0) / (frame.f1 - frame.f0);
+    return (1.0 - u) * frame.height;
+}
+
+double FrequencyOfY(const SpectrogramFrame& frame, double y)
+{
+    const double u = 1.0 - y / frame.height;
+    return frame.scale == FrequencyScale::Logarithmic ? frame.f0 * std::pow(frame.f1 / frame.f0, u)
+                                                      : frame.f0 + u * (frame.f1 - frame.f0);
+}
+
 SpectrogramFrame WholeSpectrogramFrame(const SpectrogramLayout& layout, int width, int height, FrequencyScale scale,
                                        double lowHz)
 {
@@ -122,12 +145,7 @@ SpectrogramRaster::SpectrogramRaster(const SpectrogramLayout& layout_, const Spe
     rowLast.resize(static_cast<size_t>(Hpx));
     for (int y = 0; y < Hpx; ++y) {
         // Row y spans the frequencies between its lower and upper edges.
-        auto edge = [&](double fromTop) {
-            const double u = 1.0 - fromTop / Hpx;
-            return frame.scale == FrequencyScale::Logarithmic ? frame.f0 * std::pow(frame.f1 / frame.f0, u)
-                                                              : frame.f0 + u * (frame.f1 - frame.f0);
-        };
-        const double low = edge(y + 1.0), high = edge(y);
+        const double low = FrequencyOfY(frame, y + 1.0), high = FrequencyOfY(frame, y);
         // The bins whose centres lie in [low, high); the top row keeps the highest bin too.
         int a = static_cast<int>(std::ceil(low * binsPerHz));
         int b = y == 0 ? static_cast<int>(std::floor(high * binsPerHz)) : static_cast<int>(std::ceil(high * binsPerHz)) - 1;
@@ -138,18 +156,6 @@ SpectrogramRaster::SpectrogramRaster(const SpectrogramLayout& layout_, const Spe
         rowFirst[static_cast<size_t>(y)] = a;
         rowLast[static_cast<size_t>(y)] = b;
     }
-}
-
-double SpectrogramRaster::RowFrequency(int y) const
-{
-    const double u = 1.0 - (y + 0.5) / frame.height;
-    return frame.scale == FrequencyScale::Logarithmic ? frame.f0 * std::pow(frame.f1 / frame.f0, u)
-                                                      : frame.f0 + u * (frame.f1 - frame.f0);
-}
-
-double SpectrogramRaster::ColumnTime(int x) const
-{
-    return frame.t0 + (x + 0.5) * (frame.t1 - frame.t0) / frame.width;
 }
 
 void SpectrogramRaster::Add(const SpectrogramBlock& block)
@@ -206,4 +212,90 @@ void PaintSpectrogram(const SpectrogramRaster& raster, float floorDb, float span
             row[x] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | uint32_t{c.b};
         }
     }
+}
+
+float AutoLevelFloor(float maximumDb, float spanDb)
+{
+    // Nothing above silence: the range below full scale, which silence lies under.
+    if (!(maximumDb > kSilentLevelDb))
+        return -spanDb;
+    return std::floor(maximumDb - spanDb);
+}
+
+namespace {
+
+std::string TickNumber(double value, int decimals)
+{
+    // Numbers as C writes them, whatever the locale.
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return written.ec == std::errc{} ? std::string(text, written.ptr) : std::string();
+}
+
+} // namespace
+
+std::vector<PictureTick> TimeTicks(const SpectrogramFrame& frame)
+{
+    int decimals = 0;
+    std::vector<PictureTick> ticks;
+    for (double t : RoundTicks(frame.t0, frame.t1, std::max(2, frame.width / 110), decimals))
+        ticks.push_back(PictureTick{t, XOfTime(frame, t), TickNumber(t, decimals)});
+    return ticks;
+}
+
+std::vector<PictureTick> FrequencyTicks(const SpectrogramFrame& frame)
+{
+    std::vector<double> values;
+    int decimals = 0;
+    if (frame.scale == FrequencyScale::Logarithmic) {
+        for (double decade = std::pow(10.0, std::floor(std::log10(frame.f0))); decade <= frame.f1; decade *= 10)
+            for (double m : {1.0, 2.0, 5.0})
+                if (decade * m >= frame.f0 && decade * m <= frame.f1)
+                    values.push_back(decade * m);
+    } else {
+        values = RoundTicks(frame.f0, frame.f1, std::max(2, frame.height / 50), decimals);
+    }
+    std::vector<PictureTick> ticks;
+    for (double f : values)
+        ticks.push_back(PictureTick{f, YOfFrequency(frame, f), TickNumber(f, decimals)});
+    return ticks;
+}
+
+std::vector<PictureTick> LevelTicks(float floorDb, float spanDb, int barHeight)
+{
+    int decimals = 0;
+    std::vector<PictureTick> ticks;
+    for (double level : RoundTicks(floorDb, floorDb + spanDb, std::max(2, barHeight / 60), decimals))
+        ticks.push_back(PictureTick{level, (1.0 - (level - floorDb) / spanDb) * barHeight, TickNumber(level, decimals)});
+    return ticks;
+}
+
+namespace {
+
+// Margins around the plot: the frequency axis at the left, the time axis below, the colour bar and its
+// scale at the right.
+constexpr int kLeft = 80, kTop = 20, kRight = 110, kBottom = 56;
+constexpr int kBarGap = 20, kBarWidth = 20;
+
+} // namespace
+
+SpectrogramPictureLayout LayoutAroundPlot(int plotWidth, int plotHeight, int headerLines)
+{
+    SpectrogramPictureLayout layout;
+    layout.headerLines = std::max(headerLines, 0);
+    const int top = kTop + layout.headerLines * SpectrogramPictureLayout::kLineHeight;
+    layout.plot = PictureBox{kLeft, top, plotWidth, plotHeight};
+    layout.bar = PictureBox{kLeft + plotWidth + kBarGap, top, kBarWidth, plotHeight};
+    layout.width = plotWidth + kLeft + kRight;
+    layout.height = plotHeight + top + kBottom;
+    return layout;
+}
+
+std::optional<SpectrogramPictureLayout> LayoutInPicture(int width, int height, int headerLines)
+{
+    const int top = kTop + std::max(headerLines, 0) * SpectrogramPictureLayout::kLineHeight;
+    const int plotWidth = width - kLeft - kRight, plotHeight = height - top - kBottom;
+    if (plotWidth < 1 || plotHeight < 1)
+        return std::nullopt;
+    return LayoutAroundPlot(plotWidth, plotHeight, headerLines);
 }

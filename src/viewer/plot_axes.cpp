@@ -26,26 +26,6 @@ double RelativeLevel(float a, float fMaxAmplitude)
 
 } // namespace
 
-double NiceStep(double fMin)
-{
-    if (!(fMin > 0.0) || !std::isfinite(fMin))
-        return 1.0;
-    const double base = std::pow(10.0, std::floor(std::log10(fMin)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
-        // The tolerance keeps an exact power of ten (whose logarithm may round down) at itself.
-        if (m * base >= fMin * (1.0 - 1e-12))
-            return m * base;
-    }
-    return 10.0 * base;
-}
-
-int DecimalsForStep(double fStep)
-{
-    if (!(fStep > 0.0) || fStep >= 1.0 - 1e-9)
-        return 0;
-    return static_cast<int>(std::ceil(-std::log10(fStep) - 1e-9));
-}
-
 std::string FormatFixed(double v, int nDecimals)
 {
     std::string text = ToChars(v, std::chars_format::fixed, nDecimals < 0 ? 0 : nDecimals);

@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "core/axis_ticks.h"
 #include "engine/spectrum.h"
 #include "viewer/plot_geometry.h"
 
 namespace plot {
 
-// The smallest value of the series 1, 2, 5, 10, 20, 50, ... (and 0.5, 0.2, 0.1, ... below 1) that is
-// not less than fMin; fMin <= 0 or not finite gives 1.
-double NiceStep(double fMin);
-
-// Number of decimals that a multiple of fStep needs to be written exactly (0 for steps of 1 and up,
-// 1 for 0.5 .. 0.1, 2 for 0.05 .. 0.01, ...).
-int DecimalsForStep(double fStep);
+// The 1-2-5 step rule and its decimals, shared with the time-frequency picture.
+using ::DecimalsForStep;
+using ::NiceStep;
 
 // v with the given number of decimals, '.' as separator; never "-0" (a value that rounds to zero is
 // written without sign).

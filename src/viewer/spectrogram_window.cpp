@@ -5,22 +5,24 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "core/spectrogram_matrix.h"
+#include "core/stft_recipe.h"
+#include "core/file_reasons.h"
+#include "plot/spectrogram_png.h"
 #include "sound/synth_writer.h"
 #include "sound/user_notice.h"
 #include "sound/xwave.h"
@@ -31,11 +33,29 @@
 
 namespace {
 
-// Margins of the plot inside the canvas: axes at the left and below, the colour bar at the right.
-constexpr int kLeft = 64, kTop = 10, kRight = 86, kBottom = 40;
+constexpr int kProgressSteps = 1000;
 
 // A number with the decimal separator of the program's language, as the window viewers write it.
 QString Fixed(double v, int decimals) { return LocalDecimals(plot::FormatFixed(v, decimals)); }
+
+// The analysis and the levels of a picture as trevask-cli's options, and the part of the plane it
+// shows (thread-safe: the exports make it on their thread).
+QString SettingsText(const SpectrogramSettings& settings, const SpectrogramFrame& frame, double floorDb, double spanDb)
+{
+    QString text = QStringLiteral("--window %1 --length %2 --hop %3 --pad %4 --floor %5 --span %6")
+                       .arg(QString::fromStdString(WindowSpecText(settings.window)))
+                       .arg(settings.L)
+                       .arg(settings.H)
+                       .arg(settings.padFactor)
+                       .arg(QString::fromStdString(plot::FormatFixed(floorDb, 0)),
+                            QString::fromStdString(plot::FormatFixed(spanDb, 0)));
+    if (frame.scale == FrequencyScale::Logarithmic)
+        text += QStringLiteral(" --log-frequency");
+    text += QStringLiteral("; %1…%2 %3, %4…%5 %6")
+                .arg(Fixed(frame.t0, 3), Fixed(frame.t1, 3), SpectrogramWindow::tr("с"), Fixed(frame.f0, 0),
+                     Fixed(frame.f1, 0), SpectrogramWindow::tr("Гц"));
+    return text;
+}
 
 } // namespace
 
@@ -99,8 +119,15 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     pSpan->setValue(90.0);
     pSpan->setSuffix(tr(" дБ"));
     pLog = new QCheckBox(tr("Логарифмическая частота"));
-    auto* exportButton = new QPushButton(tr("Сохранить PNG..."));
-    auto* matrixButton = new QPushButton(tr("Сохранить уровни..."));
+    pExportButton = new QPushButton(tr("Сохранить PNG..."));
+    pMatrixButton = new QPushButton(tr("Сохранить уровни..."));
+    pExportProgress = new QProgressBar;
+    pExportProgress->setRange(0, kProgressSteps);
+    pExportProgress->setMaximumWidth(160);
+    pExportProgress->hide();
+    pExportCancel = new QPushButton(tr("Прервать"));
+    pExportCancel->hide();
+    pWork = new BackgroundWork(this);
 
     auto labelled = [&](QHBoxLayout* row, const QString& text, QWidget* w) {
         auto* label = new QLabel(text);
@@ -118,8 +145,10 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     levels->addWidget(pAutoFloor);
     labelled(levels, tr("Д&иапазон:"), pSpan);
     levels->addStretch(1);
-    levels->addWidget(exportButton);
-    levels->addWidget(matrixButton);
+    levels->addWidget(pExportButton);
+    levels->addWidget(pMatrixButton);
+    levels->addWidget(pExportProgress);
+    levels->addWidget(pExportCancel);
 
     canvas = new SpectrogramCanvas(this);
     pReadout = new QLabel(QStringLiteral(" "));
@@ -152,8 +181,11 @@ SpectrogramWindow::SpectrogramWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     connect(pFloor, &QDoubleSpinBox::valueChanged, this, repaint);
     connect(pSpan, &QDoubleSpinBox::valueChanged, this, repaint);
     connect(pAutoFloor, &QCheckBox::toggled, this, repaint);
-    connect(exportButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExport);
-    connect(matrixButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExportMatrix);
+    connect(pExportButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExport);
+    connect(pMatrixButton, &QPushButton::clicked, this, &SpectrogramWindow::OnExportMatrix);
+    connect(pExportCancel, &QPushButton::clicked, this, &SpectrogramWindow::CancelExport);
+    connect(pWork, &BackgroundWork::progressed, this,
+            [this](double fraction) { pExportProgress->setValue(static_cast<int>(fraction * kProgressSteps)); });
     resize(1000, 520);
 }
 
@@ -244,13 +276,6 @@ void SpectrogramWindow::SetAnalysis(const SpectrogramSettings& analysis)
     Recompute();
 }
 
-void SpectrogramWindow::SetLevelRange(double floorDb, double spanDb)
-{
-    pAutoFloor->setChecked(false);
-    pFloor->setValue(floorDb);
-    pSpan->setValue(spanDb);
-}
-
 void SpectrogramWindow::SetLogFrequency(bool bLogScale) { pLog->setChecked(bLogScale); Recompute(); }
 
 SpectrogramFrame SpectrogramWindow::View() const
@@ -278,7 +303,9 @@ void SpectrogramWindow::SetTimeRange(double from, double to)
 
 QRect SpectrogramWindow::PlotRect() const
 {
-    return canvas->rect().adjusted(kLeft, kTop, -kRight, -kBottom);
+    const auto layout = LayoutInPicture(canvas->width(), canvas->height());
+    return layout ? QRect(layout->plot.x, layout->plot.y, layout->plot.width, layout->plot.height)
+                  : QRect(0, 0, 0, 0);
 }
 
 void SpectrogramWindow::StopJob()
@@ -355,13 +382,13 @@ void SpectrogramWindow::TakeProgress()
         const SpectrogramFrame& frame = raster.Frame();
         if (picture.size() != QSize(frame.width, frame.height))
             picture = QImage(frame.width, frame.height, QImage::Format_RGB32);
-        const double top = std::ceil(raster.Maximum() / 10.0) * 10.0;
-        const double floorDb = bAutoFloor ? top - fSpanDb : fFloorDb;
+        const float floorDb = PictureFloor(raster.Maximum());
         if (bAutoFloor) {
             const QSignalBlocker blocker(pFloor);
             pFloor->setValue(floorDb);
         }
-        PaintSpectrogram(raster, static_cast<float>(floorDb), static_cast<float>(fSpanDb),
+        fPictureFloorDb = floorDb;
+        PaintSpectrogram(raster, floorDb, static_cast<float>(fSpanDb),
                          reinterpret_cast<uint32_t*>(picture.bits()), static_cast<int>(picture.bytesPerLine() / 4),
                          0xFF303030u);
         pictureFrame = frame;
@@ -383,15 +410,13 @@ QString SpectrogramWindow::ReadoutAt(QPoint p) const
     const SpectrogramFrame view = View();
     if (p.x() < 0 || p.y() < 0 || p.x() >= view.width || p.y() >= view.height)
         return QString();
-    const double t = view.t0 + (p.x() + 0.5) * (view.t1 - view.t0) / view.width;
-    const double u = 1.0 - (p.y() + 0.5) / view.height;
-    const double f = view.scale == FrequencyScale::Logarithmic ? view.f0 * std::pow(view.f1 / view.f0, u)
-                                                               : view.f0 + u * (view.f1 - view.f0);
+    const double t = TimeOfX(view, p.x() + 0.5);
+    const double f = FrequencyOfY(view, p.y() + 0.5);
     QString text = tr("%1 с, %2 Гц").arg(Fixed(t, 3), Fixed(f, 1));
     const std::lock_guard<std::mutex> lock(job->mutex);
     const SpectrogramRaster& raster = *job->raster;
-    if (raster.Frame().width == view.width && raster.Frame().height == view.height && raster.Frame().t0 == view.t0 &&
-        raster.Frame().t1 == view.t1 && raster.Frame().f1 == view.f1) {
+    // Only a picture of this very view has the level under the mouse.
+    if (raster.Frame() == view) {
         const float level = raster.Level(p.x(), p.y());
         if (level <= kSilentLevelDb)
             text += tr(", тишина");
@@ -407,38 +432,156 @@ void SpectrogramWindow::SetCursorFrequency(double fHz)
     canvas->update();
 }
 
-bool SpectrogramWindow::ExportPng(const QString& path) const
+float SpectrogramWindow::PictureFloor(float maximumDb) const
 {
-    return canvas->grab().toImage().save(path, "PNG");
+    return bAutoFloor ? AutoLevelFloor(maximumDb, static_cast<float>(fSpanDb)) : static_cast<float>(fFloorDb);
+}
+
+QString SpectrogramWindow::PictureSettingsText(const SpectrogramFrame& frame) const
+{
+    return SettingsText(settings, frame, fPictureFloorDb, fSpanDb);
+}
+
+bool SpectrogramWindow::IsExporting() const { return pWork->IsRunning(); }
+
+void SpectrogramWindow::CancelExport() { pWork->Cancel(); }
+
+bool SpectrogramWindow::StartExport(const QString& path, std::function<std::string(BackgroundWork::Progress&)> make)
+{
+    struct Outcome {
+        bool bMade = false, bCancelled = false;
+        int error = 0; // the system's error number of a failed write
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const std::string target = path.toUtf8().toStdString();
+    const bool bStarted = pWork->Start(
+        [outcome, target, make = std::move(make)](BackgroundWork::Progress& progress) {
+            const std::string content = make(progress);
+            outcome->bCancelled = progress.Cancelled();
+            if (content.empty() || outcome->bCancelled)
+                return;
+            // Complete or not at all: the bytes go to a temporary moved over the path at the end.
+            outcome->bMade = WriteFileWhole(target, content.data(), content.size());
+            if (!outcome->bMade)
+                outcome->error = LastSynthWriteError();
+        },
+        [this, outcome, path] {
+            pExportProgress->hide();
+            pExportCancel->hide();
+            pExportButton->setEnabled(true);
+            pMatrixButton->setEnabled(true);
+            if (!outcome->bMade && !outcome->bCancelled) {
+                QString text = QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path;
+                if (outcome->error != 0)
+                    text += QStringLiteral("\n") + QString::fromStdString(SystemReason(outcome->error));
+                UserNotice().ShowMessage(text.toStdString(), NoticeIcon::None);
+            }
+            emit ExportFinished(outcome->bMade);
+        });
+    if (bStarted) {
+        pExportProgress->setValue(0);
+        pExportProgress->show();
+        pExportCancel->show();
+        pExportButton->setEnabled(false);
+        pMatrixButton->setEnabled(false);
+    }
+    return bStarted;
+}
+
+bool SpectrogramWindow::ExportPng(const QString& path, PngSize size)
+{
+    if (pWork->IsRunning() || strPath.isEmpty() || nRate == 0 || nSamples <= 0 ||
+        CheckSpectrogramSettings(settings) != SpectrogramStatus::Done)
+        return false;
+    SpectrogramFrame frame = View();
+    if (size == PngSize::CommandLine) {
+        frame.width = kDefaultPicturePlotWidth;
+        frame.height = kDefaultPicturePlotHeight;
+    }
+    SpectrogramPngText words;
+    words.title = windowTitle().toStdString();
+    words.decimalSeparator = LocalDecimals(".").at(0).toLatin1();
+    // The picture on the screen when it is whole and of this very frame; otherwise computed anew.
+    std::optional<SpectrogramRaster> shown;
+    if (job && job->bDone && job->status == SpectrogramStatus::Done) {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        if (job->raster && job->raster->Frame() == frame)
+            shown = *job->raster;
+    }
+    const std::string sound = strPath.toStdString();
+    const SpectrogramSettings analysis = settings;
+    const bool bAuto = bAutoFloor;
+    const float floorDb = static_cast<float>(fFloorDb), spanDb = static_cast<float>(fSpanDb);
+    const uint32_t rate = nRate;
+    const int64_t samples = nSamples;
+    return StartExport(path, [=](BackgroundWork::Progress& progress) mutable {
+        if (!shown) {
+            SpectrogramLayout layout;
+            layout.geometry = StftGeometry{analysis.L, analysis.H, StftTransformLength(analysis.L, analysis.padFactor)};
+            layout.nRate = rate;
+            layout.nSamples = samples;
+            layout.nFrames = layout.geometry.FrameCount(samples);
+            shown.emplace(layout, frame);
+            const SpectrogramRange range = shown->FramesShown();
+            int64_t done = 0;
+            const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            const SpectrogramOutcome outcome = RunSpectrogram(
+                sound, analysis, threads, {},
+                [&](const SpectrogramBlock& block) {
+                    shown->Add(block);
+                    done += block.nFrames;
+                    return progress(done, range.count);
+                },
+                range);
+            if (outcome.status != SpectrogramStatus::Done)
+                return std::string();
+        }
+        // The floor of this picture, which may see a louder or quieter part than the screen's.
+        const float floor = bAuto ? AutoLevelFloor(shown->Maximum(), spanDb) : floorDb;
+        words.settings = SettingsText(analysis, frame, floor, spanDb).toStdString();
+        return SpectrogramPng(*shown, floor, spanDb, words);
+    });
 }
 
 void SpectrogramWindow::OnExport()
 {
+    if (pWork->IsRunning())
+        return;
+    const QRect plot = PlotRect();
+    const QStringList sizes{
+        tr("как на экране (%1 × %2)").arg(plot.width()).arg(plot.height()),
+        tr("как у trevask-cli (%1 × %2)").arg(kDefaultPicturePlotWidth).arg(kDefaultPicturePlotHeight)};
+    bool bChosen = false;
+    const QString size = QInputDialog::getItem(this, tr("Сохранить спектрограмму"), tr("Размер картинки:"), sizes, 0,
+                                               false, &bChosen);
+    if (!bChosen)
+        return;
     const QString path = QFileDialog::getSaveFileName(this, tr("Сохранить спектрограмму"), QString(),
                                                       tr("Изображения PNG (*.png)"));
     if (!path.isEmpty())
-        ExportPng(path);
+        ExportPng(path, size == sizes.at(1) ? PngSize::CommandLine : PngSize::OnScreen);
 }
 
-bool SpectrogramWindow::ExportMatrix(const QString& path) const
+bool SpectrogramWindow::ExportMatrix(const QString& path)
 {
     const auto format = SpectrogramMatrixFormatOf(path.toStdString());
-    bool bWritten = false;
-    if (format && !strPath.isEmpty() && CheckSpectrogramSettings(settings) == SpectrogramStatus::Done) {
-        // The whole sound at full resolution: a second or so for a long file, while the user waits.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!format || strPath.isEmpty() || CheckSpectrogramSettings(settings) != SpectrogramStatus::Done ||
+        pWork->IsRunning()) {
+        if (!pWork->IsRunning())
+            UserNotice().ShowMessage(
+                (QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path).toStdString(),
+                NoticeIcon::None);
+        return false;
+    }
+    // The whole sound at full resolution: seconds for a long file, in the background.
+    const std::string sound = strPath.toStdString();
+    const SpectrogramSettings analysis = settings;
+    return StartExport(path, [sound, analysis, format](BackgroundWork::Progress& progress) {
         std::string content;
         const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        const SpectrogramOutcome outcome = WriteSpectrogramMatrix(strPath.toStdString(), settings, threads, *format, content);
-        bWritten = outcome.status == SpectrogramStatus::Done &&
-                   WriteFileWhole(path.toUtf8().toStdString(), content.data(), content.size());
-        QGuiApplication::restoreOverrideCursor();
-    }
-    if (!bWritten)
-        UserNotice().ShowMessage(
-            (QCoreApplication::translate("CWaveSpectrum", "Не удалось сохранить файл -\n") + path).toStdString(),
-            NoticeIcon::None);
-    return bWritten;
+        WriteSpectrogramMatrix(sound, analysis, threads, *format, content, std::ref(progress));
+        return content;
+    });
 }
 
 void SpectrogramWindow::OnExportMatrix()
@@ -457,221 +600,4 @@ void SpectrogramWindow::OnExportMatrix()
     if (!SpectrogramMatrixFormatOf(path.toStdString()))
         path += chosen == csv ? QStringLiteral(".csv") : QStringLiteral(".npy");
     ExportMatrix(path);
-}
-
-SpectrogramCanvas::SpectrogramCanvas(SpectrogramWindow* owner_) : QWidget(owner_), owner(owner_)
-{
-    setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void SpectrogramCanvas::resizeEvent(QResizeEvent*) { owner->pRecomputeTimer->start(); }
-
-void SpectrogramCanvas::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    const QRect plot = owner->PlotRect();
-    if (plot.width() < 2 || plot.height() < 2)
-        return;
-    p.fillRect(plot, QColor(0x30, 0x30, 0x30));
-    const SpectrogramFrame view = owner->View();
-    const QFontMetrics fm = p.fontMetrics();
-    p.setPen(palette().windowText().color());
-
-    // The cached picture where its view lies in the current one (stretched while a new one computes).
-    if (owner->pictureFrame && !owner->picture.isNull()) {
-        const SpectrogramFrame& pf = *owner->pictureFrame;
-        const double x0 = (pf.t0 - view.t0) / (view.t1 - view.t0) * plot.width();
-        const double x1 = (pf.t1 - view.t0) / (view.t1 - view.t0) * plot.width();
-        double y0 = 0.0, y1 = plot.height();
-        if (pf.scale == view.scale && view.scale == FrequencyScale::Linear) {
-            y0 = (1.0 - (pf.f1 - view.f0) / (view.f1 - view.f0)) * plot.height();
-            y1 = (1.0 - (pf.f0 - view.f0) / (view.f1 - view.f0)) * plot.height();
-        }
-        p.save();
-        p.setClipRect(plot);
-        p.drawImage(QRectF(plot.left() + x0, plot.top() + y0, x1 - x0, y1 - y0), owner->picture);
-        p.restore();
-    }
-
-    // The analysis window of the file.
-    if (owner->nMarkN > 0 && owner->nRate > 0) {
-        const double a = static_cast<double>(owner->nMarkPos) / owner->nRate;
-        const double b = static_cast<double>(owner->nMarkPos + owner->nMarkN) / owner->nRate;
-        const double xa = plot.left() + (a - view.t0) / (view.t1 - view.t0) * plot.width();
-        const double xb = plot.left() + (b - view.t0) / (view.t1 - view.t0) * plot.width();
-        p.save();
-        p.setClipRect(plot);
-        p.fillRect(QRectF(xa, plot.top(), std::max(xb - xa, 1.0), plot.height()), QColor(255, 255, 255, 50));
-        p.setPen(QPen(Qt::white, 1));
-        p.drawLine(QPointF(xa, plot.top()), QPointF(xa, plot.bottom()));
-        p.drawLine(QPointF(xb, plot.top()), QPointF(xb, plot.bottom()));
-        p.restore();
-    }
-    // The linked viewers' cursor.
-    if (std::isfinite(owner->fCursorHz) && owner->fCursorHz >= view.f0 && owner->fCursorHz <= view.f1 &&
-        (view.scale == FrequencyScale::Linear || owner->fCursorHz > 0.0)) {
-        const double u = view.scale == FrequencyScale::Logarithmic ? std::log(owner->fCursorHz / view.f0) / std::log(view.f1 / view.f0)
-                                                                   : (owner->fCursorHz - view.f0) / (view.f1 - view.f0);
-        const double y = plot.top() + (1.0 - u) * plot.height();
-        p.save();
-        p.setPen(QPen(Qt::white, 1, Qt::DashLine));
-        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        p.restore();
-    }
-    p.drawRect(plot.adjusted(-1, -1, 0, 0));
-
-    // Time axis.
-    const double tStep = plot::NiceStep((view.t1 - view.t0) * 90.0 / plot.width());
-    const int tDecimals = plot::DecimalsForStep(tStep);
-    for (double t = std::ceil(view.t0 / tStep) * tStep; t <= view.t1 + tStep * 1e-9; t += tStep) {
-        const int x = plot.left() + static_cast<int>(std::lround((t - view.t0) / (view.t1 - view.t0) * plot.width()));
-        p.drawLine(x, plot.bottom() + 1, x, plot.bottom() + 5);
-        const QString label = Fixed(t, tDecimals);
-        const int w = fm.horizontalAdvance(label);
-        p.drawText(std::clamp(x - w / 2, 0, width() - w), plot.bottom() + 6 + fm.ascent(), label);
-    }
-    const QString timeTitle = SpectrogramWindow::tr("Время, с");
-    p.drawText(plot.center().x() - fm.horizontalAdvance(timeTitle) / 2, height() - 4, timeTitle);
-
-    // Frequency axis.
-    auto yOf = [&](double f) {
-        const double u = view.scale == FrequencyScale::Logarithmic ? std::log(f / view.f0) / std::log(view.f1 / view.f0)
-                                                                   : (f - view.f0) / (view.f1 - view.f0);
-        return plot.top() + static_cast<int>(std::lround((1.0 - u) * plot.height()));
-    };
-    std::vector<double> freqs;
-    int fDecimals = 0;
-    if (view.scale == FrequencyScale::Logarithmic) {
-        for (double decade = std::pow(10.0, std::floor(std::log10(view.f0))); decade <= view.f1; decade *= 10)
-            for (double m : {1.0, 2.0, 5.0})
-                if (decade * m >= view.f0 && decade * m <= view.f1)
-                    freqs.push_back(decade * m);
-    } else {
-        const double fStep = plot::NiceStep((view.f1 - view.f0) * 40.0 / plot.height());
-        fDecimals = plot::DecimalsForStep(fStep);
-        for (double f = std::ceil(view.f0 / fStep) * fStep; f <= view.f1 + fStep * 1e-9; f += fStep)
-            freqs.push_back(f);
-    }
-    for (double f : freqs) {
-        const int y = yOf(f);
-        p.drawLine(plot.left() - 5, y, plot.left() - 1, y);
-        const QString label = Fixed(f, fDecimals);
-        p.drawText(plot.left() - 8 - fm.horizontalAdvance(label), std::clamp(y + fm.ascent() / 2, fm.ascent(), height()), label);
-    }
-    p.save();
-    p.translate(fm.height() - 2, plot.center().y());
-    p.rotate(-90);
-    const QString freqTitle = SpectrogramWindow::tr("Частота, Гц");
-    p.drawText(-fm.horizontalAdvance(freqTitle) / 2, 0, freqTitle);
-    p.restore();
-
-    // Colour bar and its dB scale.
-    const QRect bar(plot.right() + 12, plot.top(), 14, plot.height());
-    for (int y = 0; y < bar.height(); ++y) {
-        const Rgb c = ViridisColour(1.0 - (y + 0.5) / bar.height());
-        p.setPen(QColor(c.r, c.g, c.b));
-        p.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
-    }
-    p.setPen(palette().windowText().color());
-    p.drawRect(bar.adjusted(-1, -1, 0, 0));
-    const double floorDb = owner->pFloor->value(), span = owner->fSpanDb;
-    const double dbStep = plot::NiceStep(span * 30.0 / std::max(bar.height(), 1));
-    for (double level = std::ceil(floorDb / dbStep) * dbStep; level <= floorDb + span + 1e-9; level += dbStep) {
-        const int y = bar.bottom() - static_cast<int>(std::lround((level - floorDb) / span * bar.height()));
-        p.drawLine(bar.right() + 1, y, bar.right() + 4, y);
-        p.drawText(bar.right() + 6, std::clamp(y + fm.ascent() / 2, fm.ascent(), height()), Fixed(level, plot::DecimalsForStep(dbStep)));
-    }
-    p.drawText(bar.left(), height() - 4, SpectrogramWindow::tr("дБ"));
-
-    if (!owner->strError.isEmpty()) {
-        p.setPen(Qt::white);
-        p.drawText(plot.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, owner->strError);
-    }
-}
-
-void SpectrogramCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    const QRect plot = owner->PlotRect();
-    const QPoint at = event->position().toPoint();
-    if (pressedAt && pressedRange && (event->buttons() & Qt::LeftButton)) {
-        const int dx = at.x() - pressedAt->x();
-        if (std::abs(dx) > 3)
-            bDragged = true;
-        if (bDragged) {
-            const double length = pressedRange->second - pressedRange->first;
-            const double total = owner->nRate > 0 ? static_cast<double>(owner->nSamples) / owner->nRate : length;
-            double from = pressedRange->first - dx * length / std::max(plot.width(), 1);
-            from = std::clamp(from, 0.0, std::max(total - length, 0.0));
-            owner->SetTimeRange(from, from + length);
-        }
-    }
-    owner->pReadout->setText(owner->ReadoutAt(at - plot.topLeft()));
-    if (plot.contains(at)) {
-        const SpectrogramFrame view = owner->View();
-        const double u = 1.0 - (at.y() - plot.top() + 0.5) / plot.height();
-        const double f = view.scale == FrequencyScale::Logarithmic ? view.f0 * std::pow(view.f1 / view.f0, u)
-                                                                   : view.f0 + u * (view.f1 - view.f0);
-        owner->SetCursorFrequency(f);
-        emit owner->cursorMoved(f);
-    }
-}
-
-void SpectrogramCanvas::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    pressedAt = event->position().toPoint();
-    const SpectrogramFrame view = owner->View();
-    pressedRange = std::make_pair(view.t0, view.t1);
-    bDragged = false;
-}
-
-void SpectrogramCanvas::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !pressedAt)
-        return;
-    const QRect plot = owner->PlotRect();
-    if (!bDragged && plot.contains(*pressedAt) && owner->nRate > 0) {
-        // The analysis window centred where the click was.
-        const SpectrogramFrame view = owner->View();
-        const double t = view.t0 + (pressedAt->x() - plot.left() + 0.5) * (view.t1 - view.t0) / plot.width();
-        const int64_t centre = static_cast<int64_t>(std::llround(t * owner->nRate));
-        emit owner->PositionChosen(std::max<int64_t>(0, centre - owner->nMarkN / 2));
-    }
-    pressedAt.reset();
-    pressedRange.reset();
-}
-
-void SpectrogramCanvas::wheelEvent(QWheelEvent* event)
-{
-    const QRect plot = owner->PlotRect();
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps == 0.0 || owner->nRate == 0)
-        return;
-    const double factor = std::pow(1.25, -steps);
-    const SpectrogramFrame view = owner->View();
-    if (event->modifiers() & Qt::ControlModifier) {
-        // The top frequency, between 1/64 of the range and half the rate.
-        const double nyquist = owner->nRate / 2.0;
-        owner->fTopHz = std::clamp(view.f1 * factor, nyquist / 64.0, nyquist);
-        owner->canvas->update();
-        owner->pRecomputeTimer->start();
-    } else {
-        const double total = static_cast<double>(owner->nSamples) / owner->nRate;
-        const double at = view.t0 + (event->position().x() - plot.left()) * (view.t1 - view.t0) / std::max(plot.width(), 1);
-        const double length = std::clamp((view.t1 - view.t0) * factor, std::min(total, 0.05), total);
-        double from = std::clamp(at - (at - view.t0) * length / (view.t1 - view.t0), 0.0, std::max(total - length, 0.0));
-        owner->SetTimeRange(from, from + length);
-    }
-    event->accept();
-}
-
-void SpectrogramCanvas::leaveEvent(QEvent*)
-{
-    owner->pReadout->setText(QStringLiteral(" "));
-    owner->SetCursorFrequency(std::numeric_limits<double>::quiet_NaN());
-    emit owner->cursorMoved(std::numeric_limits<double>::quiet_NaN());
 }

@@ -7,12 +7,16 @@
 // window to move there (PositionChosen); the readout under the picture gives the time, the
 // frequency and the level under the mouse. The wheel zooms in time around the mouse (with Ctrl: in
 // frequency), a drag scrolls; the cached picture is stretched at once and computed again for the
-// new view behind it. Export writes the picture as PNG, or the matrix of levels of the whole sound
-// for the chosen analysis as .npy or CSV (core/spectrogram_matrix.h: the bytes trevask-cli writes).
+// new view behind it. Export writes the picture as PNG through trevask-cli's picture writer (at the
+// size on the screen or at the command's default size, with the title and the settings above it and
+// in its metadata), or the matrix of levels of the whole sound for the chosen analysis as .npy or
+// CSV (core/spectrogram_matrix.h: the bytes trevask-cli writes). Both exports run in the background
+// with a progress bar and a cancel button, and leave nothing at the path unless it is complete.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -25,11 +29,14 @@
 
 #include "core/spectrogram.h"
 #include "core/spectrogram_picture.h"
+#include "viewer/background_work.h"
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QTimer;
 
 class SpectrogramCanvas;
@@ -48,7 +55,6 @@ public:
     // The settings of the analysis and of the picture.
     SpectrogramSettings Settings() const { return settings; }
     void SetAnalysis(const SpectrogramSettings& analysis);
-    void SetLevelRange(double floorDb, double spanDb);
     void SetLogFrequency(bool bLog);
     // The view (whole sound when never zoomed).
     SpectrogramFrame View() const;
@@ -62,11 +68,19 @@ public:
     // The plot's area in the canvas.
     QRect PlotRect() const;
     SpectrogramCanvas* Canvas() const { return canvas; }
-    // Writes the picture (plot, axes and colour bar as shown) as PNG; false when it could not.
-    bool ExportPng(const QString& path) const;
-    // Writes the levels of the whole sound for the window's analysis settings as .npy or CSV, by
-    // path's extension; false (after telling the user) when it could not.
-    bool ExportMatrix(const QString& path) const;
+    // The picture's size in an export: the plot as on the screen, or trevask-cli's default plot.
+    enum class PngSize { OnScreen, CommandLine };
+    // Starts writing the view's picture (plot, axes, colour bar, the title and the settings) as PNG,
+    // at that size; false when another export runs or there is nothing to show. ExportFinished tells
+    // how it ended; a failure is told to the user with its reason.
+    bool ExportPng(const QString& path, PngSize size = PngSize::OnScreen);
+    // Starts writing the levels of the whole sound for the window's analysis settings as .npy or CSV,
+    // by path's extension; false (after telling the user) when it cannot start.
+    bool ExportMatrix(const QString& path);
+    bool IsExporting() const;
+    void CancelExport();
+    // The words written above an exported picture: the analysis and levels as trevask-cli's options.
+    QString PictureSettingsText(const SpectrogramFrame& frame) const;
 
     // A line across the picture at this frequency (NaN removes it): where a linked window viewer's
     // cursor is.
@@ -83,6 +97,8 @@ signals:
     void PositionChosen(int64_t sample);
     // A computation finished (the picture is whole).
     void Completed();
+    // An export ended: written whole, or not (failed or cancelled; nothing left at its path).
+    void ExportFinished(bool bWritten);
 
 private:
     friend class SpectrogramCanvas;
@@ -94,6 +110,11 @@ private:
     void ReadSettingsFromControls();
     void OnExport();
     void OnExportMatrix();
+    // Runs make (the file's bytes, or an empty string when it failed or was cancelled) in the
+    // background, then writes the bytes at path.
+    bool StartExport(const QString& path, std::function<std::string(BackgroundWork::Progress&)> make);
+    // The floor of the colour bar for the level range of the picture.
+    float PictureFloor(float maximumDb) const;
 
     QString strPath;
     bool bPlaced = false; // placed at its first show
@@ -113,6 +134,7 @@ private:
     std::thread worker;
     bool bComplete = false;
     QImage picture;                  // the plot's pixels as last painted
+    float fPictureFloorDb = -90.0f;  // the colour bar's floor of that picture
     std::optional<SpectrogramFrame> pictureFrame; // what picture shows
     QString strError;
 
@@ -127,6 +149,11 @@ private:
     QCheckBox* pLog = nullptr;
     QLabel* pReadout = nullptr;
     QTimer* pRecomputeTimer = nullptr;
+    QPushButton* pExportButton = nullptr;
+    QPushButton* pMatrixButton = nullptr;
+    QProgressBar* pExportProgress = nullptr;
+    QPushButton* pExportCancel = nullptr;
+    BackgroundWork* pWork = nullptr;
 };
 
 // The picture with its axes; the window paints it and takes its mouse.

@@ -240,12 +240,6 @@ void CWaveSpectrum::Render(QPainter& dc, const QRect& dirty)
         DrawReadout(dc, Picture());
 }
 
-void CWaveSpectrum::DrawPicture(QPainter& dc)
-{
-    RefreshLargestBin();
-    DrawViewerPicture(dc, Picture());
-}
-
 void CWaveSpectrum::paintEvent(QPaintEvent* event)
 {
     QPainter dc(this);

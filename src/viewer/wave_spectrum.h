@@ -103,9 +103,6 @@ public:
     // Paints the part `dirty` of the client area as the window shows it: the cached plot with its
     // axes, the cursor and the readout line. The paint handler calls it; so do benchmarks.
     void Render(QPainter& dc, const QRect& dirty);
-    // The picture as seen (plot, axes, cursor, readout), drawn afresh without the cache: for the
-    // vector export and for a picture of the window's client area.
-    void DrawPicture(QPainter& dc);
     // The readout line as shown: the cursor's bin, frequency, level and phase, and the largest bin.
     QString ReadoutText() const;
 

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include <cairo.h>
+
 #include "core/spectrogram.h"
+#include "core/spectrogram_picture.h"
 #include "support_cli.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +103,33 @@ TEST_F(SpectrogramCliTest, ThePictureIsAPngOfTheAskedSizeInEitherLanguage)
         EXPECT_EQ(BigEndian32(b, 16), 300u + 190u);
         EXPECT_EQ(BigEndian32(b, 20), 120u + 76u);
     }
+}
+
+// A sound of digital silence: every cell of the plot in the colour bar's floor colour (not its
+// brightest), under a bar that reads below full scale.
+TEST_F(SpectrogramCliTest, SilencePaintsInTheFloorsColour)
+{
+    WriteWholeFile(dir.File("silence.wav"), Pcm16File(std::vector<int16_t>(8000, 0), 1, 8000));
+    const CliRun run = RunCli({"spectrogram", "silence.wav", "-o", "s.png", "--width", "64", "--height", "32"},
+                              dir.Path().string());
+    ASSERT_EQ(run.nStatus, 0) << run.err;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(dir.File("s.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const SpectrogramPictureLayout layout = LayoutAroundPlot(64, 32);
+    ASSERT_EQ(cairo_image_surface_get_width(png), layout.width);
+    const int stride = cairo_image_surface_get_stride(png) / 4;
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png));
+    const Rgb floor = ViridisColour(0.0);
+    const uint32_t floorPixel = (uint32_t{floor.r} << 16) | (uint32_t{floor.g} << 8) | floor.b;
+    int others = 0;
+    for (int y = 0; y < layout.plot.height; ++y)
+        for (int x = 0; x < layout.plot.width; ++x)
+            others += (pixels[static_cast<size_t>(layout.plot.y + y) * static_cast<size_t>(stride) + static_cast<size_t>(layout.plot.x + x)] &
+                       0xFFFFFFu) != floorPixel;
+    cairo_surface_destroy(png);
+    EXPECT_EQ(others, 0);
+    // The bar's floor, as the picture's auto floor gives it, is the span below full scale.
+    EXPECT_EQ(AutoLevelFloor(kSilentLevelDb, 90.0f), -90.0f);
 }
 
 TEST_F(SpectrogramCliTest, OptionsThatMeanNothingWriteNothing)

@@ -5,7 +5,10 @@
 // the screen beside its owner, at no less than its least size.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -15,8 +18,14 @@
 
 #include "support_viewer.h"
 #include "support_wav.h"
+#include "core/file_reasons.h"
+#include "plot/spectrogram_png.h"
 #include "viewer/spectrogram_window.h"
 #include "viewer/viewer_readout.h"
+
+// Under LeakSanitizer: fontconfig (under cairo, which draws the exported pictures) keeps its
+// configuration and font cache for the life of the process, as trevask-cli's tests also allow.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -78,7 +87,12 @@ TEST_F(SpectrogramWindowTest, TheRidgeOfAChirpLiesOnItsFrequency)
     const QString text = window.ReadoutAt(QPoint(x, y));
     // Numbers with the language's decimal separator, as in the window viewers' readout.
     EXPECT_TRUE(text.startsWith(LocalDecimals("1.00"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("19"))) << text.toStdString();
+    // The frequency of the row there: within a row's height of 1900 Hz.
+    const double f = text.section(QStringLiteral(", "), 1, 1)
+                         .section(QLatin1Char(' '), 0, 0)
+                         .replace(QLatin1Char(','), QLatin1Char('.'))
+                         .toDouble();
+    EXPECT_NEAR(f, 1900.0, view.f1 / view.height) << text.toStdString();
     const double level = text.section(QStringLiteral(", "), 2)
                              .section(QLatin1Char(' '), 0, 0)
                              .replace(QLatin1Char(','), QLatin1Char('.'))
@@ -137,6 +151,9 @@ QByteArray RunCli(const QStringList& args, const QString& folder)
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // The command's own leaks are the command line's tests' business (fontconfig's cache under its
+    // pictures lives as long as the process).
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     cli.setProcessEnvironment(env);
     cli.setWorkingDirectory(folder);
     cli.start(QStringLiteral(TREVASK_CLI), args);
@@ -167,12 +184,159 @@ TEST_F(SpectrogramWindowTest, TheMatrixExportIsTheCommandLinesFile)
                           QStringLiteral("1/4"), QStringLiteral("--pad"), QStringLiteral("2")},
                          QString::fromStdString(dir.Path().string())),
                   QByteArray());
+        QSignalSpy exported(&window, &SpectrogramWindow::ExportFinished);
         ASSERT_TRUE(window.ExportMatrix(QString::fromStdString(dir.File(fromWindow)))) << ext;
+        ASSERT_TRUE(exported.wait(20000)) << ext;
+        EXPECT_TRUE(exported.at(0).at(0).toBool()) << ext;
         const QByteArray cli = ReadAll(dir.File(fromCli));
         // Frames of 2 s at hop 50, bins of 400 / 2 + 1: far more than a header.
         EXPECT_GT(cli.size(), 300 * 201) << ext;
         EXPECT_TRUE(ReadAll(dir.File(fromWindow)) == cli) << ext << " differs";
     }
+}
+
+// Right after the logarithmic axis is switched on (before the new picture starts computing), the
+// readout gives no level: the picture it has is of the linear axis, whose row there is another
+// frequency.
+TEST_F(SpectrogramWindowTest, TheReadoutReadsNoPictureOfAnotherAxis)
+{
+    Show("chirp.wav");
+    const SpectrogramFrame view = window.View();
+    const QPoint ridge(static_cast<int>(XOfTime(view, 1.0)), static_cast<int>(YOfFrequency(view, 1900.0)));
+    // The picture of this view, once any recomputation asked for by the first show has ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsComplete() && window.ReadoutAt(ridge).contains(QStringLiteral("дБ")); },
+                                10000))
+        << window.ReadoutAt(ridge).toStdString();
+    QCheckBox* log = nullptr;
+    for (QCheckBox* box : window.findChildren<QCheckBox*>())
+        if (box->text().startsWith(QStringLiteral("Логарифм")))
+            log = box;
+    ASSERT_NE(log, nullptr);
+    log->setChecked(true); // the new picture is asked for a moment later
+    ASSERT_EQ(window.View().scale, FrequencyScale::Logarithmic);
+    const QString text = window.ReadoutAt(ridge);
+    EXPECT_FALSE(text.contains(QStringLiteral("дБ")) || text.contains(QStringLiteral("тишина"))) << text.toStdString();
+}
+
+QImage LoadPng(const std::string& path)
+{
+    QImage image;
+    image.load(QString::fromStdString(path), "PNG");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The window and trevask-cli draw one picture: for the window's plot size, every cell of the plot
+// (and so every (time, frequency) cell) is the same pixel at the same place in both, and the
+// window's plot stands where the shared layout puts it in a picture of the canvas's size.
+TEST_F(SpectrogramWindowTest, TheWindowAndTheCommandLineDrawTheSameCells)
+{
+    Show("chirp.wav");
+    const SpectrogramFrame view = window.View();
+    const auto layout = LayoutInPicture(window.Canvas()->width(), window.Canvas()->height());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(window.PlotRect(), QRect(layout->plot.x, layout->plot.y, layout->plot.width, layout->plot.height));
+    ASSERT_EQ(RunCli({QStringLiteral("spectrogram"), QStringLiteral("chirp.wav"), QStringLiteral("-o"),
+                      QStringLiteral("cli.png"), QStringLiteral("--width"), QString::number(view.width),
+                      QStringLiteral("--height"), QString::number(view.height)},
+                     QString::fromStdString(dir.Path().string())),
+              QByteArray());
+    const QImage cli = LoadPng(dir.File("cli.png"));
+    const SpectrogramPictureLayout around = LayoutAroundPlot(view.width, view.height);
+    ASSERT_EQ(cli.size(), QSize(around.width, around.height));
+    const QImage shown = window.Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect plot = window.PlotRect();
+    int differing = 0;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x)
+            differing += shown.pixel(plot.x() + x, plot.y() + y) != cli.pixel(around.plot.x + x, around.plot.y + y);
+    EXPECT_EQ(differing, 0);
+    // And the ridge at (1 s, 1900 Hz) is bright in both at the place the mapping gives.
+    const int x = static_cast<int>(XOfTime(view, 1.0)), y = static_cast<int>(YOfFrequency(view, 1900.0));
+    EXPECT_GT(qGray(cli.pixel(around.plot.x + x, around.plot.y + y)), 150);
+    EXPECT_GT(qGray(shown.pixel(plot.x() + x, plot.y() + y)), 150);
+}
+
+// "Save PNG" at trevask-cli's size: its picture with the window's title and settings above the plot
+// and in the file's metadata.
+TEST_F(SpectrogramWindowTest, ThePngExportIsTheCommandLinesPictureWithItsSettings)
+{
+    Show("chirp.wav");
+    QSignalSpy exported(&window, &SpectrogramWindow::ExportFinished);
+    ASSERT_TRUE(window.ExportPng(QString::fromStdString(dir.File("w.png")), SpectrogramWindow::PngSize::CommandLine));
+    ASSERT_TRUE(exported.wait(20000));
+    EXPECT_TRUE(exported.at(0).at(0).toBool());
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(dir.File("w.png")), "PNG"));
+    const SpectrogramPictureLayout layout = LayoutAroundPlot(kDefaultPicturePlotWidth, kDefaultPicturePlotHeight, 2);
+    EXPECT_EQ(picture.size(), QSize(layout.width, layout.height));
+    EXPECT_EQ(picture.text(QStringLiteral("Title")), window.windowTitle());
+    const QString settings = picture.text(QStringLiteral("Description"));
+    EXPECT_TRUE(settings.startsWith(QStringLiteral("--window hann --length 184 --hop 46 --pad 1 --floor "))) << settings.toStdString();
+    // The plot is the command's: the same cells as its own picture of the whole sound.
+    ASSERT_EQ(RunCli({QStringLiteral("spectrogram"), QStringLiteral("chirp.wav"), QStringLiteral("-o"),
+                      QStringLiteral("cli.png")},
+                     QString::fromStdString(dir.Path().string())),
+              QByteArray());
+    const QImage cli = LoadPng(dir.File("cli.png"));
+    const QImage window = picture.convertToFormat(QImage::Format_RGB32);
+    const SpectrogramPictureLayout plain = LayoutAroundPlot(kDefaultPicturePlotWidth, kDefaultPicturePlotHeight);
+    int differing = 0;
+    for (int y = 0; y < kDefaultPicturePlotHeight; y += 3)
+        for (int x = 0; x < kDefaultPicturePlotWidth; x += 3)
+            differing += window.pixel(layout.plot.x + x, layout.plot.y + y) != cli.pixel(plain.plot.x + x, plain.plot.y + y);
+    EXPECT_EQ(differing, 0);
+}
+
+// Exports that fail tell the user why, in the program's language; nothing is left at the path.
+TEST_F(SpectrogramWindowTest, AFailedExportSaysWhy)
+{
+    Show("chirp.wav");
+    for (const char* name : {"missing/w.png", "missing/w.npy"}) {
+        viewer_test::RecordedNotices notices;
+        QSignalSpy exported(&window, &SpectrogramWindow::ExportFinished);
+        const QString path = QString::fromStdString(dir.File(name));
+        const bool bStarted = QString::fromLatin1(name).endsWith(QStringLiteral(".png")) ? window.ExportPng(path)
+                                                                                          : window.ExportMatrix(path);
+        ASSERT_TRUE(bStarted) << name;
+        ASSERT_TRUE(exported.wait(20000)) << name;
+        EXPECT_FALSE(exported.at(0).at(0).toBool()) << name;
+        ASSERT_EQ(notices.texts.size(), 1u) << name;
+        EXPECT_NE(notices.texts[0].find(path.toStdString()), std::string::npos) << notices.texts[0];
+        EXPECT_NE(notices.texts[0].find(SystemReason(ENOENT)), std::string::npos) << notices.texts[0];
+        EXPECT_FALSE(QFile::exists(path)) << name;
+    }
+}
+
+// The levels of a long sound are written in the background: the window goes on while they are
+// computed, and a cancel leaves nothing behind and says nothing.
+TEST_F(SpectrogramWindowTest, SavingLevelsRunsInTheBackgroundAndCancels)
+{
+    std::vector<int16_t> noise(kRate * 120);
+    uint32_t seed = 1;
+    for (int16_t& v : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<int16_t>(static_cast<int32_t>(seed >> 16) - 32768);
+    }
+    WriteWholeFile(dir.File("long.wav"), Pcm16File(noise, 1, kRate));
+    Show("long.wav");
+    viewer_test::RecordedNotices notices;
+    QSignalSpy exported(&window, &SpectrogramWindow::ExportFinished);
+    const QString path = QString::fromStdString(dir.File("long.npy"));
+    ASSERT_TRUE(window.ExportMatrix(path));
+    EXPECT_TRUE(window.IsExporting()); // returned at once, the work goes on
+    EXPECT_FALSE(window.ExportMatrix(QString::fromStdString(dir.File("second.npy")))); // one at a time
+    window.CancelExport();
+    ASSERT_TRUE(exported.wait(20000));
+    EXPECT_FALSE(exported.at(0).at(0).toBool());
+    EXPECT_FALSE(window.IsExporting());
+    EXPECT_TRUE(notices.texts.empty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("second.npy"))));
+    // Not cancelled, it is written whole.
+    ASSERT_TRUE(window.ExportMatrix(path));
+    ASSERT_TRUE(exported.wait(60000));
+    EXPECT_TRUE(exported.at(1).at(0).toBool());
+    EXPECT_GT(QFileInfo(path).size(), 1000000);
 }
 
 // Two windows of one owner on a screen that has no room beside the owner: each wholly on the
