@@ -40,9 +40,12 @@ QString QtPrompts::AskSavePath(QWidget* owner, const QString& title, const QStri
 
 void QtPrompts::ShowMessage(const std::string& text, NoticeIcon icon)
 {
-    QWidget* owner = QApplication::activeModalWidget();
+    // The box belongs to the window the user is working in: the short-time window or a viewer
+    // (which take input beside the window-modal dialog) keeps the box in front of itself instead of
+    // the dialog being raised over it; otherwise the modal dialog or file dialog in use.
+    QWidget* owner = QApplication::activeWindow();
     if (!owner)
-        owner = QApplication::activeWindow();
+        owner = QApplication::activeModalWidget();
     QMessageBox box(icon == NoticeIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     AppName(), TranslateNoticeText(QString::fromStdString(text)), QMessageBox::Ok,
                     owner);

@@ -224,11 +224,13 @@ TEST_F(DialogTest, TheCopiedCommandNamesTheSavedPathAndOnlyARunnableSynthesis)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral(" -o '") + saved + QLatin1Char('\'')))
         << QGuiApplication::clipboard()->text().toStdString();
 
-    // A save into a folder that does not exist writes nothing: the proposal again.
+    // A save into a folder that does not exist writes nothing and leaves the earlier result in
+    // place: the command still names the file that was written, not the one that was not.
     prompts.saveAnswers.push_back(PathOf("missing/x.wav"));
     ClickControl(*dlg, 1020);
-    EXPECT_TRUE(dlg->SynthCommandLine().endsWith(QStringLiteral(" -o one_Ampl__one_Phaze.wav")))
+    EXPECT_TRUE(dlg->SynthCommandLine().endsWith(QStringLiteral(" -o '") + saved + QLatin1Char('\'')))
         << dlg->SynthCommandLine().toStdString();
+    EXPECT_FALSE(dlg->SynthCommandLine().contains(QStringLiteral("missing")));
 }
 
 } // namespace

@@ -464,7 +464,7 @@ TEST_F(DialogTest, TransfersToTheControlsDoNotStartThePhaseHandler)
     dlg->fPhaseFactor = 0.125f;
     dlg->bInvertPhase = 1;
     dlg->UpdateData(false);
-    EXPECT_EQ(FactorEditOf(*dlg)->text(), QStringLiteral("0.125"));
+    EXPECT_EQ(FactorEditOf(*dlg)->text(), QStringLiteral("0,125")); // the language's separator
     EXPECT_TRUE(ButtonOf(*dlg, 1030)->isChecked());
     EXPECT_TRUE(dlg->GetDlgItem(1021)->isEnabled());
     dlg->bInvertPhase = 5; // outside 0..2: shown as 0

@@ -644,7 +644,8 @@ def test_ctrl_c_stops_a_long_call():
     class Interrupted(Exception):
         pass
 
-    x = np.sin(np.arange(22050 * 60) * 0.05).astype(np.float32) * 10000
+    # Three minutes: long enough that the whole call lasts about a second on an idle machine.
+    x = np.sin(np.arange(22050 * 180) * 0.05).astype(np.float32) * 10000
     words = dict(fs=22050, mode="phase-average-magnitude", nperseg=4096, hop=128, threads=1)
     start = time.perf_counter()
     trevask.stft_synth(x, **words)
