@@ -126,7 +126,15 @@ TEST_P(EndlessInputTest, IsRefusedWithItsReason)
     ASSERT_EQ(mkfifo(dir.File("o.wav").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(dir.File("jobs.json").c_str(), 0600), 0);
     WriteText(dir.File("big.csv"), "kind,file1,file2,n,ampl,phase,output\n" + std::string(17u << 20, '\n'));
-    std::vector<std::string> args = {"-c", "ulimit -v 4000000; exec timeout 20 \"$0\" \"$@\"", CliPath()};
+    // A bound on memory and time, so that a reader that does not refuse fails the test instead of
+    // exhausting the machine. AddressSanitizer reserves far more address space than such a bound
+    // allows, so under it the time bound alone stands.
+#if defined(__SANITIZE_ADDRESS__)
+    const char* bound = "exec timeout 20 \"$0\" \"$@\"";
+#else
+    const char* bound = "ulimit -v 4000000; exec timeout 20 \"$0\" \"$@\"";
+#endif
+    std::vector<std::string> args = {"-c", bound, CliPath()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliRun run = c.input.empty() ? RunProgram("/bin/sh", args, dir.Path().string(), "en_US.UTF-8")
                                        : CliRun{};
