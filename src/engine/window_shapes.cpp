@@ -196,7 +196,7 @@ std::vector<double> MakeWindow(const WindowSpec& window, int L)
 std::shared_ptr<const std::vector<double>> SharedWindow(const WindowSpec& window, int L)
 {
     struct Kept {
-        WindowSpec spec;
+        WindowSpec window;
         int L = 0;
         std::shared_ptr<const std::vector<double>> values;
     };
@@ -205,7 +205,7 @@ std::shared_ptr<const std::vector<double>> SharedWindow(const WindowSpec& window
     constexpr size_t kKept = 4;
     std::lock_guard lock(mutex);
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (it->L == L && it->spec.shape == window.shape && it->spec.param == window.param) {
+        if (it->L == L && it->window.shape == window.shape && it->window.param == window.param) {
             Kept found = *it;
             kept.erase(it);
             kept.push_front(found);
