@@ -32,41 +32,10 @@
 #include "app/dlg_ids.h"
 #include "app/support_dialog.h"
 #include "playback/playback_resources.h"
+#include "playback/sndfile_frames.h"
 #include "sound/xwave.h"
 
 namespace {
-
-// libsndfile's reading of path from its start, interleaved: 16-bit samples or floats.
-template <typename Sample>
-std::vector<Sample> SndfileFrames(const QString& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<Sample> out, block(static_cast<size_t>(4096 * info.channels));
-    while (true) {
-        sf_count_t got = 0;
-        if constexpr (std::is_same_v<Sample, float>)
-            got = sf_readf_float(file, block.data(), 4096);
-        else
-            got = sf_readf_short(file, block.data(), 4096);
-        if (got <= 0)
-            break;
-        out.insert(out.end(), block.begin(), block.begin() + got * info.channels);
-    }
-    sf_close(file);
-    return out;
-}
-
-template <typename Sample>
-std::vector<Sample> SamplesOf(const std::vector<uint8_t>& bytes)
-{
-    std::vector<Sample> out(bytes.size() / sizeof(Sample));
-    if (!out.empty())
-        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(Sample));
-    return out;
-}
 
 struct PlayedFormat {
     const char* extension; // names the format to sox
@@ -127,13 +96,13 @@ TEST_P(DialogPlaysFormat, PlaysTheWindowOfTheFile)
     const size_t first = static_cast<size_t>(p) * 2;
     const size_t count = 4096u * 2;
     if (f.bAsFloat) {
-        const std::vector<float> decoded = SndfileFrames<float>(path);
+        const std::vector<float> decoded = SndfileFrames<float>(path.toStdString());
         ASSERT_GE(decoded.size(), first + count);
         const std::vector<float> window(decoded.begin() + static_cast<std::ptrdiff_t>(first),
                                         decoded.begin() + static_cast<std::ptrdiff_t>(first + count));
-        EXPECT_TRUE(SamplesOf<float>(sink.PlayedBytes()) == window) << "frames p .. p + N of the file";
+        EXPECT_TRUE(SamplesOfBytes<float>(sink.PlayedBytes()) == window) << "frames p .. p + N of the file";
     } else {
-        const std::vector<int16_t> decoded = SndfileFrames<int16_t>(path);
+        const std::vector<int16_t> decoded = SndfileFrames<int16_t>(path.toStdString());
         ASSERT_GE(decoded.size(), first + count);
         const std::vector<int16_t> window(decoded.begin() + static_cast<std::ptrdiff_t>(first),
                                           decoded.begin() + static_cast<std::ptrdiff_t>(first + count));

@@ -14,50 +14,19 @@
 #include <sndfile.h>
 
 #include "playback/playback_device.h"
+#include "playback/sndfile_frames.h"
 #include "playback/support_playback.h"
 #include "sound/support_formats.h"
 #include "sound/xwave.h"
 
 namespace {
 
-// libsndfile's reading of path from its start, interleaved, as Sample (int16_t or float).
-template <typename Sample>
-std::vector<Sample> ReadFromStart(const std::string& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<Sample> out, block(static_cast<size_t>(4096 * info.channels));
-    sf_count_t got = 0;
-    while (true) {
-        if constexpr (std::is_same_v<Sample, float>)
-            got = sf_readf_float(file, block.data(), 4096);
-        else
-            got = sf_readf_short(file, block.data(), 4096);
-        if (got <= 0)
-            break;
-        out.insert(out.end(), block.begin(), block.begin() + got * info.channels);
-    }
-    sf_close(file);
-    return out;
-}
-
-template <typename Sample>
-std::vector<Sample> AsSamples(const std::vector<uint8_t>& bytes)
-{
-    std::vector<Sample> out(bytes.size() / sizeof(Sample));
-    if (!out.empty())
-        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(Sample));
-    return out;
-}
-
 class PlayFormat : public ::testing::TestWithParam<const char*> {};
 
 template <typename Sample>
 void CheckRanges(const FormatCase& c, const FormatFixture& fx)
 {
-    const std::vector<Sample> reference = ReadFromStart<Sample>(fx.path);
+    const std::vector<Sample> reference = SndfileFrames<Sample>(fx.path);
     ASSERT_FALSE(reference.empty());
     PlaybackTempDir sinkDir;
     PlaybackAlsaConfig alsa(sinkDir, PlaybackAlsaConfig::Kind::FileSink);
@@ -75,7 +44,7 @@ void CheckRanges(const FormatCase& c, const FormatFixture& fx)
         const int32_t end = std::min(to, count);
         const std::vector<Sample> expected(reference.begin() + int64_t{from} * c.nChannels,
                                            reference.begin() + int64_t{end} * c.nChannels);
-        const std::vector<Sample> played = AsSamples<Sample>(ReadPlaybackBytes(alsa.OutputPath()));
+        const std::vector<Sample> played = SamplesOfBytes<Sample>(ReadPlaybackBytes(alsa.OutputPath()));
         ASSERT_EQ(played.size(), expected.size()) << "range " << from << " .. " << to;
         EXPECT_TRUE(played == expected) << "range " << from << " .. " << to;
     }
