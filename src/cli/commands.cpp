@@ -30,6 +30,7 @@
 #include "cli/standard_streams.h"
 #include "cli/synth_job.h"
 #include "cli/terminal_text.h"
+#include "core/value_checks.h"
 #include "core/fft_sizes.h"
 #include "core/json_reading.h"
 #include "core/messages.h"
@@ -423,7 +424,7 @@ int RunBatchCommand(const std::string& jobsPath, int nThreads, const std::string
         return kExitFailed;
     }
     BatchOptions options;
-    options.nWorkers = nThreads > 0 ? nThreads : std::max(1u, std::thread::hardware_concurrency());
+    options.nWorkers = WorkerCount(nThreads).value_or(1);
     options.bForce = bForce;
     Progress progress(jobs->size());
     const auto outcomes = RunBatch(*jobs, options,

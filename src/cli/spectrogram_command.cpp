@@ -15,6 +15,7 @@
 #include "cli/files.h"
 #include "cli/jobs.h"
 #include "cli/terminal_text.h"
+#include "core/value_checks.h"
 #include "core/messages.h"
 #include "core/spectrogram.h"
 #include "core/spectrogram_matrix.h"
@@ -136,7 +137,7 @@ int RunSpectrogramCommand(const SpectrogramArgs& a)
         return kExitFailed;
     }
 
-    const int threads = a.nThreads > 0 ? a.nThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = WorkerCount(a.nThreads).value_or(1);
     std::optional<SpectrogramRaster> raster;
     SpectrogramMatrixWriter matrix(*kind == OutputKind::Npy ? SpectrogramMatrixFormat::Npy : SpectrogramMatrixFormat::Csv);
     Progress progress;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "core/value_checks.h"
 #include "core/json_reading.h"
 #include "cli/option_checks.h"
 #include "cli/commands.h"
@@ -62,7 +63,7 @@ std::optional<StftRequest> RequestOf(const StftArgs& a, uint32_t rate, std::stri
     auto r = StftRequestFromWords(words, !a.file2.empty(), rate, "--", error);
     if (!r)
         return std::nullopt;
-    r->nThreads = a.nThreads > 0 ? a.nThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    r->nThreads = WorkerCount(a.nThreads).value_or(1);
     r->path1 = a.file1;
     r->path2 = a.file2;
     r->output = a.output;
@@ -257,7 +258,7 @@ int ReplayStft(const nlohmann::json& json, const std::string& recipePath, const 
     request.path1 = paths[0];
     if (recipe->nInputs == 2)
         request.path2 = paths[1];
-    request.nThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    request.nThreads = WorkerCount(0).value_or(1);
     return ReplayAndPlace(output, bForce, recipePath, paths, recipe->nInputs, recipe->output, recipe->nRate,
                           [&](const std::string& target, const SynthFileOptions& options) {
                               request.output = target;

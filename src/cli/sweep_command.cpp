@@ -21,6 +21,7 @@
 #include "cli/jobs.h"
 #include "cli/listening_kit.h"
 #include "cli/sound_values.h"
+#include "core/value_checks.h"
 #include "core/intelligibility.h"
 #include "core/intelligibility_text.h"
 #include "core/messages.h"
@@ -402,7 +403,7 @@ int RunSweep(const SweepArgs& a)
     // Whole stimuli on the threads, each made on one thread: short windows have too little work
     // per frame to share.
     const size_t nWorkers = std::min<size_t>(
-        stimuli.size(), a.nThreads > 0 ? static_cast<size_t>(a.nThreads) : std::max(1u, std::thread::hardware_concurrency()));
+        stimuli.size(), static_cast<size_t>(WorkerCount(a.nThreads).value_or(1)));
     std::atomic<size_t> next{0};
     {
         SweepProgress progress(stimuli.size());
